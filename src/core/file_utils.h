@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The program's few ways of touching the file system. Paths join with '/';
+// none of these throws, failures are false, zero or an unchanged list.
+
+// The path exists and is not a directory. One trailing '/' or '\' is ignored.
+[[nodiscard]] bool isFile(const std::string& path);
+// The path exists and is a directory. One trailing '/' or '\' is ignored.
+[[nodiscard]] bool isDirectory(const std::string& path);
+// Creates every missing folder along the path (split at '/' only); true when
+// the path is a directory at the end. Folders are created with mode 0700.
+bool createDirectories(const std::string& path);
+// Copies source to a new target; false when the target exists. A source that
+// cannot be opened gives false and leaves no target.
+bool copyFile(const std::string& source, const std::string& target);
+// Removes a file or an empty directory.
+bool removePath(const std::string& path);
+// A was last written more than 20 units of 100 ns after B (both files).
+[[nodiscard]] bool isNewerThan(const std::string& a, const std::string& b);
+// Copies the access and modification times of source onto target.
+bool copyModifiedTime(const std::string& source, const std::string& target);
+// The application-data folder "<user data folder>/emberquill/", created when
+// missing. With no user data folder the process ends (exit 525).
+[[nodiscard]] std::string appDataPath();
+// (size in bytes, checksum) of a file; (0, 0) for an empty or missing file.
+[[nodiscard]] std::pair<uint64_t, uint64_t> fileSizeAndChecksum(const std::string& path);
+// Appends the names of the folder's entries except "." and "..", unsorted;
+// an empty folder name lists the current folder.
+void listDirectory(std::string folder, std::vector<std::string>& names);
