@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+// One sound read from the sound pack, kept until the engine has copied it.
+struct SoundPackRecord {
+    float sampleRate = 0.0f;  // frames per second
+    uint8_t channels = 0;
+    uint64_t byteCount = 0;  // length of the sample block
+    // Signed 16-bit little-endian samples, channel after channel; null once
+    // handed to the engine (or when reading failed).
+    std::unique_ptr<uint8_t[]> samples;
+};
