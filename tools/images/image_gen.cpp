@@ -1,0 +1,334 @@
+// Generates the image packs from simple drawn art: every id of the image
+// table gets a small picture of its kind (panels, buttons, icons, atlases,
+// sprites, skins), each id and each atlas cell in a colour of its own.
+//
+// Usage: eq_image_gen <output pack> all|early <TrueType face for the title>
+//   all:   every image in id order, no id field  (pack9 form)
+//   early: the images of the first screens, each after its 16-bit id (pack7 form)
+
+#include "canvas.h"
+#include "core/binary_data.h"
+#include "gfx/image_table.h"
+
+#include <cmath>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Images the initial screen and its update prompt draw before pack9 is read.
+constexpr int kEarlyIds[] = {295, 319, 332, 354, 427};
+
+// Cell layout of the atlases.
+constexpr int kItemColumns = 10;
+constexpr int kItemRows = 29;
+constexpr int kTerrainCells = 13;
+
+const Rgba kGold{212, 170, 84, 255};
+const Rgba kDarkGold{110, 78, 30, 255};
+
+bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+bool contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+uint8_t channelsOf(const std::string& file) { return contains(file, ".jpg") ? 3 : 4; }
+
+// A dialog background: a dark parchment-toned interior tinted per id inside a
+// bevelled gold frame.
+Canvas panel(int id, uint8_t channels) {
+    const int size = 128;
+    const Rgba tint = indexColor(id);
+    Canvas c(size, size, channels, Rgba{0, 0, 0, 255});
+    c.verticalGradient(0, 0, size, size, mix(Rgba{58, 44, 34, 255}, tint, 0.15),
+                       mix(Rgba{24, 18, 14, 255}, tint, 0.1));
+    c.noise(6, 6, size - 6, size - 6, 6, uint32_t(id));
+    c.frame(0, 0, size, size, 6, kGold, kDarkGold);
+    c.frame(9, 9, size - 9, size - 9, 1, kDarkGold, kGold);
+    return c;
+}
+
+Canvas label() {
+    Canvas c(128, 32, 4);
+    c.verticalGradient(0, 0, 128, 32, Rgba{40, 34, 30, 210}, Rgba{16, 12, 10, 210});
+    c.frame(0, 0, 128, 32, 2, Rgba{150, 124, 80, 230}, Rgba{70, 52, 30, 230});
+    return c;
+}
+
+Canvas button() {
+    Canvas c(128, 48, 4);
+    c.verticalGradient(0, 0, 128, 48, Rgba{150, 58, 30, 255}, Rgba{84, 26, 12, 255});
+    c.frame(0, 0, 128, 48, 4, Rgba{240, 190, 110, 255}, Rgba{60, 20, 8, 255});
+    return c;
+}
+
+Canvas sliderThumb(uint8_t channels) {
+    Canvas c(32, 32, channels, Rgba{30, 22, 16, 255});
+    c.disc(16, 16, 13, kDarkGold);
+    c.disc(15, 15, 10, kGold);
+    c.disc(13, 13, 4, Rgba{255, 236, 180, 255});
+    return c;
+}
+
+Canvas upArrow() {
+    Canvas c(32, 32, 4);
+    for (int y = 6; y < 26; ++y) {
+        const int half = (y - 6) * 12 / 20;
+        c.fillRect(16 - half, y, 16 + half + 1, y + 1, kGold);
+    }
+    return c;
+}
+
+// The intro backdrop: a dusk sky over dark hills with a glowing ember sun.
+Canvas intro() {
+    const int w = 512;
+    const int h = 288;
+    Canvas c(w, h, 4, Rgba{0, 0, 0, 255});
+    c.verticalGradient(0, 0, w, h, Rgba{28, 20, 56, 255}, Rgba{214, 104, 48, 255});
+    c.glow(360, 170, 90, Rgba{255, 200, 120, 255});
+    c.disc(360, 170, 26, Rgba{255, 226, 160, 255});
+    for (int x = 0; x < w; ++x) {
+        const double far = 190 + 24 * std::sin(x * 0.017) + 12 * std::sin(x * 0.051 + 1.0);
+        const double near = 230 + 18 * std::sin(x * 0.011 + 2.0) + 8 * std::sin(x * 0.07);
+        c.fillRect(x, static_cast<int>(far), x + 1, h, Rgba{52, 30, 46, 255});
+        c.fillRect(x, static_cast<int>(near), x + 1, h, Rgba{20, 12, 18, 255});
+    }
+    return c;
+}
+
+// The title: the word "Emberquill" in gold over a soft ember glow.
+Canvas logo(const std::string& face) {
+    Canvas c(512, 128, 4);
+    c.glow(256, 64, 200, Rgba{255, 110, 30, 90});
+    if (!c.text(face, "Emberquill", 70, 88, 64, Rgba{90, 40, 10, 255})) {
+        std::cerr << "cannot draw the title with " << face << std::endl;
+    }
+    c.text(face, "Emberquill", 66, 84, 64, Rgba{250, 206, 110, 255});
+    return c;
+}
+
+// An atlas of cols x rows cells, each a colour of its own with a small shape
+// that varies too, so stepping from cell to cell shows at once.
+Canvas atlas(int cols, int rows, int cell, uint8_t channels, int seed) {
+    Canvas c(uint32_t(cols * cell), uint32_t(rows * cell), channels, Rgba{0, 0, 0, 255});
+    for (int r = 0; r < rows; ++r) {
+        for (int col = 0; col < cols; ++col) {
+            const int index = r * cols + col;
+            const Rgba base = indexColor(index + seed);
+            const int x0 = col * cell;
+            const int y0 = r * cell;
+            c.fillRect(x0, y0, x0 + cell, y0 + cell, base);
+            c.frame(x0, y0, x0 + cell, y0 + cell, 1, shade(base, 1.3), shade(base, 0.5));
+            const double cx = x0 + cell / 2.0;
+            const double cy = y0 + cell / 2.0;
+            const Rgba mark = shade(base, 0.45);
+            switch (index % 4) {
+            case 0: c.disc(cx, cy, cell * 0.22, mark); break;
+            case 1: c.line(x0 + cell * 0.25, y0 + cell * 0.75, x0 + cell * 0.75, y0 + cell * 0.25, 2, mark); break;
+            case 2: c.fillRect(x0 + cell / 3, y0 + cell / 3, x0 + 2 * cell / 3, y0 + 2 * cell / 3, mark); break;
+            default: c.line(x0 + cell * 0.25, cy, x0 + cell * 0.75, cy, 3, mark); break;
+            }
+        }
+    }
+    return c;
+}
+
+Canvas terrain() {
+    const int cell = 32;
+    Canvas c(kTerrainCells * cell, kTerrainCells * cell, 3);
+    for (int r = 0; r < kTerrainCells; ++r) {
+        for (int col = 0; col < kTerrainCells; ++col) {
+            const int index = r * kTerrainCells + col;
+            c.fillRect(col * cell, r * cell, (col + 1) * cell, (r + 1) * cell, indexColor(index + 7));
+            c.noise(col * cell, r * cell, (col + 1) * cell, (r + 1) * cell, 10, uint32_t(index));
+        }
+    }
+    return c;
+}
+
+// Tangent-space normals: a dome per cell whose height differs by cell.
+Canvas terrainNormals() {
+    const int cell = 32;
+    Canvas c(kTerrainCells * cell, kTerrainCells * cell, 3);
+    for (int r = 0; r < kTerrainCells; ++r) {
+        for (int col = 0; col < kTerrainCells; ++col) {
+            const double strength = 0.2 + 0.6 * ((r * kTerrainCells + col) % 5) / 4.0;
+            for (int y = 0; y < cell; ++y) {
+                for (int x = 0; x < cell; ++x) {
+                    const double dx = (x + 0.5) / cell * 2 - 1;
+                    const double dy = (y + 0.5) / cell * 2 - 1;
+                    double nx = -dx * strength;
+                    double ny = dy * strength;
+                    double nz = 1.0;
+                    const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
+                    nx /= len;
+                    ny /= len;
+                    nz /= len;
+                    c.set(col * cell + x, r * cell + y,
+                          Rgba{uint8_t(std::lround((nx * 0.5 + 0.5) * 255)),
+                               uint8_t(std::lround((ny * 0.5 + 0.5) * 255)),
+                               uint8_t(std::lround((nz * 0.5 + 0.5) * 255)), 255});
+                }
+            }
+        }
+    }
+    return c;
+}
+
+// A spell icon: a framed square with a rune star in the spell's colour.
+Canvas spellIcon(int id) {
+    const Rgba tint = indexColor(id);
+    Canvas c(64, 64, 3, Rgba{0, 0, 0, 255});
+    c.verticalGradient(0, 0, 64, 64, shade(tint, 0.55), shade(tint, 0.2));
+    c.glow(32, 32, 28, mix(tint, Rgba{255, 255, 255, 255}, 0.4));
+    const int points = 3 + id % 5;
+    for (int i = 0; i < points; ++i) {
+        const double a = 2 * kPi * i / points - kPi / 2;
+        c.line(32, 32, 32 + 20 * std::cos(a), 32 + 20 * std::sin(a), 3, Rgba{255, 244, 210, 255});
+    }
+    c.frame(0, 0, 64, 64, 3, kGold, kDarkGold);
+    return c;
+}
+
+// A soft round glow on transparency, for particles and spell effects.
+Canvas effect(int id, uint8_t channels) {
+    const Rgba tint = indexColor(id);
+    Canvas c(64, 64, channels, Rgba{0, 0, 0, 0});
+    c.glow(32, 32, 31, tint);
+    c.glow(32, 32, 14, mix(tint, Rgba{255, 255, 255, 255}, 0.6));
+    return c;
+}
+
+// Four by four animation frames, each frame a glow of its own size and colour.
+Canvas spriteSheet(int id, uint8_t channels) {
+    const int frame = 32;
+    Canvas c(frame * 4, frame * 4, channels, Rgba{0, 0, 0, 0});
+    for (int i = 0; i < 16; ++i) {
+        const double cx = (i % 4) * frame + frame / 2.0;
+        const double cy = (i / 4) * frame + frame / 2.0;
+        c.glow(cx, cy, 6 + i, mix(indexColor(id), indexColor(id + i + 1), 0.5));
+    }
+    return c;
+}
+
+Canvas uiButton(int id) {
+    const Rgba tint = indexColor(id);
+    Canvas c(64, 64, 4);
+    c.disc(32, 32, 30, kDarkGold);
+    c.disc(32, 32, 27, shade(tint, 0.6));
+    c.disc(28, 28, 12, mix(tint, Rgba{255, 255, 255, 255}, 0.3));
+    return c;
+}
+
+// A map picture: land, water and roads in a layout of its own per id.
+Canvas mapImage(int id, uint8_t channels) {
+    const int size = 256;
+    Canvas c(size, size, channels, Rgba{74, 120, 60, 255});
+    c.noise(0, 0, size, size, 8, uint32_t(id));
+    const double phase = id * 0.7;
+    for (int y = 0; y < size; ++y) {
+        const double river = size / 2.0 + 50 * std::sin(y * 0.025 + phase);
+        c.fillRect(static_cast<int>(river) - 8, y, static_cast<int>(river) + 8, y + 1, Rgba{50, 90, 160, 255});
+    }
+    c.line(0, size * 0.3, size, size * 0.6, 4, Rgba{150, 120, 80, 255});
+    c.frame(0, 0, size, size, 3, kGold, kDarkGold);
+    return c;
+}
+
+// A creature, character, equipment or scenery skin: a patterned texture in
+// the id's colour (a darker half and stripes so orientation shows).
+Canvas skin(int id, uint8_t channels) {
+    const int size = 32;
+    const Rgba base = indexColor(id);
+    Canvas c(size, size, channels, base);
+    c.fillRect(0, size / 2, size, size, shade(base, 0.7));
+    for (int x = 0; x < size; x += 8) {
+        c.fillRect(x, 0, x + 2, size / 2, shade(base, 1.25));
+    }
+    c.noise(0, 0, size, size, 6, uint32_t(id));
+    return c;
+}
+
+bool isEffectName(const std::string& f) {
+    static const char* const prefixes[] = {
+        "Effect", "Aura", "Center_", "Circle_", "Smoke", "smoke", "sparkle", "spike_effect", "Stamp_",
+        "ToonExplosion", "cast_star", "celebrate_burst", "illusion", "inhibition_casting",
+        "cancellation", "defense_shield", "energy_ball", "magic_ball", "raindrop", "dirt_",
+        "berzerk_tile", "armor_break", "pfm", "question_mark", "test_rect", "korean"};
+    for (const char* p : prefixes) {
+        if (startsWith(f, p)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Canvas makeImage(int id, const std::string& logoFace) {
+    const std::string& file = imageTable[id].file;
+    const uint8_t channels = channelsOf(file);
+    if (file == "empty.png") {
+        return Canvas(4, 4, 4, Rgba{0, 0, 0, 0});
+    }
+    switch (id) {
+    case 304: return sliderThumb(channels);
+    case 307: return upArrow();
+    case 319: return label();
+    case 332: return intro();
+    case 354: return button();
+    case 427: return logo(logoFace);
+    case 325: return atlas(kItemColumns, kItemRows, 24, 4, 0);
+    case 276: case 355: case 356: return atlas(kItemColumns, kItemRows, 16, 4, id);
+    case 503: return terrain();
+    case 504: return terrainNormals();
+    default: break;
+    }
+    if (startsWith(file, "dialog_") || startsWith(file, "character_")) {
+        return panel(id, channels);
+    }
+    if (startsWith(file, "icon_")) {
+        return spellIcon(id);
+    }
+    if (contains(file, "_map.jpg") || file == "begin_map.jpg") {
+        return mapImage(id, channels);
+    }
+    if (startsWith(file, "ui_")) {
+        return uiButton(id);
+    }
+    if (startsWith(file, "FireParticle") || contains(file, "_images")) {
+        return spriteSheet(id, channels);
+    }
+    if (isEffectName(file)) {
+        return effect(id, channels);
+    }
+    return skin(id, channels);
+}
+
+void appendImage(BinaryData& pack, const Canvas& image) {
+    pack.append(image.width());
+    pack.append(image.height());
+    pack.append(image.channels());
+    pack.appendBytes(image.bytes().data(), image.bytes().size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4 || (std::strcmp(argv[2], "all") != 0 && std::strcmp(argv[2], "early") != 0)) {
+        std::cerr << "usage: eq_image_gen <output> all|early <title face>" << std::endl;
+        return 2;
+    }
+    const bool early = std::strcmp(argv[2], "early") == 0;
+    const std::string face = argv[3];
+    BinaryData pack(early ? 7 : 9);
+    if (early) {
+        for (const int id : kEarlyIds) {
+            pack.append(static_cast<uint16_t>(id));
+            appendImage(pack, makeImage(id, face));
+        }
+    } else {
+        for (int id = 0; id < kImageCount; ++id) {
+            appendImage(pack, makeImage(id, face));
+        }
+    }
+    return pack.save(argv[1], true) ? 0 : 1;
+}
