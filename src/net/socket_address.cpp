@@ -1,0 +1,54 @@
+#include "net/socket_address.h"
+
+#include <sstream>
+
+#include "net/socket_log.h"
+
+NetAddress makeAddress(const std::string& addressText, uint16_t port) {
+    NetAddress address;
+    address.ip = netParseIpv4(addressText);
+    if (address.ip == kNetNoAddress) {
+        socketLog(": socket error: unable to convert ", addressText);
+    }
+    address.port = netToNet16(port);
+    return address;
+}
+
+uint16_t portFromText(const std::string& portText) {
+    std::istringstream in(portText);
+    uint16_t port = 0;
+    // A negative number would wrap in unsigned input: it is no port.
+    if (portText.empty() || portText[0] == '-' || !(in >> port)) {
+        return 0;
+    }
+    return port;
+}
+
+NetAddress makeAddressFromStrings(const std::string& addressText, const std::string& portText) {
+    return makeAddress(addressText, portFromText(portText));
+}
+
+std::string getIpString(const NetAddress& address) {
+    std::string text;
+    if (!netFormatIpv4(address.ip, &text)) {
+        writeErrorLine("error inet_ntop ");
+        return "badIp";
+    }
+    return text;
+}
+
+uint16_t getPort(const NetAddress& address) {
+    return netToHost16(address.port);
+}
+
+int getIpByte(const NetAddress& address, int k) {
+    if (k < 1 || k > 4) {
+        return -1;
+    }
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&address.ip);
+    return bytes[k - 1];
+}
+
+std::ostream& operator<<(std::ostream& out, const NetAddress& address) {
+    return out << getIpString(address) << ":" << getPort(address);
+}

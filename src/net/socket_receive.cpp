@@ -1,0 +1,412 @@
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/timer.h"
+#include "net/msg_type.h"
+#include "net/socket.h"
+#include "net/socket_log.h"
+
+// The time left of a time-limited receive.
+struct Socket::Deadline {
+    Timer* timer;
+    double limit;
+    [[nodiscard]] double remaining() const { return limit - timer->getSeconds(); }
+};
+
+namespace {
+
+std::string headerHex(const FrameHeader& h) {
+    uint8_t raw[sizeof(FrameHeader)];
+    std::memcpy(raw, &h, sizeof raw);
+    std::string text;
+    char two[3];
+    for (const uint8_t b : raw) {
+        std::snprintf(two, sizeof two, "%02x", b);
+        text += two;
+    }
+    return text;
+}
+
+// The fragments of one message, keyed by index.
+using Fragments = std::map<uint8_t, std::vector<uint8_t>>;
+
+// Writes the fragments in index order, never past capacity; the bytes written.
+uint64_t joinFragments(const Fragments& parts, uint8_t* dest, uint64_t capacity) {
+    uint64_t total = 0;
+    for (const auto& [index, bytes] : parts) {
+        const uint64_t room = capacity - total;
+        const uint64_t n = bytes.size() < room ? bytes.size() : room;
+        if (n > 0) {
+            std::memcpy(dest + total, bytes.data(), n);
+        }
+        total += n;
+    }
+    return total;
+}
+
+// A fragment fits a message when its index lies inside its count and, while a
+// message is being collected, its count is that message's.
+bool fragmentFits(const FrameHeader& h, bool collecting, uint8_t expectedCount) {
+    if (h.fragmentIndex >= h.fragmentCount) {
+        socketLog(": socket error: fragment ", unsigned{h.fragmentIndex}, " of ",
+                  unsigned{h.fragmentCount}, " in pkt ", h.messageNumber, ", discarding");
+        return false;
+    }
+    if (collecting && h.fragmentCount != expectedCount) {
+        socketLog(": socket error: pkt ", h.messageNumber, " fragment count changed from ",
+                  unsigned{expectedCount}, " to ", unsigned{h.fragmentCount}, ", discarding");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Socket::magicAt(uint64_t pos) const {
+    return rxLength >= pos + 3 && std::memcmp(rxBuffer.get() + pos, FRAME_MAGIC, 3) == 0;
+}
+
+uint64_t Socket::frontFrameLength() const {
+    return static_cast<uint64_t>(rxBuffer[3]) << 8 | rxBuffer[4];
+}
+
+void Socket::dropFront(uint64_t count) {
+    if (count >= rxLength) {
+        rxLength = 0;
+        return;
+    }
+    std::memmove(rxBuffer.get(), rxBuffer.get() + count, rxLength - count);
+    rxLength -= count;
+}
+
+void Socket::resyncRx() {
+    if (rxLength < 3 || magicAt(0)) {
+        return;
+    }
+    socketLog(": socket error: front rx fail");
+    for (uint64_t i = 1; i + 2 < rxLength; ++i) {
+        if (magicAt(i)) {
+            dropFront(i);
+            return;
+        }
+    }
+    // The last two bytes may begin a magic that the next receive completes.
+    dropFront(rxLength - 2);
+}
+
+bool Socket::checkFrame() {
+    if (rxLength < FRAME_META_SIZE) {
+        socketLog(": socket error: buf too small for checking");
+        return false;
+    }
+    const uint64_t length = frontFrameLength();
+    bool good = false;
+    if (length >= FRAME_META_SIZE && length <= rxLength) {
+        const uint16_t stored =
+            static_cast<uint16_t>(rxBuffer[length - 2] << 8 | rxBuffer[length - 1]);
+        good = stored == frameChecksum(rxBuffer.get() + 10, length - FRAME_META_SIZE);
+    }
+    if (good) {
+        return true;
+    }
+    socketLog(": socket error: checksum failed");
+    rxBuffer[0] = 0xE0;
+    resyncRx();
+    return false;
+}
+
+FrameHeader Socket::blockingRx(uint8_t* dest, uint64_t capacity) {
+    bool failed = false;
+    return receiveFrame(dest, capacity, nullptr, &failed);
+}
+
+FrameHeader Socket::receiveFrame(uint8_t* dest, uint64_t capacity, const Deadline* deadline,
+                                 bool* transportFailed) {
+    *transportFailed = false;
+    if (capacity == 0) {
+        socketLog(": blockingRx: max ", 0);
+        return {};
+    }
+    if (!isOpen) {
+        socketLog(": socket error: cannot rx, socket not open");
+        return {};
+    }
+    // A frame that will be discarded anyway (length below 12 or a payload
+    // beyond capacity) is not waited for.
+    const auto frameKnownBad = [&] {
+        if (rxLength < FRAME_META_SIZE) {
+            return false;
+        }
+        const uint64_t length = frontFrameLength();
+        return length < FRAME_META_SIZE || length - FRAME_META_SIZE > capacity;
+    };
+    const auto target = [&] {
+        return rxLength >= FRAME_META_SIZE ? frontFrameLength() : maxMessageSize();
+    };
+    while (rxLength < target() && !frameKnownBad()) {
+        if (rxLength > MAX_DATAGRAM_SIZE) {
+            socketLog(": socket error: should never get here");
+            rxLength = 0;
+            return {};
+        }
+        if (deadline != nullptr) {
+            // The time-limited receive never blocks in recvRaw: it reads only
+            // what has arrived, and gives up (keeping the buffered bytes for
+            // the next call) when the time is over.
+            const double left = deadline->remaining();
+            if (left <= 0) {
+                return {};
+            }
+            const int ready = waitReadable(left);
+            if (ready < 0) {
+                socketLog(": rxWithTimeout error: select failed with ", lastError);
+                *transportFailed = true;
+                return {};
+            }
+            if (ready == 0) {
+                return {};
+            }
+        }
+        const uint64_t count = recvRaw(rxBuffer.get() + rxLength, RX_BUFFER_SIZE - rxLength);
+        bytesReceived += count;
+        if (count == 0) {
+            if (ignoreConnReset && lastError == NET_ECONNRESET) {
+                continue;
+            }
+            socketLog(": socket error: recv did not return data ", lastError);
+            *transportFailed = true;
+            break;
+        }
+        received = true;
+        rxLength += count;
+        if (rxLength >= 3 && !magicAt(0)) {
+            resyncRx();
+        }
+    }
+    if (rxLength >= FRAME_META_SIZE) {
+        const uint64_t length = frontFrameLength();
+        if (length < FRAME_META_SIZE || length - FRAME_META_SIZE > capacity) {
+            socketLog(": socket error: unable to return ", "partial message, discarding");
+            rxLength = 0;
+            return {};
+        }
+    }
+    if (!checkFrame()) {
+        dropFront(3);
+        return {};
+    }
+    const uint64_t length = frontFrameLength();
+    const uint64_t payload = length - FRAME_META_SIZE;
+    const uint8_t* frame = rxBuffer.get();
+    FrameHeader h;
+    std::memcpy(h.magic, frame, 3);
+    h.payloadLength = static_cast<uint16_t>(payload);
+    h.reserved = frame[5];
+    h.messageNumber = static_cast<uint16_t>(frame[6] << 8 | frame[7]);
+    h.fragmentIndex = frame[8];
+    h.fragmentCount = frame[9];
+    if (payload > 0) {
+        std::memcpy(dest, frame + 10, payload);
+    }
+    dropFront(length);
+    return h;
+}
+
+FrameHeader Socket::blockingRxMessage(uint8_t* dest, uint64_t capacity) {
+    std::vector<uint8_t> scratch(capacity > 0 ? capacity : 1);
+    Fragments parts;
+    bool collecting = false;
+    uint16_t number = 0;
+    uint8_t count = 0;
+    for (;;) {
+        bool failed = false;
+        const FrameHeader h = receiveFrame(scratch.data(), capacity, nullptr, &failed);
+        if (h.fragmentCount == 0) {
+            // A closed socket or a failing transport will not deliver the rest.
+            if (!isOpen || failed || capacity == 0) {
+                return {};
+            }
+            socketLog(": rxed 0 fragment packet (0x", headerHex(h), "), discarding");
+            continue;
+        }
+        if (collecting && h.messageNumber != number) {
+            socketLog(": pkt ", number, " interrupted by another ", h.messageNumber,
+                      ", discarding");
+            parts.clear();
+            collecting = false;
+        }
+        if (!fragmentFits(h, collecting, count)) {
+            continue;
+        }
+        number = h.messageNumber;
+        count = h.fragmentCount;
+        collecting = true;
+        parts[h.fragmentIndex].assign(scratch.data(), scratch.data() + h.payloadLength);
+        if (parts.size() == count) {
+            FrameHeader whole;
+            std::memcpy(whole.magic, FRAME_MAGIC, 3);
+            whole.payloadLength = static_cast<uint16_t>(joinFragments(parts, dest, capacity));
+            whole.messageNumber = number;
+            whole.fragmentIndex = 0;
+            whole.fragmentCount = 1;
+            return whole;
+        }
+    }
+}
+
+uint64_t Socket::rxWithTimeout(uint8_t* dest, uint64_t minimum, uint64_t capacity,
+                               double seconds) {
+    if (!isOpen) {
+        return 0;
+    }
+    Timer timer;
+    const Deadline deadline{&timer, seconds};
+    uint64_t expected = 1;
+    uint64_t collected = 0;
+    uint64_t seen = 0;
+    uint64_t room = capacity;
+    bool recording = false;
+    uint16_t number = 0;
+    Fragments parts;
+    std::vector<uint8_t> scratch(capacity > 0 ? capacity : 1);
+    while ((seen < minimum || expected > collected) && timer.getSeconds() < seconds) {
+        if (room == 0) {
+            break;  // the rest of the message cannot fit
+        }
+        if (rxLength == 0) {
+            const int ready = waitReadable(deadline.remaining());
+            if (ready < 0) {
+                socketLog(": rxWithTimeout error: select failed with ", lastError);
+                if (!isOpen) {
+                    break;
+                }
+                continue;
+            }
+            if (ready == 0) {
+                continue;
+            }
+            size_t waiting = 0;
+            if (!bytesWaiting(&waiting)) {
+                socketLog(": socket error: rx ioctlsocket returned ", lastError);
+                break;
+            }
+            // With nothing waiting the datagram is empty: the read below takes
+            // it off the queue, so it cannot keep the socket readable.
+        }
+        bool failed = false;
+        const FrameHeader h = receiveFrame(scratch.data(), room, &deadline, &failed);
+        if (h.fragmentCount == 0) {
+            continue;
+        }
+        if (!recording || h.messageNumber == number) {
+            if (fragmentFits(h, recording, static_cast<uint8_t>(expected))) {
+                if (parts.find(h.fragmentIndex) == parts.end()) {
+                    ++collected;
+                }
+                parts[h.fragmentIndex].assign(scratch.data(), scratch.data() + h.payloadLength);
+                number = h.messageNumber;
+                expected = h.fragmentCount;
+                seen += h.payloadLength;
+                recording = true;
+            }
+        } else {
+            socketLog(": socket error: pkt ", number, " interrupted by ", h.messageNumber,
+                      " ignoring latter");
+        }
+        room -= h.payloadLength < room ? h.payloadLength : room;
+    }
+    if (!recording || collected != expected) {
+        return 0;
+    }
+    return joinFragments(parts, dest, capacity);
+}
+
+BinaryData Socket::rxPlainWithTimeout(double seconds) {
+    const uint64_t capacity = maxMessageSize();
+    std::vector<uint8_t> buffer(capacity);
+    const uint64_t n = rxWithTimeout(buffer.data(), 1, capacity, seconds);
+    if (n == 0) {
+        return BinaryData(TYPE_TIMEOUT);
+    }
+    return BinaryData(buffer.data(), n);
+}
+
+BinaryData Socket::rxRsaWithTimeout(const PrivateRsaKey& own, const PublicRsaKey* verify,
+                                    double seconds, BinaryData* second) {
+    const uint64_t capacity = maxMessageSize();
+    std::vector<uint8_t> buffer(capacity);
+    const uint64_t n = rxWithTimeout(buffer.data(), 1, capacity, seconds);
+    if (n == 0) {
+        return BinaryData(TYPE_TIMEOUT);
+    }
+    BinaryData result = decodeRsa(buffer.data(), n, own, verify);
+    if (second != nullptr &&
+        (result.getType() == TYPE_RSA_FAILURE || result.getType() == TYPE_DECRYPT_FAILURE)) {
+        *second = BinaryData(buffer.data(), n);
+    }
+    return result;
+}
+
+BinaryData Socket::rxAesWithTimeout(const AesKey& key, double seconds, BinaryData* second) {
+    const uint64_t capacity = maxMessageSize();
+    std::vector<uint8_t> buffer(capacity);
+    const uint64_t n = rxWithTimeout(buffer.data(), 1, capacity, seconds);
+    if (n == 0) {
+        return BinaryData(TYPE_TIMEOUT);
+    }
+    BinaryData result = decodeAes(buffer.data(), n, key);
+    if (second != nullptr && result.getType() == TYPE_DECRYPT_FAILURE) {
+        *second = BinaryData(buffer.data(), n);
+    }
+    return result;
+}
+
+uint64_t Socket::rxDeferredWithTimeout(double seconds) {
+    if (!deferredBuffer) {
+        deferredBuffer.reset(new uint8_t[RX_BUFFER_SIZE]);
+    }
+    deferredLength = rxWithTimeout(deferredBuffer.get(), 1, maxMessageSize(), seconds);
+    return deferredLength;
+}
+
+BinaryData Socket::rxPlain() {
+    const uint64_t capacity = maxMessageSize();
+    std::vector<uint8_t> buffer(capacity);
+    const FrameHeader h = blockingRxMessage(buffer.data(), capacity);
+    return BinaryData(buffer.data(), h.payloadLength);
+}
+
+BinaryData Socket::rxRsa(const PrivateRsaKey& own, const PublicRsaKey* verify,
+                         BinaryData* second) {
+    const uint64_t capacity = maxMessageSize();
+    std::vector<uint8_t> buffer(capacity);
+    const FrameHeader h = blockingRxMessage(buffer.data(), capacity);
+    BinaryData result = decodeRsa(buffer.data(), h.payloadLength, own, verify);
+    if (second != nullptr &&
+        (result.getType() == TYPE_RSA_FAILURE || result.getType() == TYPE_DECRYPT_FAILURE)) {
+        *second = BinaryData(buffer.data(), h.payloadLength);
+    }
+    return result;
+}
+
+BinaryData Socket::rxAes(const AesKey& key, BinaryData* second) {
+    const uint64_t capacity = maxMessageSize();
+    std::vector<uint8_t> buffer(capacity);
+    const FrameHeader h = blockingRxMessage(buffer.data(), capacity);
+    BinaryData result = decodeAes(buffer.data(), h.payloadLength, key);
+    if (second != nullptr && result.getType() == TYPE_DECRYPT_FAILURE) {
+        *second = BinaryData(buffer.data(), h.payloadLength);
+    }
+    return result;
+}
+
+uint64_t Socket::rxDeferred() {
+    if (!deferredBuffer) {
+        deferredBuffer.reset(new uint8_t[RX_BUFFER_SIZE]);
+    }
+    deferredLength = blockingRxMessage(deferredBuffer.get(), maxMessageSize()).payloadLength;
+    return deferredLength;
+}

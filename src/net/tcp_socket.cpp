@@ -1,0 +1,130 @@
+#include "net/tcp_socket.h"
+
+#include "net/socket_log.h"
+
+TcpSocket::TcpSocket() {
+    handle = netSocket(NetKind::Stream);
+    if (handle == kNoNetHandle) {
+        lastError = netLastError();
+        socketLog(": TcpSocket error: socket creation failed");
+        return;
+    }
+    isOpen = true;
+}
+
+TcpSocket::TcpSocket(const std::string& addressText, uint16_t port) : isServer(true) {
+    shutdownOnClose = false;
+    handle = netSocket(NetKind::Stream);
+    if (handle == kNoNetHandle) {
+        lastError = netLastError();
+        socketLog(": TcpSocket error: socket creation failed");
+        return;
+    }
+    isOpen = true;
+    const uint32_t ip = netParseIpv4(addressText);
+    if (ip == kNetNoAddress) {
+        socketLog(": TcpSocket error: unable to convert ", addressText);
+        return;
+    }
+    localAddress = NetAddress{ip, netToNet16(port)};
+    if (!netBind(handle, localAddress)) {
+        lastError = netLastError();
+        socketLog(": TcpSocket error: unable to bind: ", lastError);
+        return;
+    }
+    if (port == 0 && !netLocalAddress(handle, &localAddress)) {
+        lastError = netLastError();
+        socketLog(": TcpSocket error getting port: ", lastError);
+    }
+}
+
+bool TcpSocket::connect(const std::string& addressText, uint16_t port) {
+    if (!isOpen) {
+        socketLog(": TcpSocket error: not open to connect");
+        return false;
+    }
+    if (isServer) {
+        socketLog(": TcpSocket error: server should not connect");
+        return false;
+    }
+    const uint32_t ip = netParseIpv4(addressText);
+    if (ip == kNetNoAddress) {
+        socketLog(": TcpSocket error: cannot convert ", -1);
+        return false;
+    }
+    if (!netConnect(handle, NetAddress{ip, netToNet16(port)})) {
+        lastError = netLastError();
+        socketLog(": TcpSocket error: connect failed with ", lastError);
+        return false;
+    }
+    return true;
+}
+
+bool TcpSocket::accept(TcpSocket& client) {
+    if (!isOpen) {
+        socketLog(": socket error: cannot get client, socket not open");
+        return false;
+    }
+    if (!isServer) {
+        socketLog(": socket error: clients cannot wait for clients");
+        return false;
+    }
+    if (!netListen(handle, 3)) {
+        lastError = netLastError();
+        socketLog(": TcpSocket error: failed listening on socket with error ", lastError);
+        return false;
+    }
+    NetAddress from;
+    const NetHandle h = netAccept(handle, &from);
+    if (h == kNoNetHandle) {
+        lastError = netLastError();
+        socketLog(": TcpSocket error: failed to accept socket, last error ", lastError);
+        return false;
+    }
+    client.closeHandle();
+    client.handle = h;
+    client.isOpen = true;
+    client.localAddress = from;
+    return true;
+}
+
+uint64_t TcpSocket::sendRaw(const uint8_t* frame, uint64_t length) {
+    if (!isOpen) {
+        socketLog(": TCP error: cannot send, socket not open");
+        return 0;
+    }
+    if (length > MAX_DATAGRAM_SIZE) {
+        socketLog(": TCP error: send size too big ", length);
+        return 0;
+    }
+    sent = true;
+    // A stream may take a frame in parts; a frame cut short would desync the
+    // receiver, so the rest is sent until the whole frame is out.
+    uint64_t done = 0;
+    while (done < length) {
+        const long long n = netSend(handle, frame + done, length - done);
+        if (n <= 0) {
+            lastError = netLastError();
+            socketLog(": TCP error: send failed with ", lastError);
+            return 0;
+        }
+        done += static_cast<uint64_t>(n);
+    }
+    return done;
+}
+
+uint64_t TcpSocket::recvRaw(uint8_t* dest, uint64_t capacity) {
+    const uint64_t wanted = capacity < MAX_DATAGRAM_SIZE ? capacity : MAX_DATAGRAM_SIZE;
+    const long long n = netRecv(handle, dest, wanted);
+    if (n < 0) {
+        lastError = netLastError();
+        if (!(ignoreConnReset && lastError == NET_ECONNRESET)) {
+            socketLog(": TCP error: recv failed with ", lastError);
+        }
+        return 0;
+    }
+    if (n == 0) {
+        lastError = NET_OK;
+    }
+    return static_cast<uint64_t>(n);
+}

@@ -1,0 +1,121 @@
+#include "net/udp_socket.h"
+
+#include <vector>
+
+#include "net/socket_address.h"
+#include "net/socket_log.h"
+
+UdpSocket::UdpSocket() {
+    shutdownOnClose = false;
+}
+
+void UdpSocket::openHandle() {
+    // A second connect on the shared socket must not leak the first handle.
+    closeHandle();
+    bound = false;
+    handle = netSocket(NetKind::Datagram);
+    if (handle == kNoNetHandle) {
+        lastError = netLastError();
+        socketLog(": UdpSocket error: socket creation failed with ", lastError);
+        return;
+    }
+    sent = false;
+    received = false;
+    rxLength = 0;
+    isOpen = true;
+}
+
+void UdpSocket::connectTo(const std::string& addressText, const std::string& portText) {
+    connectToAddress(makeAddress(addressText, portFromText(portText)));
+}
+
+NetHandle UdpSocket::connectToPort(const std::string& addressText, uint16_t port) {
+    connectToAddress(makeAddress(addressText, port));
+    return handle;
+}
+
+void UdpSocket::connectToAddress(const NetAddress& address) {
+    peer = address;
+    openHandle();
+}
+
+void UdpSocket::setPeer(const std::string& addressText, const std::string& portText) {
+    peer = makeAddress(addressText, portFromText(portText));
+}
+
+bool UdpSocket::bind(const std::string& addressText, uint16_t port) {
+    localAddress = makeAddress(addressText, port);
+    openHandle();
+    if (!isOpen || !netBind(handle, localAddress)) {
+        lastError = netLastError();
+        socketLog(": UdpSocket error: unable to bind");
+        closeHandle();
+        return false;
+    }
+    netLocalAddress(handle, &localAddress);
+    bound = true;
+    return true;
+}
+
+bool UdpSocket::bindFromStrings(const std::string& addressText, const std::string& portText) {
+    return bind(addressText, portFromText(portText));
+}
+
+bool UdpSocket::bindToIp(const std::string& addressText) {
+    NetAddress address = makeAddress(addressText, 0);
+    if (!netBind(handle, address)) {
+        lastError = netLastError();
+        socketLog(": UdpSocket error: bindToIp failed");
+        return false;
+    }
+    return true;
+}
+
+uint64_t UdpSocket::sendRaw(const uint8_t* frame, uint64_t length) {
+    if (!isOpen) {
+        socketLog(": UDP error: cannot send, socket not open");
+        return 0;
+    }
+    if (length > MAX_DATAGRAM_SIZE) {
+        socketLog(": UDP error: send size too big ", length);
+        return 0;
+    }
+    const long long n = netSendTo(handle, frame, length, peer);
+    sent = true;
+    if (n < 0) {
+        lastError = netLastError();
+        socketLog(": UDP error: send failed with ", lastError);
+        return 0;
+    }
+    return static_cast<uint64_t>(n);
+}
+
+uint64_t UdpSocket::recvRaw(uint8_t* dest, uint64_t capacity) {
+    if (capacity < MAX_DATAGRAM_SIZE) {
+        socketLog(": UDP error: recv requires larger buffer");
+        return 0;
+    }
+    const long long n = netRecvFrom(handle, dest, MAX_DATAGRAM_SIZE, &lastSender);
+    if (n < 0) {
+        lastError = netLastError();
+        if (!(ignoreConnReset && lastError == NET_ECONNRESET)) {
+            socketLog(": UDP error: recv failed with ", lastError);
+        }
+        return 0;
+    }
+    return static_cast<uint64_t>(n);
+}
+
+NetAddress UdpSocket::blockingRxServer() {
+    if (!isOpen) {
+        socketLog(": UDP error: cannot get client, socket not open");
+        return {};
+    }
+    if (!bound) {
+        socketLog(": UDP error: clients should not wait for clients");
+        return {};
+    }
+    std::vector<uint8_t> scratch(MAX_DATAGRAM_SIZE);
+    blockingRx(scratch.data(), scratch.size());
+    return lastSender;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string>
+
+#include "net/socket.h"
+#include "platform/net/net_handle.h"
+
+// The transport the client opens: one datagram handle with a fixed peer.
+// Sends go to the peer; receives accept datagrams from anyone and record the
+// sender in lastSender (the caller decides whom to believe). Closed without
+// shutdown. The peer and lastSender belong to the caller's socket lock.
+class UdpSocket : public Socket {
+public:
+    UdpSocket();
+    ~UdpSocket() override = default;
+
+    // Points the socket at address:port (the port read from its text) and
+    // makes a new handle, closing an open one first. Left closed when no
+    // handle could be made.
+    void connectTo(const std::string& addressText, const std::string& portText);
+    NetHandle connectToPort(const std::string& addressText, uint16_t port);
+    void connectToAddress(const NetAddress& address);
+    // Changes the peer without touching the handle.
+    void setPeer(const std::string& addressText, const std::string& portText);
+    void setPeerAddress(const NetAddress& address) { peer = address; }
+    // Binds a new handle to address:port (server role); the local address
+    // then holds the port the system chose for port 0.
+    bool bind(const std::string& addressText, uint16_t port);
+    bool bindFromStrings(const std::string& addressText, const std::string& portText);
+    // Binds the existing handle to the address with a port the system picks.
+    bool bindToIp(const std::string& addressText);
+
+    uint64_t sendRaw(const uint8_t* frame, uint64_t length) override;
+    uint64_t recvRaw(uint8_t* dest, uint64_t capacity) override;
+
+    // Server role: waits for the next frame from any client, consumes it and
+    // returns its sender; the payload is not handed out.
+    NetAddress blockingRxServer();
+
+    [[nodiscard]] const NetAddress& getPeer() const { return peer; }
+    [[nodiscard]] const NetAddress& getLastSender() const { return lastSender; }
+    [[nodiscard]] bool isBound() const { return bound; }
+
+private:
+    void openHandle();
+
+    NetAddress peer;
+    NetAddress lastSender;
+    bool bound = false;
+};
