@@ -1,0 +1,9 @@
+# Window, GL state, shaders, camera, lights, input and run loop.
+list(APPEND EQ_GFX_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/shader_mgr.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/shader_mgr_pack.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/camera.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/light_mgr.cpp)
+list(APPEND EQ_GFX_DEPS
+  eq_platform eq_platform_window eq_platform_steam eq_scene
+  PkgConfig::GLEW OpenGL::GL)

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/vec3d.h"
+#include "gfx/camera.h"
+#include "gfx/input_listener.h"
+#include "platform/window/window_message.h"
+
+class ControlledTimer;
+class FreeTextGfx;
+class InputListener;
+class PlatformWindow;
+class Screen;
+class ShaderMgr;
+
+// STEAM_ENABLED is on; read from the configuration at every call.
+[[nodiscard]] bool steamEnabled();
+
+// The application window: the one system window with its OpenGL 4.5 core
+// context, the off-screen scene (multisample colour, depth and R32UI object
+// ids), resolve and shadow framebuffers, the input list of screens, the
+// current and pending screen, and the run loop that draws every frame.
+// Everything runs on the main thread except stores into pendingScreen.
+class GlWindow {
+public:
+    // No GL call; reads CLIENT_DEBUG_OVERLAY; creates the shader manager.
+    GlWindow(Camera* camera, ControlledTimer* clock);
+    ~GlWindow();
+    GlWindow(const GlWindow&) = delete;
+    GlWindow& operator=(const GlWindow&) = delete;
+
+    // Creates the window (client area width x height, at least 800 x 450),
+    // its context and the GL objects; false after a message box on failure.
+    bool create(const std::string& title, int width, int height, int bits);
+    // The current screen leaves and Steam shuts down, once; inside run the
+    // loop then ends at its next drawing pass, outside it the window is torn
+    // down at once.
+    void quit();
+    void pushScreen(InputListener* screen);
+    void removeScreen(InputListener* screen);
+    void setCursorHidden(bool hidden);
+    void setShadowsEnabled(bool on) { shadowsEnabled = on; }
+    void setClearColor(const Vec3d& colour);
+    // New client size; a 0 x 0 size (minimised) changes nothing.
+    void resize(int w, int h);
+    void setMultisample(bool on);
+    // x, y in viewport pixels.
+    void warpCursor(int x, int y);
+    void setQuadSize();
+    bool registerClass();
+    bool destroyWindow();
+    bool chooseMultisampleFormat();
+    bool createGlWindow(const std::string& title, int w, int h, int bits);
+    bool initGl();
+    void killGlWindow();
+
+    // The window procedure: one message into input records and screen calls.
+    int64_t windowProc(const WindowMessage& msg);
+
+    // Makes the screen current and runs until the program ends; then tears
+    // the window down.
+    void run(Screen* firstScreen);
+    // One frame without clock tick, update and shadow pass.
+    void renderFrame();
+    void shadowPass();
+    void beginScene();
+    void pickAndResolve();
+    void presentScene();
+    void drawDebugOverlay();
+
+    // The platform window; null until create.
+    std::unique_ptr<PlatformWindow> platformWindow;
+    bool notMinimised = true;
+    bool running = false;
+    bool quitRequested = false;
+    bool created = false;
+    bool debugOverlay = false;
+    bool showMousePct = false;
+    bool hasFocus = false;
+    bool mouseInside = false;
+    bool cursorVisible = true;
+    std::vector<InputListener*> inputScreens;
+    bool msFormatFound = false;
+    bool multisample = true;
+    int sampleCount = 0;
+    bool shadowsEnabled = true;
+    Camera* camera;
+    Camera sunCamera;
+    ShaderMgr* shaderMgr;
+    double frameRate = 1.0;
+    std::unique_ptr<FreeTextGfx> debugText;
+    bool fullScreen = true;
+    int width = 1;
+    int height = 1;
+    int windowedWidth = 800;
+    int windowedHeight = 450;
+    int viewportX = 0;
+    int viewportY = 0;
+    int objIdSamplerLoc = 0;
+    uint32_t pickedObjId = 0;
+    uint32_t centerObjId = 0;
+    uint32_t quadVao = 0;
+    uint32_t quadVbo = 0;
+    uint32_t sceneFbo = 0;
+    uint32_t resolveFbo = 0;
+    uint32_t sceneColorRb = 0;
+    uint32_t sceneDepthRb = 0;
+    uint32_t sceneObjIdTex = 0;
+    uint32_t resolveColorRb = 0;
+    uint32_t objIdRb = 0;
+    uint32_t shadowFbo = 0;
+    uint32_t shadowMap = 0;
+    MouseState mouse;
+    KeyState keys;
+    Vec3d clearColor;
+    ControlledTimer* clock;
+    double lastPickTime = 0.0;
+    double pickInterval = 0.1;
+    Screen* currentScreen = nullptr;
+    // Written by screens and worker threads; taken whole by the loop.
+    std::atomic<Screen*> pendingScreen{nullptr};
+
+private:
+    void dispatchToScreens(const auto& call);
+    void toggleFullScreen();
+    // onLeave and Steam shutdown of quit have run for this quit.
+    bool leaveDone = false;
+    // Last viewport position handed to mouseMove.
+    int lastMoveX = 1;
+    int lastMoveY = 1;
+    // Quad attribute location in SHADER_REMOVE_MSAA.
+    int quadAttribLoc = -1;
+};
+
+// The window windowProc works on; set by create.
+extern GlWindow* currentWindow;

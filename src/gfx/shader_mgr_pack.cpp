@@ -1,0 +1,153 @@
+#include <GL/glew.h>
+
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "core/binary_data.h"
+#include "core/byte_array.h"
+#include "core/config_mgr.h"
+#include "gfx/shader_mgr.h"
+#include "platform/process.h"
+
+namespace {
+
+constexpr int kShaderPackExitCode = 564;
+
+const char* const kUniformNames[9] = {"u_modelMatrix", "u_modelViewProjMatrix", "u_viewProjMatrix",
+                                      "u_normalMatrix", "u_shadowMap",         "u_color",
+                                      "u_camFwd",      "u_camRight",           "u_camUp"};
+
+void printInfoLog(GLuint object, bool isProgram) {
+    GLint n = 0;
+    if (isProgram) {
+        glGetProgramiv(object, GL_INFO_LOG_LENGTH, &n);
+    } else {
+        glGetShaderiv(object, GL_INFO_LOG_LENGTH, &n);
+    }
+    if (n < 1) {
+        return;
+    }
+    std::string log(static_cast<size_t>(n), '\0');
+    if (isProgram) {
+        glGetProgramInfoLog(object, n, nullptr, log.data());
+    } else {
+        glGetShaderInfoLog(object, n, nullptr, log.data());
+    }
+    log[static_cast<size_t>(n) - 1] = '\0';
+    std::cerr << log.c_str() << std::endl;
+}
+
+}  // namespace
+
+void ShaderMgr::loadShaders() {
+    if (shadersLoaded) {
+        return;
+    }
+    const std::string path = ConfigMgr::getInstance()->getValue(ConfigKey::CONTENT_DIR) + "pack1.zla";
+    auto pack = std::make_unique<BinaryData>(0u);
+    if (!pack->load(path)) {
+        std::cerr << "error opening " << path << std::endl;
+        platform::pauseAndExit(kShaderPackExitCode);
+    }
+    packDigest = sha256Binary(*pack);
+    pack->rewind();
+    litShaders.clear();
+    for (auto* table : {&programs, &shadowPrograms}) {
+        for (auto& [num, entry] : *table) {
+            const uint32_t p = loadProgram(*pack);
+            if (p == 0) {
+                std::cerr << "error loading " << path << num << std::endl;
+                platform::pauseAndExit(kShaderPackExitCode);
+            }
+            entry.program = p;
+            int* locations[9] = {&entry.modelMatrixLoc, &entry.modelViewProjMatrixLoc,
+                                 &entry.viewProjMatrixLoc, &entry.normalMatrixLoc,
+                                 &entry.shadowMapLoc,   &entry.colorLoc,
+                                 &entry.camFwdLoc,      &entry.camRightLoc,
+                                 &entry.camUpLoc};
+            for (int i = 0; i < 9; ++i) {
+                *locations[i] = glGetUniformLocation(p, kUniformNames[i]);
+            }
+            if (entry.lit) {
+                litShaders.push_back(num);
+            }
+            if (entry.writesObjId) {
+                currentNum = num;
+                bindCurrentProgram();
+                const GLint loc = glGetUniformLocation(p, "u_objectId");
+                glUniform1ui(loc, kNoObjId);
+                objIdLocations[num] = loc;
+            }
+        }
+    }
+    shadersLoaded = true;
+    pack.reset();
+}
+
+uint32_t ShaderMgr::loadProgram(BinaryData& pack) {
+    uint32_t vLen = 0;
+    if (!pack.read(vLen) || vLen == 0) {
+        return 0;
+    }
+    // Lengths come from the file: never allocate more than is left in it.
+    if (vLen > pack.bytesLeft()) {
+        return 0;
+    }
+    std::unique_ptr<char[]> vertex(new char[vLen]);
+    uint32_t fLen = 0;
+    if (!pack.readBytes(vertex.get(), vLen) || !pack.read(fLen) || fLen == 0 ||
+        fLen > pack.bytesLeft()) {
+        return 0;
+    }
+    std::unique_ptr<char[]> fragment(new char[fLen]);
+    if (!pack.readBytes(fragment.get(), fLen)) {
+        return 0;
+    }
+    uint8_t key = kShaderPackKey;
+    scrambleShaderBytes(reinterpret_cast<uint8_t*>(vertex.get()), vLen, key);
+    scrambleShaderBytes(reinterpret_cast<uint8_t*>(fragment.get()), fLen, key);
+    return linkProgram(vertex.get(), vLen, fragment.get(), fLen);
+}
+
+uint32_t ShaderMgr::linkProgram(const char* vertex, uint32_t vertexLength, const char* fragment,
+                                uint32_t fragmentLength) {
+    const GLuint vs = glCreateShader(GL_VERTEX_SHADER);
+    const GLuint fs = glCreateShader(GL_FRAGMENT_SHADER);
+    if (vs == 0 || fs == 0) {
+        std::cerr << "Error creating shader ID" << std::endl;
+        return 0;
+    }
+    shaderIds.push_back(vs);
+    shaderIds.push_back(fs);
+    const GLint vl = static_cast<GLint>(vertexLength);
+    const GLint fl = static_cast<GLint>(fragmentLength);
+    glShaderSource(vs, 1, &vertex, &vl);
+    glShaderSource(fs, 1, &fragment, &fl);
+    glCompileShader(vs);
+    glCompileShader(fs);
+    GLint status = GL_FALSE;
+    glGetShaderiv(vs, GL_COMPILE_STATUS, &status);
+    if (status != GL_TRUE) {
+        std::cerr << "Error compiling vertex shader: " << std::endl;
+        printInfoLog(vs, false);
+        return 0;
+    }
+    glGetShaderiv(fs, GL_COMPILE_STATUS, &status);
+    if (status != GL_TRUE) {
+        std::cerr << "Error compiling fragment shader: " << std::endl;
+        printInfoLog(fs, false);
+        return 0;
+    }
+    const GLuint p = glCreateProgram();
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glLinkProgram(p);
+    glGetProgramiv(p, GL_LINK_STATUS, &status);
+    if (status == GL_TRUE) {
+        return p;
+    }
+    std::cerr << "Error linking shader program:" << std::endl;
+    printInfoLog(p, true);
+    return 0;
+}

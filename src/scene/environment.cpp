@@ -1,0 +1,6 @@
+#include "scene/environment.h"
+
+Environment* Environment::instance() {
+    static Environment* env = new Environment();
+    return env;
+}
