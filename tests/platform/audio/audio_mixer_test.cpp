@@ -42,6 +42,7 @@ struct VoiceSpec {
 
 struct MixCase {
     const char* name;
+    friend void PrintTo(const MixCase& c, std::ostream* os) { *os << c.name; }
     std::vector<VoiceSpec> voices;
     std::vector<float> expected;  // left channel, one value per output frame
 };

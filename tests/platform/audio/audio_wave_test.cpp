@@ -11,6 +11,7 @@ namespace {
 
 struct RejectCase {
     const char* name;
+    friend void PrintTo(const RejectCase& c, std::ostream* os) { *os << c.name; }
     bool withData;
     uint64_t count;
     float rate;

@@ -73,7 +73,7 @@ TEST_F(DiskOutput, playedToneReachesTheDeviceAtItsPitchAndStopSilencesIt) {
     ASSERT_TRUE(engine.isValidVoiceHandle(voice)) << "a looping voice keeps playing";
     engine.stop(voice);
     const auto stoppedAt = static_cast<size_t>(bytesWritten() / sizeof(float) / 2);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
     engine.deinit();
 
     const std::vector<float> out = readOutput();
