@@ -30,6 +30,12 @@ timespec fromUnits(uint64_t units) {
 
 bool isAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
 
+void trimTrailingSlashes(std::string& path) {
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+}
+
 }  // namespace
 
 bool readFileTimes(const std::string& path, FileTimes& times) {
@@ -59,11 +65,11 @@ bool userDataRoot(std::string& root) {
         if (!isAbsolute(home)) {
             return false;
         }
-        root = std::string(home) + "/.local/share";
+        root = home;
+        trimTrailingSlashes(root);
+        root += "/.local/share";
     }
-    while (root.size() > 1 && root.back() == '/') {
-        root.pop_back();
-    }
+    trimTrailingSlashes(root);
     return true;
 }
 
