@@ -1,0 +1,126 @@
+// Cost of loading a large compressed pack through BinaryData (open, read,
+// inflate, then the pack digest) against the bare work it cannot avoid: the
+// same file read, one zlib uncompress and one SHA-256 of the same bytes.
+// Prints the ratio of the two after the runs.
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "core/binary_data.h"
+#include "core/byte_array.h"
+
+namespace {
+
+constexpr uint64_t kPayloadBytes = 50ULL * 1024 * 1024;
+
+// A payload that compresses about as well as real pack content: runs of
+// words from a small vocabulary mixed with noise.
+std::vector<uint8_t> makePayload() {
+    std::mt19937 random(12345);
+    const char* words[] = {"vertex ", "normal ", "bone ", "weight ", "frame ", "texel ", "tile ", "spell "};
+    std::vector<uint8_t> out;
+    out.reserve(kPayloadBytes);
+    while (out.size() < kPayloadBytes) {
+        if (random() % 4 == 0) {
+            out.push_back(static_cast<uint8_t>(random()));
+        } else {
+            for (const char* w = words[random() % 8]; *w != '\0' && out.size() < kPayloadBytes; ++w) {
+                out.push_back(static_cast<uint8_t>(*w));
+            }
+        }
+    }
+    return out;
+}
+
+struct PackFile {
+    std::filesystem::path folder;
+    std::string path;
+
+    PackFile() {
+        folder = std::filesystem::temp_directory_path() / ("eqbench." + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        path = (folder / "large.zla").string();
+        const std::vector<uint8_t> payload = makePayload();
+        const BinaryData pack(3, payload.size(), payload.data());
+        if (!pack.save(path, true)) {
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        }
+    }
+    ~PackFile() {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+};
+
+PackFile* pack = nullptr;
+
+void binaryDataLoad(benchmark::State& state) {
+    for (auto _ : state) {
+        BinaryData data;
+        const bool ok = data.load(pack->path);
+        ByteArray digest = sha256Binary(data);
+        benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(digest.data);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kPayloadBytes));
+}
+
+void bareUncompressAndHash(benchmark::State& state) {
+    for (auto _ : state) {
+        std::FILE* file = std::fopen(pack->path.c_str(), "rb");
+        std::fseek(file, 0, SEEK_END);
+        const long length = std::ftell(file);
+        std::fseek(file, 0, SEEK_SET);
+        std::vector<uint8_t> raw(static_cast<size_t>(length));
+        const size_t got = std::fread(raw.data(), 1, raw.size(), file);
+        std::fclose(file);
+        std::vector<uint8_t> whole(16 + kPayloadBytes);
+        std::copy(raw.begin(), raw.begin() + 16, whole.begin());
+        uLongf inflated = kPayloadBytes;
+        const int err = uncompress(whole.data() + 16, &inflated, raw.data() + 16, static_cast<uLong>(got - 16));
+        ByteArray digest = sha256Bytes(whole.data(), whole.size());
+        benchmark::DoNotOptimize(err);
+        benchmark::DoNotOptimize(digest.data);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kPayloadBytes));
+}
+
+BENCHMARK(binaryDataLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(bareUncompressAndHash)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Remembers the time per iteration of each run to report their ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    PackFile file;
+    pack = &file;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto load = reporter.times.find("binaryDataLoad/real_time");
+    const auto bare = reporter.times.find("bareUncompressAndHash/real_time");
+    if (load != reporter.times.end() && bare != reporter.times.end() && bare->second > 0) {
+        std::printf("BinaryData load / bare uncompress + SHA-256: %.3f\n", load->second / bare->second);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
