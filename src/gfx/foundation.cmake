@@ -3,7 +3,11 @@ list(APPEND EQ_GFX_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/shader_mgr.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shader_mgr_pack.cpp
   ${CMAKE_CURRENT_LIST_DIR}/camera.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/light_mgr.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/light_mgr.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gl_window.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gl_window_proc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gl_window_debug.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/run_loop.cpp)
 list(APPEND EQ_GFX_DEPS
   eq_platform eq_platform_window eq_platform_steam eq_scene
   PkgConfig::GLEW OpenGL::GL)

@@ -72,6 +72,8 @@ public:
     void pickAndResolve();
     void presentScene();
     void drawDebugOverlay();
+    // Sets up debugText (needs the context).
+    void initDebugText();
 
     // The platform window; null until create.
     std::unique_ptr<PlatformWindow> platformWindow;
@@ -115,6 +117,13 @@ public:
     uint32_t objIdRb = 0;
     uint32_t shadowFbo = 0;
     uint32_t shadowMap = 0;
+    // Single-sample depth the picking read-back resolves the scene depth
+    // into, at the pointer's pixel (the blit resolves multisample depth only
+    // between identical rectangles).
+    uint32_t pickDepthFbo = 0;
+    uint32_t pickDepthRb = 0;
+    // GL_DEPTH_COMPONENT24, for the scene depth and its read-back copy alike.
+    static constexpr uint32_t kSceneDepthFormat = 0x81A6;
     MouseState mouse;
     KeyState keys;
     Vec3d clearColor;
