@@ -1,0 +1,9 @@
+# Records, transforms, equality and keys: no GL context needed.
+eq_test(meshes_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/animation_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/bone_mesh_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/mesh_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/model_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/skeleton_test.cpp
+  DEPS eq_models)
