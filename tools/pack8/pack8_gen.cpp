@@ -100,17 +100,19 @@ Synth effect(int index) {
     return {rate, {out}};
 }
 
-// A two-second stereo loop: four chords of a progression on the left, their
-// arpeggio on the right, each chord faded at its edges so the loop joins.
-Synth music(int index) {
+// The ordinal-th music row (0, 1, ...) as a two-second stereo loop: four
+// chords of a progression on the left, their arpeggio on the right, each
+// chord faded at its edges so the loop joins.
+Synth music(int ordinal) {
     const double rate = kMusicRate;
     const double chordSeconds = 0.5;
     const auto chordFrames = static_cast<size_t>(chordSeconds * rate);
-    const double root = semitones(110.0, (index * 5) % 12);
+    // 5 and 12 share no factor, so the ten music rows get ten different keys.
+    const double root = semitones(110.0, (ordinal * 5) % 12);
     static constexpr int kProgressions[4][4] = {
         {0, 5, 7, 0}, {0, 9, 5, 7}, {0, 3, 8, 10}, {0, 7, 9, 5}};
-    const int(&steps)[4] = kProgressions[index % 4];
-    const int third = index % 2 == 0 ? 4 : 3;
+    const int(&steps)[4] = kProgressions[ordinal % 4];
+    const int third = (ordinal / 4) % 2 == 0 ? 4 : 3;
     std::vector<double> left;
     std::vector<double> right;
     for (int chord = 0; chord < 4; ++chord) {
@@ -160,11 +162,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     BinaryData pack;
+    int musicRows = 0;
     for (int index = 0; index < kSoundCount; ++index) {
         if (index == kSilenceSound) {
             appendRecord(pack, silence());
         } else if (soundTable[static_cast<size_t>(index)].isMusic) {
-            appendRecord(pack, music(index));
+            appendRecord(pack, music(musicRows++));
         } else {
             appendRecord(pack, effect(index));
         }
