@@ -83,6 +83,11 @@ void SkeletalModel::evaluateBones(const Animation* animation, double t) {
     ::evaluateBones(*skeleton, animation, t, boneMatrices.get(), *this, rigidMeshes);
 }
 
+double SkeletalModel::currentPoseTime() const {
+    const double t = currentTimer->getSeconds();
+    return currentAnimation != nullptr ? std::min(currentAnimation->getDuration(), t) : t;
+}
+
 void SkeletalModel::draw() {
     if (shaderMgr == nullptr) {
         shaderMgr = ShaderMgr::instance();
@@ -90,12 +95,7 @@ void SkeletalModel::draw() {
     const int noted = shaderMgr->currentShader();
     shaderMgr->useShader(kBoneShader);
     setupDraw();
-    double t = currentTimer->getSeconds();
-    if (currentAnimation != nullptr) {
-        // Clamped, never wrapped: looping is the handle's business.
-        t = std::min(currentAnimation->getDuration(), t);
-    }
-    evaluateBones(currentAnimation, t);
+    evaluateBones(currentAnimation, currentPoseTime());
     for (RigidMeshDraw& rigid : rigidMeshes) {
         shaderMgr->pushMatrix();
         shaderMgr->multMatrix(rigid.matrix);

@@ -97,6 +97,9 @@ public:
     [[nodiscard]] Skeleton& getSkeleton() const { return *skeleton; }
     [[nodiscard]] const std::vector<RigidMeshDraw>& getRigidMeshes() const { return rigidMeshes; }
     [[nodiscard]] const std::vector<BoneMesh*>& getBoneMeshes() const { return boneMeshes; }
+    // The time draw poses at: the current timer's reading, clamped to the
+    // current animation's duration (never wrapped; looping is the handle's).
+    [[nodiscard]] double currentPoseTime() const;
     // Poses the bones at time t without drawing (what draw does first).
     void evaluateBones(const Animation* animation, double t);
 
