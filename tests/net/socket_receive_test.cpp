@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "net/aes_key.h"
+#include "net/msg_type.h"
+#include "net/net_test_support.h"
+#include "net/socket_address.h"
+#include "net/udp_socket.h"
+
+namespace {
+
+Bytes concat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) {
+        out.insert(out.end(), p.begin(), p.end());
+    }
+    return out;
+}
+
+bool contains(const std::string& log, const std::string& text) {
+    return log.find(text) != std::string::npos;
+}
+
+// Receives through a scripted transport on a manual clock: time limits pass
+// without sleeping.
+class Receive : public ::testing::Test {
+protected:
+    ManualClock clock;
+    ScriptedSocket socket{&clock};
+    Bytes dest = Bytes(70000);
+
+    uint64_t timed(double seconds = 1.0, uint64_t capacity = 65471) {
+        return socket.rxWithTimeout(dest.data(), 1, capacity, seconds);
+    }
+    Bytes got(uint64_t n) const { return Bytes(dest.begin(), dest.begin() + n); }
+};
+
+TEST_F(Receive, oneFrameDatagramIsDeliveredAndConsumed) {
+    socket.queue(frameBytes({1, 2, 3}, 5, 0, 1));
+    ASSERT_EQ(timed(), 3u);
+    EXPECT_EQ(got(3), Bytes({1, 2, 3}));
+    EXPECT_EQ(socket.getRxLength(), 0u);
+    EXPECT_TRUE(socket.wasReceived());
+    EXPECT_EQ(socket.getBytesReceived(), 15u);
+}
+
+TEST_F(Receive, fragmentsInReverseOrderAreWrittenInIndexOrder) {
+    socket.queue(frameBytes({4, 5}, 9, 2, 3));
+    socket.queue(frameBytes({2, 3}, 9, 1, 3));
+    socket.queue(frameBytes({0, 1}, 9, 0, 3));
+    ASSERT_EQ(timed(), 6u);
+    EXPECT_EQ(got(6), Bytes({0, 1, 2, 3, 4, 5}));
+}
+
+TEST_F(Receive, garbageBeforeAFrameIsSkipped) {
+    socket.queue(concat({{9, 8, 7, 6, 5}, frameBytes({42}, 1, 0, 1)}));
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(timed(), 1u);
+    EXPECT_TRUE(contains(testing::internal::GetCapturedStderr(), ": socket error: front rx fail"));
+    EXPECT_EQ(dest[0], 42);
+}
+
+TEST_F(Receive, corruptedFrameIsDroppedAndTheNextOneReceived) {
+    Bytes bad = frameBytes({1, 2, 3, 4}, 1, 0, 1);
+    bad[11] ^= 0x40;
+    socket.queue(bad);
+    socket.queue(frameBytes({7, 7}, 2, 0, 1));
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(timed(), 2u);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(contains(log, ": socket error: checksum failed")) << log;
+    EXPECT_TRUE(contains(log, ": socket error: front rx fail")) << log;
+    EXPECT_EQ(got(2), Bytes({7, 7}));
+}
+
+TEST_F(Receive, timedReceiveKeepsTheFirstMessageAndDropsAnInterruptingOne) {
+    socket.queue(frameBytes({1}, 10, 0, 2));
+    socket.queue(frameBytes({9}, 11, 0, 1));
+    socket.queue(frameBytes({2}, 10, 1, 2));
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(timed(), 2u);
+    EXPECT_TRUE(contains(testing::internal::GetCapturedStderr(),
+                         ": socket error: pkt 2560 interrupted by 2816 ignoring latter"));
+    EXPECT_EQ(got(2), Bytes({1, 2}));
+}
+
+TEST_F(Receive, incompleteMessageAtTheLimitIsLostWhole) {
+    socket.queue(frameBytes({1}, 10, 0, 2));
+    socket.queue(frameBytes({9}, 11, 0, 1));
+    const uint64_t start = clock.nowMs();
+    EXPECT_EQ(timed(0.5), 0u);
+    EXPECT_GE(clock.nowMs() - start, 500u);
+}
+
+TEST_F(Receive, blockingReceiveDropsPendingFragmentsForANewMessage) {
+    socket.queue(frameBytes({1}, 10, 0, 2));
+    socket.queue(frameBytes({9, 9}, 11, 1, 2));
+    socket.queue(frameBytes({8, 8}, 11, 0, 2));
+    testing::internal::CaptureStderr();
+    const FrameHeader h = socket.blockingRxMessage(dest.data(), 100);
+    EXPECT_TRUE(contains(testing::internal::GetCapturedStderr(),
+                         ": pkt 2560 interrupted by another 2816, discarding"));
+    EXPECT_EQ(h.payloadLength, 4u);
+    EXPECT_EQ(h.messageNumber, 2816u);
+    EXPECT_EQ(h.fragmentIndex, 0u);
+    EXPECT_EQ(h.fragmentCount, 1u);
+    EXPECT_EQ(got(4), Bytes({8, 8, 9, 9}));
+}
+
+struct BadFragmentCase {
+    const char* name;
+    Bytes intruder;
+};
+
+class BadFragment : public Receive, public ::testing::WithParamInterface<BadFragmentCase> {};
+
+// Fragments whose index or count do not fit the message are refused before
+// anything is stored: the message still completes from its own fragments.
+TEST_P(BadFragment, isRefusedBeforeStoring) {
+    socket.queue(frameBytes({1}, 10, 0, 2));
+    socket.queue(GetParam().intruder);
+    socket.queue(frameBytes({2}, 10, 1, 2));
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(timed(), 2u);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(got(2), Bytes({1, 2}));
+
+    socket.queue(frameBytes({1}, 10, 0, 2));
+    socket.queue(GetParam().intruder);
+    socket.queue(frameBytes({2}, 10, 1, 2));
+    testing::internal::CaptureStderr();
+    const FrameHeader h = socket.blockingRxMessage(dest.data(), 100);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(h.payloadLength, 2u);
+    EXPECT_EQ(got(2), Bytes({1, 2}));
+}
+
+const BadFragmentCase kBadFragments[] = {
+    {"indexBeyondCount", frameBytes({5, 5, 5}, 10, 5, 2)},
+    {"countChanged", frameBytes({6}, 10, 1, 3)},
+    {"zeroCount", frameBytes({7}, 10, 0, 0)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Net, BadFragment, ::testing::ValuesIn(kBadFragments),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(Receive, twoFramesInOneReceiveAreDeliveredByTwoCalls) {
+    socket.queue(concat({frameBytes({1}, 1, 0, 1), frameBytes({2, 2}, 2, 0, 1)}));
+    FrameHeader h = socket.blockingRx(dest.data(), 100);
+    EXPECT_EQ(h.payloadLength, 1u);
+    EXPECT_EQ(socket.recvCalls, 1);
+    h = socket.blockingRx(dest.data(), 100);
+    EXPECT_EQ(h.payloadLength, 2u);
+    EXPECT_EQ(h.messageNumber, 0x0200u);
+    EXPECT_EQ(socket.recvCalls, 1);
+}
+
+TEST_F(Receive, halfAFrameWaitsForTheRest) {
+    const Bytes frame = frameBytes({1, 2, 3, 4, 5, 6}, 3, 0, 1);
+    socket.queue(Bytes(frame.begin(), frame.begin() + 7));
+    socket.queue(Bytes(frame.begin() + 7, frame.end()));
+    const FrameHeader h = socket.blockingRx(dest.data(), 100);
+    EXPECT_EQ(h.payloadLength, 6u);
+    EXPECT_EQ(socket.recvCalls, 2);
+}
+
+TEST_F(Receive, frameBeyondTheCapacityCostsTheWholeBuffer) {
+    socket.queue(concat({frameBytes(Bytes(20, 1), 1, 0, 1), frameBytes({2}, 2, 0, 1)}));
+    testing::internal::CaptureStderr();
+    const FrameHeader h = socket.blockingRx(dest.data(), 10);
+    EXPECT_TRUE(contains(testing::internal::GetCapturedStderr(),
+                         ": socket error: unable to return partial message, discarding"));
+    EXPECT_EQ(h.fragmentCount, 0u);
+    EXPECT_EQ(socket.getRxLength(), 0u);
+}
+
+TEST_F(Receive, garbageWithoutMagicKeepsOnlyItsLastTwoBytes) {
+    socket.queue({1, 2, 3, 4, 5, 6, 0x1F, 0xA5});
+    socket.queue(Bytes({0xF8}));
+    testing::internal::CaptureStderr();
+    socket.rxWithTimeout(dest.data(), 1, 100, 0.1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(socket.getRxLength(), 3u);
+}
+
+TEST_F(Receive, capacityZeroIsLogged) {
+    testing::internal::CaptureStderr();
+    const FrameHeader h = socket.blockingRx(dest.data(), 0);
+    EXPECT_TRUE(contains(testing::internal::GetCapturedStderr(), ": blockingRx: max 0"));
+    EXPECT_EQ(h.fragmentCount, 0u);
+}
+
+TEST_F(Receive, closedSocketTimesOutAtOnce) {
+    socket.close();
+    const uint64_t start = clock.nowMs();
+    EXPECT_EQ(timed(5.0), 0u);
+    EXPECT_EQ(clock.nowMs(), start);
+    EXPECT_EQ(socket.rxAesWithTimeout(AesKey(), 5.0).getType(), TYPE_TIMEOUT);
+    EXPECT_EQ(clock.nowMs(), start);
+}
+
+TEST_F(Receive, blockingMessageReceiveGivesUpOnAFailedTransport) {
+    socket.queue(frameBytes({1}, 10, 0, 2));
+    testing::internal::CaptureStderr();
+    const FrameHeader h = socket.blockingRxMessage(dest.data(), 100);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(h.fragmentCount, 0u);
+    const BinaryData plain = socket.rxPlain();
+    EXPECT_EQ(plain.getType(), TYPE_MALFORMED);
+}
+
+TEST_F(Receive, plainTypedReceive) {
+    const BinaryData record = recordOf(43, {1, 2, 3});
+    socket.queue(frameBytes(bytesOf(record), 1, 0, 1));
+    EXPECT_EQ(socket.rxPlainWithTimeout(1.0), record);
+    socket.queue(frameBytes({1, 2, 3}, 2, 0, 1));
+    EXPECT_EQ(socket.rxPlainWithTimeout(1.0).getType(), TYPE_MALFORMED);
+    EXPECT_EQ(socket.rxPlainWithTimeout(1.0).getType(), TYPE_TIMEOUT);
+}
+
+TEST_F(Receive, deferredReceiveKeepsTheMessage) {
+    socket.queue(frameBytes({5, 6, 7}, 1, 0, 1));
+    EXPECT_EQ(socket.rxDeferredWithTimeout(1.0), 3u);
+    EXPECT_EQ(socket.getDeferredLength(), 3u);
+    EXPECT_EQ(Bytes(socket.getDeferredBuffer(), socket.getDeferredBuffer() + 3), Bytes({5, 6, 7}));
+    EXPECT_EQ(socket.rxDeferredWithTimeout(1.0), 0u);
+    EXPECT_EQ(socket.getDeferredLength(), 0u);
+}
+
+// On a real socket: a datagram holding only part of a frame must not make the
+// time-limited receive block in the read past its limit.
+TEST(ReceiveLimit, partialFrameDoesNotBlockPastTheLimit) {
+    UdpSocket socket;
+    ASSERT_TRUE(socket.bind("127.0.0.1", 0));
+    RawUdpEndpoint sender;
+    const Bytes frame = frameBytes({1, 2, 3, 4}, 1, 0, 1);
+    sender.sendTo(getPort(socket.getLocalAddress()), Bytes(frame.begin(), frame.begin() + 8));
+    Bytes dest(65471);
+    Timer timer;
+    EXPECT_EQ(socket.rxWithTimeout(dest.data(), 1, dest.size(), 0.2), 0u);
+    EXPECT_LT(timer.getSeconds(), 0.25);
+    // The rest of the frame arriving later completes it.
+    sender.sendTo(getPort(socket.getLocalAddress()), Bytes(frame.begin() + 8, frame.end()));
+    EXPECT_EQ(socket.rxWithTimeout(dest.data(), 1, dest.size(), 1.0), 4u);
+}
+
+TEST(ReceiveLimit, silenceYieldsTheTimeoutTypeWithinTheLimit) {
+    UdpSocket socket;
+    ASSERT_TRUE(socket.bind("127.0.0.1", 0));
+    BinaryData second = recordOf(77, {1});
+    Timer timer;
+    const BinaryData r = socket.rxAesWithTimeout(AesKey(), 0.2, &second);
+    const double took = timer.getSeconds();
+    EXPECT_EQ(r.getType(), TYPE_TIMEOUT);
+    EXPECT_GE(took, 0.19);
+    EXPECT_LT(took, 0.25);
+    EXPECT_EQ(second.getType(), 77u);
+}
+
+}  // namespace

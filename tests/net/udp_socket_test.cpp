@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "net/net_test_support.h"
+#include "net/socket_address.h"
+#include "net/tcp_socket.h"
+#include "net/udp_socket.h"
+
+namespace {
+
+bool contains(const std::string& log, const std::string& text) {
+    return log.find(text) != std::string::npos;
+}
+
+size_t openDescriptors() {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        ++n;
+    }
+    return n;
+}
+
+struct PortCase {
+    const char* name;
+    const char* text;
+    uint16_t port;
+};
+
+class PortText : public ::testing::TestWithParam<PortCase> {};
+
+TEST_P(PortText, isReadLikeFormattedInput) {
+    EXPECT_EQ(getPort(makeAddressFromStrings("127.0.0.1", GetParam().text)), GetParam().port);
+}
+
+const PortCase kPortCases[] = {
+    {"plain", "11015", 11015}, {"trailingLetter", "80x", 80}, {"leadingLetter", "x80", 0},
+    {"empty", "", 0},          {"tooLarge", "70000", 0},      {"negative", "-1", 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Net, PortText, ::testing::ValuesIn(kPortCases),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST(Address, isTakenApartAndPrinted) {
+    const NetAddress a = makeAddress("10.20.30.40", 8080);
+    EXPECT_EQ(getIpByte(a, 1), 10);
+    EXPECT_EQ(getIpByte(a, 2), 20);
+    EXPECT_EQ(getIpByte(a, 3), 30);
+    EXPECT_EQ(getIpByte(a, 4), 40);
+    EXPECT_EQ(getIpByte(a, 0), -1);
+    EXPECT_EQ(getIpByte(a, 5), -1);
+    EXPECT_EQ(getPort(a), 8080);
+    std::ostringstream out;
+    out << makeAddress("127.0.0.1", 7);
+    EXPECT_EQ(out.str(), "127.0.0.1:7");
+    EXPECT_EQ(getIpString(a), "10.20.30.40");
+}
+
+TEST(Address, hostNamesAreNotResolved) {
+    testing::internal::CaptureStderr();
+    const NetAddress a = makeAddress("localhost", 1);
+    EXPECT_TRUE(contains(testing::internal::GetCapturedStderr(),
+                         ": socket error: unable to convert localhost"));
+    EXPECT_EQ(a.ip, 0xFFFFFFFFu);
+}
+
+TEST(UdpSocket, setPeerRedirectsTheSameHandle) {
+    RawUdpEndpoint first;
+    RawUdpEndpoint second;
+    UdpSocket socket;
+    socket.connectTo("127.0.0.1", std::to_string(first.port()));
+    const NetHandle handle = socket.getHandle();
+    const uint8_t byte = 1;
+    socket.sendData(&byte, 1);
+    NetAddress fromFirst;
+    EXPECT_EQ(first.receive(2.0, &fromFirst).size(), 13u);
+    socket.setPeer("127.0.0.1", std::to_string(second.port()));
+    socket.sendData(&byte, 1);
+    NetAddress fromSecond;
+    EXPECT_EQ(second.receive(2.0, &fromSecond).size(), 13u);
+    EXPECT_EQ(socket.getHandle(), handle);
+    EXPECT_EQ(fromFirst, fromSecond);
+}
+
+TEST(UdpSocket, reconnectingClosesTheEarlierHandle) {
+    UdpSocket socket;
+    socket.connectTo("127.0.0.1", "9");
+    const size_t before = openDescriptors();
+    for (int i = 0; i < 5; ++i) {
+        socket.connectTo("127.0.0.1", "9");
+    }
+    EXPECT_TRUE(socket.isOpened());
+    EXPECT_EQ(openDescriptors(), before);
+}
+
+TEST(UdpSocket, transferLimitsAreChecked) {
+    UdpSocket socket;
+    socket.connectTo("127.0.0.1", "9");
+    Bytes big(65508, 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(socket.sendRaw(big.data(), big.size()), 0u);
+    EXPECT_EQ(socket.recvRaw(big.data(), 65506), 0u);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(contains(log, ": UDP error: send size too big 65508")) << log;
+    EXPECT_TRUE(contains(log, ": UDP error: recv requires larger buffer")) << log;
+}
+
+TEST(UdpSocket, serverLearnsTheClientFromItsFrame) {
+    UdpSocket server;
+    ASSERT_TRUE(server.bind("127.0.0.1", 0));
+    ASSERT_NE(getPort(server.getLocalAddress()), 0);
+    UdpSocket client;
+    client.connectTo("127.0.0.1", std::to_string(getPort(server.getLocalAddress())));
+    const uint8_t hello[] = {1, 2};
+    client.sendData(hello, 2);
+    const NetAddress from = server.blockingRxServer();
+    EXPECT_EQ(getIpString(from), "127.0.0.1");
+
+    server.setPeerAddress(from);
+    server.sendData(hello, 2);
+    Bytes dest(100);
+    EXPECT_EQ(client.rxWithTimeout(dest.data(), 1, dest.size(), 2.0), 2u);
+
+    UdpSocket notBound;
+    notBound.connectTo("127.0.0.1", "9");
+    testing::internal::CaptureStderr();
+    notBound.blockingRxServer();
+    EXPECT_TRUE(contains(testing::internal::GetCapturedStderr(),
+                         ": UDP error: clients should not wait for clients"));
+}
+
+TEST(TcpSocket, carriesFramesBothWays) {
+    TcpSocket server("127.0.0.1", 0);
+    const uint16_t port = getPort(server.getLocalAddress());
+    ASSERT_NE(port, 0);
+    TcpSocket accepted;
+    bool acceptedOk = false;
+    // accept listens first, then blocks: the client retries until it listens.
+    std::thread serverThread([&] { acceptedOk = server.accept(accepted); });
+    TcpSocket client;
+    bool connected = false;
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 100 && !connected; ++i) {
+        connected = client.connect("127.0.0.1", port);
+        if (!connected) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    testing::internal::GetCapturedStderr();
+    serverThread.join();
+    ASSERT_TRUE(connected);
+    ASSERT_TRUE(acceptedOk);
+
+    const BinaryData record = recordOf(5, Bytes(3000, 4));
+    EXPECT_EQ(client.sendPlain(record), record.fullSize());
+    EXPECT_EQ(client.sendPlain(recordOf(6, {1})), 17u);
+    EXPECT_EQ(accepted.rxPlainWithTimeout(2.0), record);
+    EXPECT_EQ(accepted.rxPlainWithTimeout(2.0).getType(), 6u);
+    EXPECT_EQ(accepted.sendPlain(record), record.fullSize());
+    EXPECT_EQ(client.rxPlainWithTimeout(2.0), record);
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(server.connect("127.0.0.1", port));
+    EXPECT_FALSE(client.accept(accepted));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(contains(log, ": TcpSocket error: server should not connect")) << log;
+    EXPECT_TRUE(contains(log, ": socket error: clients cannot wait for clients")) << log;
+}
+
+}  // namespace
