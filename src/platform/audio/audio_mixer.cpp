@@ -222,3 +222,16 @@ void AudioMixer::mix(float* out, size_t frames) {
         out[i] = roundOffClipping_ ? roundOff(out[i]) : std::clamp(out[i], -1.0f, 1.0f);
     }
 }
+
+void AudioMixer::mix(int16_t* out, size_t frames) {
+    const size_t chunk = scratch_.size() / 2;
+    while (frames > 0) {
+        const size_t now = std::min(frames, chunk);
+        mix(scratch_.data(), now);
+        const size_t count = now * outputChannels();
+        for (size_t i = 0; i < count; ++i) {
+            *out++ = static_cast<int16_t>(std::lround(scratch_[i] * 32767.0f));
+        }
+        frames -= now;
+    }
+}

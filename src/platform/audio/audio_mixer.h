@@ -38,6 +38,10 @@ public:
     // floats in [-1, 1]) and advances every unpaused voice. Voices that reach
     // their end without looping end and free their slot.
     void mix(float* out, size_t frames);
+    // The same as signed 16-bit samples, for devices that refuse floats.
+    // Only one thread may call it at a time (it mixes through a scratch
+    // buffer).
+    void mix(int16_t* out, size_t frames);
 
     // The limiter used with round-off clipping: unity gain below 0.75, then
     // bending smoothly towards full scale, never beyond it.
@@ -66,4 +70,5 @@ private:
     bool roundOffClipping_;
     uint64_t startCounter_ = 0;
     std::array<Voice, kMaxVoices> voices_;
+    std::array<float, 2048> scratch_{};  // 16-bit output: floats mixed before conversion
 };

@@ -3,8 +3,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cmath>
-#include <vector>
 
 namespace {
 
@@ -20,7 +18,6 @@ struct OutputAudioEngine::Device {
     SDL_AudioDeviceID id = 0;
     bool isFloat = true;
     uint32_t channels = 2;
-    std::vector<float> scratch;  // callback thread only: the mix before 16-bit conversion
 
     static void SDLCALL callback(void* user, Uint8* stream, int length) {
         static_cast<Device*>(user)->fill(stream, length);
@@ -28,20 +25,11 @@ struct OutputAudioEngine::Device {
 
     void fill(Uint8* stream, int length) {
         if (isFloat) {
-            const size_t frames = static_cast<size_t>(length) / (sizeof(float) * channels);
-            mixer->mix(reinterpret_cast<float*>(stream), frames);
-            return;
-        }
-        auto* out = reinterpret_cast<int16_t*>(stream);
-        size_t framesLeft = static_cast<size_t>(length) / (sizeof(int16_t) * channels);
-        const size_t chunk = scratch.size() / channels;
-        while (framesLeft > 0) {
-            const size_t frames = std::min(framesLeft, chunk);
-            mixer->mix(scratch.data(), frames);
-            for (size_t i = 0; i < frames * channels; ++i) {
-                *out++ = static_cast<int16_t>(std::lround(std::clamp(scratch[i], -1.0f, 1.0f) * 32767.0f));
-            }
-            framesLeft -= frames;
+            mixer->mix(reinterpret_cast<float*>(stream),
+                       static_cast<size_t>(length) / (sizeof(float) * channels));
+        } else {
+            mixer->mix(reinterpret_cast<int16_t*>(stream),
+                       static_cast<size_t>(length) / (sizeof(int16_t) * channels));
         }
     }
 };
@@ -93,7 +81,6 @@ int OutputAudioEngine::init(const AudioEngineSettings& settings) {
     }
     device->isFloat = have.format == AUDIO_F32SYS;
     device->channels = have.channels;
-    device->scratch.resize(static_cast<size_t>(std::max<Uint16>(have.samples, 256)) * have.channels);
     mixer_.configure(static_cast<uint32_t>(have.freq), have.channels, settings.roundOffClipping);
     device_ = std::move(device);
     SDL_PauseAudioDevice(device_->id, 0);

@@ -186,3 +186,27 @@ TEST(AudioMixer, emptySourceGivesAHandleThatIsAlreadyInvalid) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AudioMixer, sixteenBitOutputScalesFullScaleAndSpansManyChunks) {
+    AudioMixer mixer(kRate, 2, false);
+    std::vector<float> samples(5000, 0.5f);
+    samples[0] = 1.0f;
+    samples[1] = -1.0f;
+    samples[4999] = -0.25f;
+    (void)mixer.play(monoWave(samples), 1.0f, false);
+    (void)mixer.play(monoWave({0.5f}), 1.0f, false);  // clips the first frame
+    std::vector<int16_t> out(2 * 5001, 7);
+    mixer.mix(out.data(), 5001);
+    EXPECT_EQ(out[0], 32767);
+    EXPECT_EQ(out[1], 32767);
+    EXPECT_EQ(out[2], -32767);
+    EXPECT_EQ(out[4], 16384);
+    EXPECT_EQ(out[2 * 3000 + 1], 16384);
+    EXPECT_EQ(out[2 * 4999], -8192);
+    EXPECT_EQ(out[2 * 5000], 0);
+    EXPECT_EQ(out[2 * 5000 + 1], 0);
+}
+
+}  // namespace
