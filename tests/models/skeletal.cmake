@@ -2,5 +2,8 @@
 eq_test(skeletal_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/bone_evaluation_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/model_mgr_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/skeletal_model_test.cpp
-  DEPS eq_models eq_test_support)
+  DEPS eq_models eq_test_support eq_packkit
+  PACKS pack3.zla)
+target_include_directories(skeletal_tests PRIVATE ${PROJECT_SOURCE_DIR}/tools/packkit)
