@@ -1,0 +1,302 @@
+#include "gfx/image_pack.h"
+
+#include "core/binary_data.h"
+#include "core/config_mgr.h"
+#include "core/file_utils.h"
+#include "gfx/image_table.h"
+
+#include <GL/glew.h>
+
+#include <iostream>
+
+std::map<int, ImageData> imageStore;
+std::mutex imageTableMutex;
+std::atomic<float> imageLoadProgress{0.0f};
+LockedText imageLoadError;
+ByteArray imagePackDigest;
+ByteArray earlyImagePackDigest;
+
+namespace {
+
+// Written and read on the GL thread only.
+bool allLoadedFlag = false;
+
+void reportError(const std::string& line) { std::cerr << line << std::endl; }
+
+// Reads one image's size and pixels into rec. The sizes are checked against
+// the texture limit and the bytes left before anything is allocated, so a
+// damaged record can neither overflow the size product nor over-allocate.
+// On failure the record keeps no pixels, so a stale array of another size is
+// never uploaded with the new sizes.
+bool readImageRecord(BinaryData& data, ImageData& rec) {
+    rec.texture = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint8_t channels = 0;
+    const bool sizesRead = data.readNumber(&width, 4) && data.readNumber(&height, 4) &&
+                           data.readNumber(&channels, 1);
+    const uint64_t byteCount = uint64_t{width} * height * channels;
+    if (!sizesRead || width > kMaxTextureSide || height > kMaxTextureSide ||
+        byteCount > data.bytesLeft()) {
+        rec.pixels.reset();
+        return false;
+    }
+    std::unique_ptr<uint8_t[]> pixels(new uint8_t[byteCount]);
+    if (!data.readBytes(pixels.get(), byteCount)) {
+        rec.pixels.reset();
+        return false;
+    }
+    rec.width = width;
+    rec.height = height;
+    rec.channels = channels;
+    rec.pixels = std::move(pixels);
+    return true;
+}
+
+std::string contentDir() { return ConfigMgr::getInstance()->getValue(ConfigKey::CONTENT_DIR); }
+
+}  // namespace
+
+void LockedText::set(const std::string& value) {
+    std::lock_guard<std::mutex> lock(mutex);
+    text = value;
+}
+
+std::string LockedText::get() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return text;
+}
+
+bool LockedText::empty() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return text.empty();
+}
+
+bool ImageData::upload() {
+    GLenum format = 0;
+    if (channels == 3) {
+        format = GL_RGB;
+    } else if (channels == 4) {
+        format = GL_RGBA;
+    } else {
+        std::cerr << "Image error: unknown # channels " << static_cast<char>(channels) << std::endl;
+        return false;
+    }
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), static_cast<GLsizei>(width),
+                 static_cast<GLsizei>(height), 0, format, GL_UNSIGNED_BYTE, pixels.get());
+    pixels.reset();
+    if (texture == 0) {
+        return false;
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return true;
+}
+
+void loadImagePack() {
+    const std::string contentPath = contentDir() + "pack9.zla";
+    const std::string cachePath = appDataPath() + ".pack9.zla";
+    std::string path = contentPath;
+    bool fromCache = false;
+    if (isFile(cachePath) && !isNewerThan(contentPath, cachePath)) {
+        path = cachePath;
+        fromCache = true;
+    }
+
+    BinaryData pack(0);
+    if (!pack.load(path)) {
+        reportError("error opening " + path);
+        bool loaded = false;
+        if (path == cachePath) {
+            path = contentPath;
+            removePath(cachePath);
+            loaded = pack.load(path);
+            if (!loaded) {
+                reportError("error opening " + path);
+            }
+        }
+        if (!loaded) {
+            imageLoadError.set("error opening " + path);
+            return;
+        }
+    }
+
+    imagePackDigest = sha256Binary(pack);
+
+    const bool readCache = path == cachePath;
+    int n = 0;
+    {
+        std::lock_guard<std::mutex> lock(imageTableMutex);
+        for (;; ++n) {
+            if (pack.bytesLeft() == 0) {
+                break;
+            }
+            if (n == kImageCount) {
+                reportError("error unexpected trailing pack9 data");
+                imageLoadError.set("error unexpected trailing pack9 data: " + path);
+                if (readCache) {
+                    removePath(cachePath);
+                }
+                return;
+            }
+            if (!readImageRecord(pack, imageStore[n])) {
+                reportError("error initializing pack9 load " + std::to_string(n));
+                imageLoadError.set("error initializing pack9 load: " + path);
+                if (readCache) {
+                    removePath(cachePath);
+                }
+                return;
+            }
+            imageLoadProgress.store(n + 1 == kImageCount
+                                        ? 1.0f
+                                        : static_cast<float>(static_cast<double>(n + 1) / kImageCount));
+        }
+    }
+
+    if (n != kImageCount) {
+        reportError("error initializing pack9, found " + std::to_string(n));
+        imageLoadError.set("error initializing pack9, found " + std::to_string(n) + ": " + path);
+        if (readCache) {
+            removePath(cachePath);
+        }
+        return;
+    }
+
+    if (!fromCache) {
+        if (!pack.save(cachePath, false)) {
+            reportError("error writing to " + cachePath);
+        } else if (!copyModifiedTime(contentPath, cachePath)) {
+            removePath(cachePath);
+        }
+    }
+}
+
+void loadEarlyImages() {
+    const std::string path = contentDir() + "pack7.zla";
+    BinaryData pack(0);
+    auto fail = [&path](const std::string& line, const std::string& text) {
+        reportError(line);
+        imageLoadError.set(text);
+    };
+    if (!pack.load(path)) {
+        fail("error opening " + path, "error opening " + path);
+        return;
+    }
+    earlyImagePackDigest = sha256Binary(pack);
+
+    for (int count = 0; pack.bytesLeft() > 0; ++count) {
+        if (count == 5) {
+            const std::string text = "error unexpected trailing pack7 data: " + path;
+            fail(text, text);
+            return;
+        }
+        uint16_t id = 65535;
+        if (!pack.readNumber(&id, 2) || id > kLastImageId) {
+            const std::string text = "error bad pack7 type: " + path;
+            fail(text, text);
+            return;
+        }
+        bool ok = false;
+        {
+            std::lock_guard<std::mutex> lock(imageTableMutex);
+            ok = readImageRecord(pack, imageStore[id]);
+        }
+        if (!ok) {
+            fail("error initializing pack7 load " + std::to_string(id),
+                 "error initializing pack7 load " + std::to_string(id) + ": " + path);
+            return;
+        }
+        if (!sendImageToGfx(id)) {
+            const std::string text = "error sending pack7 data: " + path;
+            fail(text, text);
+            return;
+        }
+    }
+}
+
+bool sendImageToGfx(int id) {
+    std::lock_guard<std::mutex> lock(imageTableMutex);
+    const auto it = imageStore.find(id);
+    if (it == imageStore.end()) {
+        reportError("error sending img " + std::to_string(id) + " to gfx");
+        return false;
+    }
+    ImageData& rec = it->second;
+    if (rec.texture != 0) {
+        return true;
+    }
+    if (!rec.pixels) {
+        reportError("error sending img " + std::to_string(id) + " to gfx");
+        return false;
+    }
+    if (!rec.upload() || rec.texture == 0) {
+        reportError("failed to load/send " + std::to_string(id));
+        return false;
+    }
+    // The store only ever holds ids 0..508 (pack9 by position, pack7 checked).
+    imageTable[id].texture = rec.texture;
+    if (id == kLastImageId) {
+        bool all = true;
+        for (const ImageTableRow& row : imageTable) {
+            all = all && row.texture != 0;
+        }
+        if (all) {
+            allLoadedFlag = true;
+        }
+    }
+    return true;
+}
+
+void sendAllImages() {
+    bool all = true;
+    for (int id = 0; id < kImageCount; ++id) {
+        all = sendImageToGfx(id) && all;
+    }
+    if (all) {
+        allLoadedFlag = true;
+    }
+}
+
+void loadAndSendAllImages() {
+    loadImagePack();
+    sendAllImages();
+}
+
+uint32_t getImageTexture(int id) {
+    if (static_cast<unsigned>(id) >= static_cast<unsigned>(kImageCount)) {
+        reportError("error getting img " + std::to_string(id));
+        return 0;
+    }
+    if (imageTable[id].texture == 0) {
+        reportError("error getting unloaded img " + std::to_string(id));
+        return 0;
+    }
+    return imageTable[id].texture;
+}
+
+bool isImageLoaded(int id) {
+    if (static_cast<unsigned>(id) >= static_cast<unsigned>(kImageCount)) {
+        return false;
+    }
+    return imageTable[id].texture != 0;
+}
+
+bool allImagesLoaded() { return allLoadedFlag; }
+
+void freeImages() {
+    std::lock_guard<std::mutex> lock(imageTableMutex);
+    for (auto& [id, rec] : imageStore) {
+        glDeleteTextures(1, &rec.texture);
+        rec.pixels.reset();
+    }
+    imageStore.clear();
+}

@@ -1,0 +1,3 @@
+# Images, textured quads, fonts and text.
+eq_test(gfx_image_pack_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/image_pack_test.cpp DEPS eq_gfx)
+eq_test(gfx_font_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/font_test.cpp DEPS eq_gfx PACKS pack2.zla)
