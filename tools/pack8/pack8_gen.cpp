@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "audio/sound_table.h"
-#include "core/binary_data.h"
+#include "packkit/pack_writer.h"
 
 namespace {
 
@@ -136,7 +136,7 @@ Synth silence() {
     return {kEffectRate, {std::vector<double>(static_cast<size_t>(0.05 * kEffectRate), 0.0)}};
 }
 
-void appendRecord(BinaryData& pack, const Synth& sound) {
+void appendRecord(PackWriter& pack, const Synth& sound) {
     std::vector<uint8_t> block;
     for (const auto& channel : sound.channels) {
         for (const double v : channel) {
@@ -148,10 +148,11 @@ void appendRecord(BinaryData& pack, const Synth& sound) {
     const auto rate = static_cast<float>(sound.rate);
     const auto channels = static_cast<uint8_t>(sound.channels.size());
     const auto byteCount = static_cast<uint64_t>(block.size());
-    pack.append(rate);
-    pack.append(channels);
-    pack.append(byteCount);
-    pack.appendNumber(block.data(), byteCount);
+    pack.addNumber(rate);
+    pack.addNumber(channels);
+    pack.addNumber(byteCount);
+    // The block is stored reversed as a whole, like one number of its width.
+    pack.record().appendNumber(block.data(), byteCount);
 }
 
 }  // namespace
@@ -161,7 +162,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <output pack8.zla>\n", argv[0]);
         return 2;
     }
-    BinaryData pack;
+    PackWriter pack(0);
     int musicRows = 0;
     for (int index = 0; index < kSoundCount; ++index) {
         if (index == kSilenceSound) {
@@ -172,7 +173,7 @@ int main(int argc, char** argv) {
             appendRecord(pack, effect(index));
         }
     }
-    if (!pack.save(argv[1], true)) {
+    if (!pack.write(argv[1], true)) {
         std::fprintf(stderr, "pack8 error: unable to write %s\n", argv[1]);
         return 1;
     }
