@@ -7,3 +7,10 @@ eq_test(meshes_tests
     ${CMAKE_CURRENT_LIST_DIR}/model_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/skeleton_test.cpp
   DEPS eq_models)
+
+# Drawing: needs a GL context (run under xvfb-run -a).
+eq_test(meshes_gl_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/mesh_gl_test.cpp
+  DEPS eq_test_gl eq_models
+  PACKS pack1.zla)
