@@ -475,7 +475,7 @@ Model* building(const std::string& name) {
         b.box(Vec3d(-3, 0, -5), Vec3d(3, 5, 5));
         b.box(Vec3d(-1.2, 0, 4), Vec3d(1.2, 9, 6.4));
         b.cylinder(Vec3d(0, 9, 5.2), 1.7, 0.0, 4.5, 4);
-        b.quad(Vec3d(-3.2, 5, 5.2), Vec3d(3.2, 5, 5.2), Vec3d(0, 8, 5.2), Vec3d(-0.01, 8, 5.2));
+        b.cylinder(Vec3d(0, 5, 0), 3.4, 0.0, 2.5, 4);
     } else {
         const double w = 3.0 + (n % 3);
         const double d = 3.0 + ((n + 1) % 3);
@@ -483,10 +483,10 @@ Model* building(const std::string& name) {
         b.box(Vec3d(-w, 0, -d), Vec3d(w, h, d));
         // Gable roof: two slopes and two end triangles.
         const double ridge = h + w * 0.8;
-        b.quad(Vec3d(w + 0.3, h, -d - 0.3), Vec3d(w + 0.3, h, d + 0.3), Vec3d(0, ridge, d + 0.3),
-               Vec3d(0, ridge, -d - 0.3));
-        b.quad(Vec3d(-w - 0.3, h, d + 0.3), Vec3d(-w - 0.3, h, -d - 0.3), Vec3d(0, ridge, -d - 0.3),
+        b.quad(Vec3d(w + 0.3, h, d + 0.3), Vec3d(w + 0.3, h, -d - 0.3), Vec3d(0, ridge, -d - 0.3),
                Vec3d(0, ridge, d + 0.3));
+        b.quad(Vec3d(-w - 0.3, h, -d - 0.3), Vec3d(-w - 0.3, h, d + 0.3), Vec3d(0, ridge, d + 0.3),
+               Vec3d(0, ridge, -d - 0.3));
         b.triangle(Vec3d(-w, h, d), Vec3d(w, h, d), Vec3d(0, ridge, d));
         b.triangle(Vec3d(w, h, -d), Vec3d(-w, h, -d), Vec3d(0, ridge, -d));
         // A door on the front.

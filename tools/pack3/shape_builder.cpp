@@ -14,14 +14,19 @@ void ShapeBuilder::vertex(const Vec3d& p, const Vec3d& n, double u, double v) {
     bones.push_back(bone);
 }
 
-void ShapeBuilder::triangle(const Vec3d& a, const Vec3d& b, const Vec3d& c) {
+void ShapeBuilder::triangle(const Vec3d& a, const Vec3d& bIn, const Vec3d& cIn) {
+    // Front faces wind counter-clockwise seen from outside.
+    const Vec3d& b = flip ? cIn : bIn;
+    const Vec3d& c = flip ? bIn : cIn;
     const Vec3d n = (b - a).normalizedCross(c - a);
     vertex(a, n, 0.1, 0.1);
     vertex(b, n, 0.9, 0.1);
     vertex(c, n, 0.5, 0.9);
 }
 
-void ShapeBuilder::quad(const Vec3d& a, const Vec3d& b, const Vec3d& c, const Vec3d& d) {
+void ShapeBuilder::quad(const Vec3d& a, const Vec3d& bIn, const Vec3d& c, const Vec3d& dIn) {
+    const Vec3d& b = flip ? dIn : bIn;
+    const Vec3d& d = flip ? bIn : dIn;
     const Vec3d n = (b - a).normalizedCross(c - a);
     vertex(a, n, 0, 0);
     vertex(b, n, 1, 0);
@@ -43,6 +48,10 @@ void ShapeBuilder::box(const Vec3d& lo, const Vec3d& hi) {
 }
 
 void ShapeBuilder::cylinder(const Vec3d& c, double r0, double r1, double height, int sides) {
+    const bool wasFlipped = flip;
+    if (height < 0) {
+        flip = !flip;
+    }
     const double step = 2 * std::numbers::pi / sides;
     const Vec3d top = c + Vec3d(0, height, 0);
     for (int i = 0; i < sides; ++i) {
@@ -62,6 +71,7 @@ void ShapeBuilder::cylinder(const Vec3d& c, double r0, double r1, double height,
         }
         triangle(c, b1, b0);
     }
+    flip = wasFlipped;
 }
 
 void ShapeBuilder::sphere(const Vec3d& c, double rx, double ry, double rz, int rings, int segments) {

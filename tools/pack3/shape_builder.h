@@ -19,7 +19,8 @@ public:
     // An axis-aligned box between two corners.
     void box(const Vec3d& lo, const Vec3d& hi);
     // A frustum along +Y from base centre c: radius r0 at the bottom, r1 at
-    // the top (0 makes a cone), with the given number of sides.
+    // the top (0 makes a cone), with the given number of sides. A negative
+    // height builds it hanging down from c.
     void cylinder(const Vec3d& c, double r0, double r1, double height, int sides);
     // A sphere scaled by (rx, ry, rz) around c.
     void sphere(const Vec3d& c, double rx, double ry, double rz, int rings, int segments);
@@ -39,6 +40,8 @@ private:
     void vertex(const Vec3d& p, const Vec3d& n, double u, double v);
 
     int32_t bone = 0;
+    // Reverses the winding of the next faces (a solid built upside down).
+    bool flip = false;
     std::vector<Vec3d> positions;
     std::vector<Vec3d> normals;
     std::vector<float> uvs;
