@@ -7,7 +7,7 @@
 
 class AudioWave;
 
-// The four sound settings, read by other parts as plain values and changed
+// The four sound settings, read elsewhere as plain values and changed
 // through the setters below or refreshSoundSettings. Main thread.
 extern bool soundEnabled;  // effects are played
 extern bool musicEnabled;  // music voices run; paused while false

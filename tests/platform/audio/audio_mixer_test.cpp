@@ -32,7 +32,7 @@ std::vector<float> mixLeft(AudioMixer& mixer, size_t frames) {
     return left;
 }
 
-struct VoiceSpec {
+struct VoiceSetup {
     std::vector<float> samples;
     float volume = 1.0f;
     bool looping = false;
@@ -43,7 +43,7 @@ struct VoiceSpec {
 struct MixCase {
     const char* name;
     friend void PrintTo(const MixCase& c, std::ostream* os) { *os << c.name; }
-    std::vector<VoiceSpec> voices;
+    std::vector<VoiceSetup> voices;
     std::vector<float> expected;  // left channel, one value per output frame
 };
 
@@ -74,7 +74,7 @@ class MixerTable : public ::testing::TestWithParam<MixCase> {};
 TEST_P(MixerTable, mixesVoicesIntoTheOutput) {
     const MixCase& c = GetParam();
     AudioMixer mixer(kRate, 2, true);
-    for (const VoiceSpec& v : c.voices) {
+    for (const VoiceSetup& v : c.voices) {
         const VoiceHandle h = mixer.play(monoWave(v.samples, v.rate), v.volume, v.paused);
         ASSERT_TRUE(mixer.isValidVoiceHandle(h));
         mixer.setLooping(h, v.looping);
