@@ -1,6 +1,19 @@
 # Tests of the window, GL state, shaders, camera, lights, input and run loop.
+# Headless: no display needed.
+eq_test(gfx_foundation_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/isolated_app_data.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/camera_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/shader_mgr_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/shader_pack_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/light_mgr_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window_proc_test.cpp
+  DEPS eq_gfx)
+
+# GL: one context per binary under Xvfb.
 eq_test(gfx_foundation_gl_tests
   SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/isolated_app_data.cpp
     ${CMAKE_CURRENT_LIST_DIR}/shader_pack_gl_test.cpp
   DEPS eq_test_gl eq_gfx
   PACKS pack1.zla)

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/binary_data.h"
+#include "core/config_mgr.h"
+#include "gfx/shader_mgr.h"
+#include "gfx/shader_pack.h"
+
+namespace {
+
+std::vector<uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+TEST(ShaderScrambling, rollsTheKeyByItsOwnValue) {
+    std::vector<uint8_t> data(3, 0);
+    uint8_t key = kShaderPackKey;
+    scrambleShaderBytes(data.data(), data.size(), key);
+    const uint8_t k = kShaderPackKey;
+    EXPECT_EQ(data[0], k);
+    EXPECT_EQ(data[1], static_cast<uint8_t>(2 * k));
+    EXPECT_EQ(data[2], static_cast<uint8_t>(3 * k));
+    EXPECT_EQ(key, static_cast<uint8_t>(4 * k));
+}
+
+TEST(ShaderScrambling, fragmentContinuesTheVertexKeyAndScramblingTwiceRestores) {
+    const std::vector<uint8_t> vertex = bytes("#version 450 core\nvoid main() {}\n");
+    const std::vector<uint8_t> fragment = bytes("#version 450 core\nout vec4 c;\n");
+    std::vector<uint8_t> v = vertex;
+    std::vector<uint8_t> f = fragment;
+    uint8_t key = kShaderPackKey;
+    scrambleShaderBytes(v.data(), v.size(), key);
+    scrambleShaderBytes(f.data(), f.size(), key);
+
+    std::vector<uint8_t> joined = vertex;
+    joined.insert(joined.end(), fragment.begin(), fragment.end());
+    uint8_t joinedKey = kShaderPackKey;
+    scrambleShaderBytes(joined.data(), joined.size(), joinedKey);
+    EXPECT_TRUE(std::equal(v.begin(), v.end(), joined.begin()));
+    EXPECT_TRUE(std::equal(f.begin(), f.end(), joined.begin() + static_cast<long>(v.size())));
+
+    key = kShaderPackKey;
+    scrambleShaderBytes(v.data(), v.size(), key);
+    scrambleShaderBytes(f.data(), f.size(), key);
+    EXPECT_EQ(v, vertex);
+    EXPECT_EQ(f, fragment);
+}
+
+// A pack payload written field by field.
+struct PackBuilder {
+    BinaryData data{1u};
+    PackBuilder& length(uint32_t n) {
+        data.append(n);
+        return *this;
+    }
+    PackBuilder& text(const std::string& s) {
+        data.appendPayloadBytes(s.data(), s.size());
+        return *this;
+    }
+};
+
+struct RecordCase {
+    const char* name;
+    PackBuilder pack;
+};
+
+PackBuilder build(std::initializer_list<std::pair<bool, std::string>> fields) {
+    PackBuilder b;
+    for (const auto& [isLength, value] : fields) {
+        if (isLength) {
+            b.length(static_cast<uint32_t>(std::stoul(value)));
+        } else {
+            b.text(value);
+        }
+    }
+    return b;
+}
+
+class MalformedRecord : public ::testing::TestWithParam<RecordCase> {};
+
+// Each of these fails before any GL call: no context is needed.
+TEST_P(MalformedRecord, givesNoProgram) {
+    ShaderMgr mgr;
+    BinaryData pack = GetParam().pack.data;
+    pack.rewind();
+    EXPECT_EQ(mgr.loadProgram(pack), 0u);
+    EXPECT_TRUE(mgr.shaderIds.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ShaderPack, MalformedRecord,
+    ::testing::Values(RecordCase{"empty", build({})},
+                      RecordCase{"shortVertexLength", PackBuilder{}.text("ab")},
+                      RecordCase{"zeroVertexLength", build({{true, "0"}, {true, "4"}, {false, "abcd"}})},
+                      RecordCase{"vertexCutShort", build({{true, "10"}, {false, "abc"}})},
+                      RecordCase{"fragmentLengthMissing", build({{true, "3"}, {false, "abc"}})},
+                      RecordCase{"zeroFragmentLength",
+                                 build({{true, "3"}, {false, "abc"}, {true, "0"}})},
+                      RecordCase{"fragmentCutShort",
+                                 build({{true, "3"}, {false, "abc"}, {true, "9"}, {false, "xy"}})},
+                      RecordCase{"hugeLength", build({{true, "4294967295"}, {false, "abc"}})}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+std::string tempFolder() {
+    char folder[] = "/tmp/eq_pack1_XXXXXX";
+    EXPECT_NE(mkdtemp(folder), nullptr);
+    return std::string(folder) + "/";
+}
+
+// The process ends with 564; POSIX keeps the low 8 bits of an exit code.
+constexpr int kExitStatus564 = 564 & 0xFF;
+
+void loadFrom(const std::string& folder) {
+    ConfigMgr::getInstance()->setValue(ConfigKey::CONTENT_DIR, folder, false);
+    ShaderMgr mgr;
+    mgr.loadShaders();
+}
+
+TEST(ShaderPackDeathTest, missingPackEndsTheProcessWithCode564) {
+    const std::string folder = tempFolder();
+    EXPECT_EXIT(loadFrom(folder), ::testing::ExitedWithCode(kExitStatus564),
+                "error opening " + folder + "pack1\\.zla\n");
+}
+
+TEST(ShaderPackDeathTest, zeroLengthFirstRecordNamesProgramOne) {
+    const std::string folder = tempFolder();
+    PackBuilder b = build({{true, "0"}, {true, "4"}, {false, "abcd"}});
+    ASSERT_TRUE(b.data.save(folder + "pack1.zla", true));
+    EXPECT_EXIT(loadFrom(folder), ::testing::ExitedWithCode(kExitStatus564),
+                "^error loading " + folder + "pack1\\.zla1\n");
+}
+
+}  // namespace
