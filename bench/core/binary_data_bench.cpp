@@ -6,12 +6,12 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "core/binary_data.h"
@@ -25,14 +25,16 @@ constexpr uint64_t kPayloadBytes = 50ULL * 1024 * 1024;
 // words from a small vocabulary mixed with noise.
 std::vector<uint8_t> makePayload() {
     std::mt19937 random(12345);
-    const char* words[] = {"vertex ", "normal ", "bone ", "weight ", "frame ", "texel ", "tile ", "spell "};
+    const char* words[] = {"vertex ", "normal ", "bone ", "weight ",
+                           "frame ",  "texel ",  "tile ", "spell "};
     std::vector<uint8_t> out;
     out.reserve(kPayloadBytes);
     while (out.size() < kPayloadBytes) {
         if (random() % 4 == 0) {
             out.push_back(static_cast<uint8_t>(random()));
         } else {
-            for (const char* w = words[random() % 8]; *w != '\0' && out.size() < kPayloadBytes; ++w) {
+            for (const char* w = words[random() % 8]; *w != '\0' && out.size() < kPayloadBytes;
+                 ++w) {
                 out.push_back(static_cast<uint8_t>(*w));
             }
         }
@@ -85,7 +87,8 @@ void bareUncompressAndHash(benchmark::State& state) {
         std::vector<uint8_t> whole(16 + kPayloadBytes);
         std::copy(raw.begin(), raw.begin() + 16, whole.begin());
         uLongf inflated = kPayloadBytes;
-        const int err = uncompress(whole.data() + 16, &inflated, raw.data() + 16, static_cast<uLong>(got - 16));
+        const int err =
+            uncompress(whole.data() + 16, &inflated, raw.data() + 16, static_cast<uLong>(got - 16));
         ByteArray digest = sha256Bytes(whole.data(), whole.size());
         benchmark::DoNotOptimize(err);
         benchmark::DoNotOptimize(digest.data);
@@ -119,7 +122,8 @@ int main(int argc, char** argv) {
     const auto load = reporter.times.find("binaryDataLoad/real_time");
     const auto bare = reporter.times.find("bareUncompressAndHash/real_time");
     if (load != reporter.times.end() && bare != reporter.times.end() && bare->second > 0) {
-        std::printf("BinaryData load / bare uncompress + SHA-256: %.3f\n", load->second / bare->second);
+        std::printf("BinaryData load / bare uncompress + SHA-256: %.3f\n",
+                    load->second / bare->second);
     }
     benchmark::Shutdown();
     return 0;

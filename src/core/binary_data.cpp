@@ -58,12 +58,16 @@ uint64_t doubledSum(uint64_t a, uint64_t b) {
 
 BinaryData::BinaryData() : BinaryData(0U) {}
 
-BinaryData::BinaryData(uint32_t newType) : type(newType), buf(new uint8_t[kMinCapacity]), capacity(kMinCapacity) {
+BinaryData::BinaryData(uint32_t newType)
+    : type(newType), buf(new uint8_t[kMinCapacity]), capacity(kMinCapacity) {
     writeHeader();
 }
 
 BinaryData::BinaryData(uint32_t newType, uint64_t n, const void* bytes)
-    : type(newType), payloadSize(n), buf(new uint8_t[n + kMinCapacity]), capacity(n + kMinCapacity) {
+    : type(newType),
+      payloadSize(n),
+      buf(new uint8_t[n + kMinCapacity]),
+      capacity(n + kMinCapacity) {
     if (n > 0) {
         std::memcpy(buf + kHeaderSize, bytes, n);
     }
@@ -85,10 +89,15 @@ BinaryData::BinaryData(const uint8_t* raw, uint64_t n) {
     writeHeader();
 }
 
-BinaryData::BinaryData(const std::string& fileName) : BinaryData(0U) { load(fileName); }
+BinaryData::BinaryData(const std::string& fileName) : BinaryData(0U) {
+    load(fileName);
+}
 
 BinaryData::BinaryData(const BinaryData& other)
-    : type(other.type), payloadSize(other.payloadSize), buf(new uint8_t[other.capacity]), capacity(other.capacity) {
+    : type(other.type),
+      payloadSize(other.payloadSize),
+      buf(new uint8_t[other.capacity]),
+      capacity(other.capacity) {
     std::memcpy(buf, other.buf, other.fullSize());
 }
 
@@ -109,7 +118,9 @@ BinaryData& BinaryData::operator=(const BinaryData& other) {
     return *this;
 }
 
-BinaryData::~BinaryData() { delete[] buf; }
+BinaryData::~BinaryData() {
+    delete[] buf;
+}
 
 void BinaryData::setType(uint32_t newType) {
     type = newType;
@@ -122,7 +133,9 @@ void BinaryData::clear() {
     writeHeader();
 }
 
-void BinaryData::refreshHeader() { writeHeader(); }
+void BinaryData::refreshHeader() {
+    writeHeader();
+}
 
 void BinaryData::readHeader() {
     type = getBigEndian64(buf);
@@ -135,7 +148,9 @@ std::array<uint8_t, 16> BinaryData::getHeader() const {
     return header;
 }
 
-uint64_t BinaryData::fullSizeFromHeader(const uint8_t* header) { return kHeaderSize + getBigEndian64(header + 8); }
+uint64_t BinaryData::fullSizeFromHeader(const uint8_t* header) {
+    return kHeaderSize + getBigEndian64(header + 8);
+}
 
 void BinaryData::writeHeader() {
     putBigEndian64(buf, type);
@@ -226,7 +241,9 @@ void BinaryData::appendBytes(const void* bytes, uint64_t n) {
     writeHeader();
 }
 
-void BinaryData::appendPayloadBytes(const void* bytes, uint64_t n) { appendBytes(bytes, n); }
+void BinaryData::appendPayloadBytes(const void* bytes, uint64_t n) {
+    appendBytes(bytes, n);
+}
 
 void BinaryData::appendByte(uint8_t byte) {
     reserveFor(1, doubledSum(capacity, 0) + 2);
@@ -313,7 +330,8 @@ bool BinaryData::save(const std::string& fileName, bool compress) const {
     if (compress && payloadSize > 0 && payloadSize <= kMaxCompressedPayload) {
         uLongf compressedSize = compressBound(static_cast<uLong>(payloadSize));
         scratch.resize(compressedSize);
-        const int err = ::compress(scratch.data(), &compressedSize, payload(), static_cast<uLong>(payloadSize));
+        const int err =
+            ::compress(scratch.data(), &compressedSize, payload(), static_cast<uLong>(payloadSize));
         if (err != Z_OK) {
             std::cerr << "BinaryData error: save zerr " << err << '\n';
             return false;
@@ -397,7 +415,8 @@ bool BinaryData::load(const std::string& fileName) {
         return fail();
     }
     const bool compressed = bodySize < expected;
-    if (compressed && (expected > kMaxCompressedPayload || expected / kMaxInflateRatio > bodySize)) {
+    if (compressed &&
+        (expected > kMaxCompressedPayload || expected / kMaxInflateRatio > bodySize)) {
         std::cerr << "BinaryData error: cannot process file of this size\n";
         type = 0;
         return fail();
@@ -418,14 +437,16 @@ bool BinaryData::load(const std::string& fileName) {
             std::vector<uint8_t> body(bodySize);
             in.read(reinterpret_cast<char*>(body.data()), static_cast<std::streamsize>(bodySize));
             uLongf inflated = static_cast<uLongf>(expected);
-            const int err = ::uncompress(buf + kHeaderSize, &inflated, body.data(), static_cast<uLong>(bodySize));
+            const int err = ::uncompress(buf + kHeaderSize, &inflated, body.data(),
+                                         static_cast<uLong>(bodySize));
             if (err != Z_OK || inflated != expected) {
-                std::cerr << "BinaryData error: uncompressed size " << inflated << " DNE expected: " << expected
-                          << '\n';
+                std::cerr << "BinaryData error: uncompressed size " << inflated
+                          << " DNE expected: " << expected << '\n';
                 ok = false;
             }
         } else {
-            in.read(reinterpret_cast<char*>(buf + kHeaderSize), static_cast<std::streamsize>(bodySize));
+            in.read(reinterpret_cast<char*>(buf + kHeaderSize),
+                    static_cast<std::streamsize>(bodySize));
         }
     } catch (const std::bad_alloc&) {
         std::cerr << "BinaryData error: unable to allocate " << requested << " bytes\n";

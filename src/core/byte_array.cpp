@@ -30,7 +30,9 @@ ByteArray& ByteArray::operator=(const ByteArray& other) {
     return *this;
 }
 
-ByteArray::~ByteArray() { delete[] data; }
+ByteArray::~ByteArray() {
+    delete[] data;
+}
 
 void ByteArray::append(const ByteArray& other) {
     auto* joined = new uint8_t[size + other.size];
@@ -78,4 +80,6 @@ ByteArray sha256Bytes(const void* bytes, uint64_t n) {
     return digest;
 }
 
-ByteArray sha256Binary(const BinaryData& data) { return sha256Bytes(data.buffer(), data.fullSize()); }
+ByteArray sha256Binary(const BinaryData& data) {
+    return sha256Bytes(data.buffer(), data.fullSize());
+}

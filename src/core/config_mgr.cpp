@@ -1,7 +1,7 @@
 #include "core/config_mgr.h"
 
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -117,9 +117,11 @@ ConfigMgr* ConfigMgr::getInstance() {
     return instance;
 }
 
-ConfigMgr::ConfigMgr(const std::vector<std::string>& names, const std::vector<std::string>& defaults) {
+ConfigMgr::ConfigMgr(const std::vector<std::string>& names,
+                     const std::vector<std::string>& defaults) {
     if (names.size() != defaults.size()) {
-        std::cerr << "ConfigMgr:error: Unable to initialize, name size != default size" << std::endl;
+        std::cerr << "ConfigMgr:error: Unable to initialize, name size != default size"
+                  << std::endl;
         platform::pauseAndExit(12334);
     }
     if (names.empty()) {
@@ -135,7 +137,8 @@ ConfigMgr::ConfigMgr(const std::vector<std::string>& names, const std::vector<st
     userFilePath = appDataPath() + kConfigFileName;
     if (isFile(kConfigFileName)) {
         std::ifstream templateFile(kConfigFileName, std::ios::binary);
-        const std::string content((std::istreambuf_iterator<char>(templateFile)), std::istreambuf_iterator<char>());
+        const std::string content((std::istreambuf_iterator<char>(templateFile)),
+                                  std::istreambuf_iterator<char>());
         if (content.find(kSteamMarker) != std::string::npos) {
             userFilePath += "_steam";
         }
@@ -225,7 +228,9 @@ bool ConfigMgr::save() {
     return true;
 }
 
-std::string ConfigMgr::getUserFilePath() const { return userFilePath; }
+std::string ConfigMgr::getUserFilePath() const {
+    return userFilePath;
+}
 
 int32_t ConfigMgr::getInt(ConfigKey key) const {
     return configIntOr(getValue(key), configIntOr(getDefault(key), 0));

@@ -30,7 +30,9 @@ Matrix4x4 quaternionRotation(const Vec3d& axis, double theta) {
 
 }  // namespace
 
-Matrix4x4::Matrix4x4() : values{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1} { linkCells(); }
+Matrix4x4::Matrix4x4() : values{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1} {
+    linkCells();
+}
 
 Matrix4x4::Matrix4x4(const Matrix4x4& other) {
     std::memcpy(values, other.values, sizeof values);
@@ -67,8 +69,8 @@ Matrix4x4 Matrix4x4::operator*(const Matrix4x4& other) const {
 
 std::ostream& Matrix4x4::print(std::ostream& out) const {
     for (int r = 0; r < 4; ++r) {
-        out << *cells[r * 4 + 0] << "\t\t" << *cells[r * 4 + 1] << "\t\t" << *cells[r * 4 + 2] << "\t\t"
-            << *cells[r * 4 + 3] << '\n';
+        out << *cells[r * 4 + 0] << "\t\t" << *cells[r * 4 + 1] << "\t\t" << *cells[r * 4 + 2]
+            << "\t\t" << *cells[r * 4 + 3] << '\n';
     }
     out << '\n';
     return out;

@@ -1,6 +1,7 @@
 #include "core/plane.h"
 
-Plane::Plane(const Vec3d& o, const Vec3d& p, const Vec3d& q) : normal((p - o).cross(q - o)), d(normal.dot(o)) {}
+Plane::Plane(const Vec3d& o, const Vec3d& p, const Vec3d& q)
+    : normal((p - o).cross(q - o)), d(normal.dot(o)) {}
 
 Vec3d Plane::intersect(const Ray& r) const {
     const double den = normal.dot(r.Dir);
@@ -12,6 +13,8 @@ Vec3d Plane::intersect(const Ray& r) const {
 }
 
 std::ostream& Plane::print(std::ostream& out) const {
-    out << "normal" << "[" << normal.x << ", " << normal.y << ", " << normal.z << "]" << " d:" << d;
+    out << "normal"
+        << "[" << normal.x << ", " << normal.y << ", " << normal.z << "]"
+        << " d:" << d;
     return out;
 }

@@ -54,7 +54,9 @@ uint64_t Timer::nowMs() {
     return static_cast<uint64_t>(static_cast<double>(elapsed) / static_cast<double>(ticksPerMs()));
 }
 
-MsClock* Timer::setClock(MsClock* clock) { return installedClock.exchange(clock, std::memory_order_acq_rel); }
+MsClock* Timer::setClock(MsClock* clock) {
+    return installedClock.exchange(clock, std::memory_order_acq_rel);
+}
 
 double Timer::headroomYears(uint64_t base, uint64_t ticks) {
     const double left = static_cast<double>(std::numeric_limits<uint64_t>::max() - base);
@@ -70,7 +72,9 @@ void Timer::checkHeadroom(double years) {
 
 Timer::Timer() : startMs(nowMs()) {}
 
-void Timer::restart() { startMs = baseNowMs(); }
+void Timer::restart() {
+    startMs = baseNowMs();
+}
 
 void Timer::pause() {
     if (paused) {
@@ -90,9 +94,13 @@ double Timer::getSeconds() {
     return static_cast<double>(elapsed) * 0.001 * speed;
 }
 
-bool Timer::isRunning() { return !paused; }
+bool Timer::isRunning() {
+    return !paused;
+}
 
-double Timer::getSpeed() { return speed; }
+double Timer::getSpeed() {
+    return speed;
+}
 
 void Timer::setSpeed(double factor) {
     if (factor == 0.0) {

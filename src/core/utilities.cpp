@@ -15,23 +15,33 @@ std::tm utcParts(std::time_t now) {
     return parts;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 }  // namespace
 
-int64_t utcMonth(std::time_t now) { return utcParts(now).tm_mon + 1; }
+int64_t utcMonth(std::time_t now) {
+    return utcParts(now).tm_mon + 1;
+}
 
-int64_t utcDay(std::time_t now) { return utcParts(now).tm_mday + 1; }
+int64_t utcDay(std::time_t now) {
+    return utcParts(now).tm_mday + 1;
+}
 
-int64_t utcWeekday(std::time_t now) { return utcParts(now).tm_wday; }
+int64_t utcWeekday(std::time_t now) {
+    return utcParts(now).tm_wday;
+}
 
-int64_t utcHour(std::time_t now) { return utcParts(now).tm_hour; }
+int64_t utcHour(std::time_t now) {
+    return utcParts(now).tm_hour;
+}
 
 std::string timestampText(std::time_t now) {
     const std::tm t = utcParts(now);
     char text[64];
-    std::snprintf(text, sizeof text, "%d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
-                  t.tm_hour, t.tm_min, t.tm_sec);
+    std::snprintf(text, sizeof text, "%d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1,
+                  t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
     return text;
 }
 
@@ -51,7 +61,8 @@ std::string durationText(double seconds) {
     const unsigned long long minutes = take(60.0);
     const auto secs = static_cast<unsigned long long>(x);
     char text[160];
-    std::snprintf(text, sizeof text, "%llu days %llu hours %llu minutes %llu seconds", days, hours, minutes, secs);
+    std::snprintf(text, sizeof text, "%llu days %llu hours %llu minutes %llu seconds", days, hours,
+                  minutes, secs);
     return text;
 }
 

@@ -21,7 +21,9 @@ void Vec3d::operator*=(const Vec3d& b) {
     z *= b.z;
 }
 
-Vec3d Vec3d::cross(const Vec3d& b) const { return {y * b.z - z * b.y, z * b.x - x * b.z, x * b.y - y * b.x}; }
+Vec3d Vec3d::cross(const Vec3d& b) const {
+    return {y * b.z - z * b.y, z * b.x - x * b.z, x * b.y - y * b.x};
+}
 
 Vec3d Vec3d::normalizedCross(const Vec3d& b) const {
     const Vec3d c = cross(b);
@@ -29,7 +31,9 @@ Vec3d Vec3d::normalizedCross(const Vec3d& b) const {
     return len > 0.0 ? c / len : c;
 }
 
-double Vec3d::length() const { return std::sqrt(x * x + y * y + z * z); }
+double Vec3d::length() const {
+    return std::sqrt(x * x + y * y + z * z);
+}
 
 Vec3d Vec3d::normalized() const {
     const double len = length();
@@ -46,7 +50,9 @@ double Vec3d::distance(const Vec3d& b) const {
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-double Vec3d::projectionLength(const Vec3d& b) const { return dot(b) / b.length(); }
+double Vec3d::projectionLength(const Vec3d& b) const {
+    return dot(b) / b.length();
+}
 
 double Vec3d::angleTo(const Vec3d& b) const {
     const double la = length();

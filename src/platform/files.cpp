@@ -1,11 +1,11 @@
 #include "platform/files.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
 
 namespace platform {
 
@@ -28,7 +28,9 @@ timespec fromUnits(uint64_t units) {
     return ts;
 }
 
-bool isAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
+bool isAbsolute(const char* path) {
+    return path != nullptr && path[0] == '/';
+}
 
 void trimTrailingSlashes(std::string& path) {
     while (path.size() > 1 && path.back() == '/') {
@@ -53,7 +55,9 @@ bool writeFileTimes(const std::string& path, const FileTimes& times) {
     return ::utimensat(AT_FDCWD, path.c_str(), both, 0) == 0;
 }
 
-bool makeDirectory(const std::string& path) { return ::mkdir(path.c_str(), 0700) == 0; }
+bool makeDirectory(const std::string& path) {
+    return ::mkdir(path.c_str(), 0700) == 0;
+}
 
 bool userDataRoot(std::string& root) {
     // Relative values of these variables are to be ignored, as if unset.

@@ -1,9 +1,9 @@
 #include "platform/instance_lock.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace platform {
 
@@ -20,7 +20,9 @@ InstanceLock::InstanceLock(const std::string& lockFilePath) {
     fd_ = fd;
 }
 
-InstanceLock::~InstanceLock() { release(); }
+InstanceLock::~InstanceLock() {
+    release();
+}
 
 void InstanceLock::release() {
     if (fd_ >= 0) {

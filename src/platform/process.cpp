@@ -1,9 +1,9 @@
 #include "platform/process.h"
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
-#include <unistd.h>
 
 namespace platform {
 

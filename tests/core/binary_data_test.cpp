@@ -16,9 +16,13 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes serialised(const BinaryData& data) { return Bytes(data.buffer(), data.buffer() + data.fullSize()); }
+Bytes serialised(const BinaryData& data) {
+    return Bytes(data.buffer(), data.buffer() + data.fullSize());
+}
 
-Bytes header(uint64_t type, uint64_t length) { return packFileBytes(type, length, {}); }
+Bytes header(uint64_t type, uint64_t length) {
+    return packFileBytes(type, length, {});
+}
 
 Bytes concat(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -49,7 +53,8 @@ TEST(BinaryDataBytes, reversesAVectorAsOneBlock) {
     const Vec3d v(1.0, 2.0, 3.0);
     data.append(v);
     const Bytes expected =
-        concat(concat(concat(header(1, 24), bigEndianDouble(3.0)), bigEndianDouble(2.0)), bigEndianDouble(1.0));
+        concat(concat(concat(header(1, 24), bigEndianDouble(3.0)), bigEndianDouble(2.0)),
+               bigEndianDouble(1.0));
     EXPECT_EQ(serialised(data), expected);
     Vec3d back;
     ASSERT_TRUE(data.read(back));
@@ -149,14 +154,16 @@ TEST_P(RawAdoption, adoptsOnlyAWholeRecord) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BinaryData, RawAdoption,
-    ::testing::Values(RawCase{"fifteenBytes", Bytes(15, 0), false, 64},
-                      RawCase{"headerSaysMoreThanGiven", concat(header(9, 5), Bytes(4, 1)), false, 64},
-                      RawCase{"headerSaysLessThanGiven", concat(header(9, 5), Bytes(6, 1)), false, 64},
-                      RawCase{"exactRecord", concat(header(9, 5), {1, 2, 3, 4, 5}), true, 58},
-                      RawCase{"emptyRecord", header(9, 0), true, 48}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(BinaryData, RawAdoption,
+                         ::testing::Values(RawCase{"fifteenBytes", Bytes(15, 0), false, 64},
+                                           RawCase{"headerSaysMoreThanGiven",
+                                                   concat(header(9, 5), Bytes(4, 1)), false, 64},
+                                           RawCase{"headerSaysLessThanGiven",
+                                                   concat(header(9, 5), Bytes(6, 1)), false, 64},
+                                           RawCase{"exactRecord",
+                                                   concat(header(9, 5), {1, 2, 3, 4, 5}), true, 58},
+                                           RawCase{"emptyRecord", header(9, 0), true, 48}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(BinaryDataRecords, nestedRecordRoundTrips) {
     BinaryData inner(77);
@@ -212,7 +219,7 @@ TEST(BinaryDataRecords, growthFollowsTheCapacityRules) {
     data.appendBytes(Bytes(100, 3).data(), 100);  // 2 x (130 + 100)
     EXPECT_EQ(data.getCapacity(), 460U);
     BinaryData strings(1, 44, Bytes(44, 0).data());  // capacity 108, 60 in use
-    strings.appendString("");  // the length fits: 64 bytes in use
+    strings.appendString("");                        // the length fits: 64 bytes in use
     EXPECT_EQ(strings.getCapacity(), 108U);
     BinaryData full(1, 48, Bytes(48, 0).data());  // capacity 112, 64 in use
     full.appendBytes(Bytes(48, 0).data(), 48);    // exactly full again
@@ -331,7 +338,9 @@ struct BadFile {
     std::string message;
 };
 
-Bytes compressedBody(size_t n) { return zlibCompress(Bytes(n, 'z')); }
+Bytes compressedBody(size_t n) {
+    return zlibCompress(Bytes(n, 'z'));
+}
 
 Bytes corruptStream() {
     Bytes body = compressedBody(500);
@@ -344,7 +353,8 @@ const std::vector<BadFile> kBadFiles = {
     {"tenBytes", Bytes(10, 0), "BinaryData error: file not big enough 10\n"},
     {"bodyLongerThanHeader", packFileBytes(3, 5, Bytes(30, 1)),
      "BinaryData error: file body 30 bytes greater than uncompressed size 5\n"},
-    {"headerOnlyWithLength", header(3, 100), "BinaryData error: uncompressed size 0 DNE expected: 100\n"},
+    {"headerOnlyWithLength", header(3, 100),
+     "BinaryData error: uncompressed size 0 DNE expected: 100\n"},
     {"inflatesShorter", packFileBytes(3, 600, compressedBody(500)),
      "BinaryData error: uncompressed size 500 DNE expected: 600\n"},
     {"inflatesLonger", packFileBytes(3, 400, compressedBody(500)),

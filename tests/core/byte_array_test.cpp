@@ -39,16 +39,19 @@ INSTANTIATE_TEST_SUITE_P(
     ByteArray, Sha256,
     ::testing::Values(
         DigestCase{"empty", "", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
-        DigestCase{"abc", "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        DigestCase{"abc", "abc",
+                   "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
         DigestCase{"twoBlocks", "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
                    "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(PackDigest, hashesTheHeaderWithThePayload) {
-    EXPECT_EQ(hex(sha256Binary(BinaryData(0))), "374708fff7719dd5979ec875d56cd2286f6d3cf7ec317a3b25632aab28ec37bb");
+    EXPECT_EQ(hex(sha256Binary(BinaryData(0))),
+              "374708fff7719dd5979ec875d56cd2286f6d3cf7ec317a3b25632aab28ec37bb");
     BinaryData data(7);
     data.appendBytes("abc", 3);
-    EXPECT_EQ(hex(sha256Binary(data)), "5775eacc16198d7378e265be5c07661d067c70f950e1ff4e1f28b07b05acb8c6");
+    EXPECT_EQ(hex(sha256Binary(data)),
+              "5775eacc16198d7378e265be5c07661d067c70f950e1ff4e1f28b07b05acb8c6");
 }
 
 TEST(PackDigest, differsWithTheTypeAlone) {

@@ -44,37 +44,38 @@ TEST_P(KeyTable, namesAndDefaultsSitAtTheirIndex) {
 
 INSTANTIATE_TEST_SUITE_P(
     ConfigMgr, KeyTable,
-    ::testing::Values(KeyCase{ConfigKey::EXTERNAL_MODEL_DIR, 0, "EXTERNAL_MODEL_DIR",
-                              "../content/models_non_deliverable/external/"},
-                      KeyCase{ConfigKey::CONTENT_DIR, 5, "CONTENT_DIR", "../content/"},
-                      KeyCase{ConfigKey::LOGIN_SERVER_IP, 12, "LOGIN_SERVER_IP", "127.0.0.1"},
-                      KeyCase{ConfigKey::LOGIN_SERVER_INIT_PORT, 13, "LOGIN_SERVER_INIT_PORT", "11015"},
-                      KeyCase{ConfigKey::CREATE_ACCOUNT_SERVER_IP, 14, "CREATE_ACCOUNT_SERVER_IP", "127.0.0.1"},
-                      KeyCase{ConfigKey::CLIENT_SOCKET_PRINTS, 28, "CLIENT_SOCKET_PRINTS", "0"},
-                      KeyCase{ConfigKey::PRINT_ON_DECRYPT_FAILURE, 40, "PRINT_ON_DECRYPT_FAILURE", "0"},
-                      KeyCase{ConfigKey::GAME_UI_BOTTOM_BAR_TOP_PCT, 60, "GAME_UI_BOTTOM_BAR_TOP_PCT", "0.10"},
-                      KeyCase{ConfigKey::WINDOWED_WIDTH, 68, "WINDOWED_WIDTH", "800"},
-                      KeyCase{ConfigKey::WINDOWED_HEIGHT, 69, "WINDOWED_HEIGHT", "450"},
-                      KeyCase{ConfigKey::SOCKET_SEND_FRAGMENT_SIZE, 72, "SOCKET_SEND_FRAGMENT_SIZE", "65000"},
-                      KeyCase{ConfigKey::KEY_BIND_HELP, 73, "KEY_BIND_HELP", "112"},
-                      KeyCase{ConfigKey::KEY_BIND_SYS, 74, "KEY_BIND_SYS", "123"},
-                      KeyCase{ConfigKey::KEY_BIND_MAP, 79, "KEY_BIND_MAP", "65613"},
-                      KeyCase{ConfigKey::KEY_BIND_CHAT_ENTRY, 81, "KEY_BIND_CHAT_ENTRY", "13"},
-                      KeyCase{ConfigKey::KEY_BIND_BATTLE, 83, "KEY_BIND_BATTLE", "9"},
-                      KeyCase{ConfigKey::KEY_BIND_GREEN_POTION, 86, "KEY_BIND_GREEN_POTION", "35"},
-                      KeyCase{ConfigKey::KEY_BIND_MOVE_BACK, 87, "KEY_BIND_MOVE_BACK", "87"},
-                      KeyCase{ConfigKey::KEY_BIND_MOVE_RIGHT, 90, "KEY_BIND_MOVE_RIGHT", "68"},
-                      KeyCase{ConfigKey::KEY_BIND_CYCLE_GFX, 91, "KEY_BIND_CYCLE_GFX", "65604"},
-                      KeyCase{ConfigKey::KEY_BIND_SPECIAL, 92, "KEY_BIND_SPECIAL", "33"},
-                      KeyCase{ConfigKey::KEY_BIND_WHISPER, 93, "KEY_BIND_WHISPER", "65620"},
-                      KeyCase{ConfigKey::KEY_BIND_PARTY, 94, "KEY_BIND_PARTY", "65616"},
-                      KeyCase{ConfigKey::KEY_BIND_SHIELD, 95, "KEY_BIND_SHIELD", "65621"},
-                      KeyCase{ConfigKey::KEY_BIND_QUEST, 96, "KEY_BIND_QUEST", "65617"},
-                      KeyCase{ConfigKey::KEY_BIND_SAFE_MODE, 97, "KEY_BIND_SAFE_MODE", "36"},
-                      KeyCase{ConfigKey::KEY_BIND_AUTO_CTRL, 98, "KEY_BIND_AUTO_CTRL", "65601"},
-                      KeyCase{ConfigKey::NEED_CTRL_TO_ATK_FRIENDLY, 99, "NEED_CTRL_TO_ATK_FRIENDLY", "1"},
-                      KeyCase{ConfigKey::MAX_LEVEL, 102, "MAX_LEVEL", "1000"},
-                      KeyCase{ConfigKey::EMPTY_VAL, 103, "EMPTY_VAL", "empty_val"}),
+    ::testing::Values(
+        KeyCase{ConfigKey::EXTERNAL_MODEL_DIR, 0, "EXTERNAL_MODEL_DIR",
+                "../content/models_non_deliverable/external/"},
+        KeyCase{ConfigKey::CONTENT_DIR, 5, "CONTENT_DIR", "../content/"},
+        KeyCase{ConfigKey::LOGIN_SERVER_IP, 12, "LOGIN_SERVER_IP", "127.0.0.1"},
+        KeyCase{ConfigKey::LOGIN_SERVER_INIT_PORT, 13, "LOGIN_SERVER_INIT_PORT", "11015"},
+        KeyCase{ConfigKey::CREATE_ACCOUNT_SERVER_IP, 14, "CREATE_ACCOUNT_SERVER_IP", "127.0.0.1"},
+        KeyCase{ConfigKey::CLIENT_SOCKET_PRINTS, 28, "CLIENT_SOCKET_PRINTS", "0"},
+        KeyCase{ConfigKey::PRINT_ON_DECRYPT_FAILURE, 40, "PRINT_ON_DECRYPT_FAILURE", "0"},
+        KeyCase{ConfigKey::GAME_UI_BOTTOM_BAR_TOP_PCT, 60, "GAME_UI_BOTTOM_BAR_TOP_PCT", "0.10"},
+        KeyCase{ConfigKey::WINDOWED_WIDTH, 68, "WINDOWED_WIDTH", "800"},
+        KeyCase{ConfigKey::WINDOWED_HEIGHT, 69, "WINDOWED_HEIGHT", "450"},
+        KeyCase{ConfigKey::SOCKET_SEND_FRAGMENT_SIZE, 72, "SOCKET_SEND_FRAGMENT_SIZE", "65000"},
+        KeyCase{ConfigKey::KEY_BIND_HELP, 73, "KEY_BIND_HELP", "112"},
+        KeyCase{ConfigKey::KEY_BIND_SYS, 74, "KEY_BIND_SYS", "123"},
+        KeyCase{ConfigKey::KEY_BIND_MAP, 79, "KEY_BIND_MAP", "65613"},
+        KeyCase{ConfigKey::KEY_BIND_CHAT_ENTRY, 81, "KEY_BIND_CHAT_ENTRY", "13"},
+        KeyCase{ConfigKey::KEY_BIND_BATTLE, 83, "KEY_BIND_BATTLE", "9"},
+        KeyCase{ConfigKey::KEY_BIND_GREEN_POTION, 86, "KEY_BIND_GREEN_POTION", "35"},
+        KeyCase{ConfigKey::KEY_BIND_MOVE_BACK, 87, "KEY_BIND_MOVE_BACK", "87"},
+        KeyCase{ConfigKey::KEY_BIND_MOVE_RIGHT, 90, "KEY_BIND_MOVE_RIGHT", "68"},
+        KeyCase{ConfigKey::KEY_BIND_CYCLE_GFX, 91, "KEY_BIND_CYCLE_GFX", "65604"},
+        KeyCase{ConfigKey::KEY_BIND_SPECIAL, 92, "KEY_BIND_SPECIAL", "33"},
+        KeyCase{ConfigKey::KEY_BIND_WHISPER, 93, "KEY_BIND_WHISPER", "65620"},
+        KeyCase{ConfigKey::KEY_BIND_PARTY, 94, "KEY_BIND_PARTY", "65616"},
+        KeyCase{ConfigKey::KEY_BIND_SHIELD, 95, "KEY_BIND_SHIELD", "65621"},
+        KeyCase{ConfigKey::KEY_BIND_QUEST, 96, "KEY_BIND_QUEST", "65617"},
+        KeyCase{ConfigKey::KEY_BIND_SAFE_MODE, 97, "KEY_BIND_SAFE_MODE", "36"},
+        KeyCase{ConfigKey::KEY_BIND_AUTO_CTRL, 98, "KEY_BIND_AUTO_CTRL", "65601"},
+        KeyCase{ConfigKey::NEED_CTRL_TO_ATK_FRIENDLY, 99, "NEED_CTRL_TO_ATK_FRIENDLY", "1"},
+        KeyCase{ConfigKey::MAX_LEVEL, 102, "MAX_LEVEL", "1000"},
+        KeyCase{ConfigKey::EMPTY_VAL, 103, "EMPTY_VAL", "empty_val"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(ConfigKeyTable, holdsOneHundredAndFourDistinctKeys) {
@@ -125,16 +126,23 @@ INSTANTIATE_TEST_SUITE_P(
     ConfigMgr, ConfigLines,
     ::testing::Values(
         LineCase{"crLfLineEnd", "WINDOWED_WIDTH=1024\r\n", ConfigKey::WINDOWED_WIDTH, "1024", true},
-        LineCase{"cutAtTheLastCarriageReturn", "CONTENT_DIR=a\rb\rc\n", ConfigKey::CONTENT_DIR, "a\rb", true},
+        LineCase{"cutAtTheLastCarriageReturn", "CONTENT_DIR=a\rb\rc\n", ConfigKey::CONTENT_DIR,
+                 "a\rb", true},
         LineCase{"valueHoldsEquals", "CONTENT_DIR=a=b\n", ConfigKey::CONTENT_DIR, "a=b", true},
-        LineCase{"lowerCaseIgnored", "windowed_width=1024\n", ConfigKey::WINDOWED_WIDTH, "800", false},
-        LineCase{"leadingBlankIgnored", " WINDOWED_WIDTH=1024\n", ConfigKey::WINDOWED_WIDTH, "800", false},
-        LineCase{"blankBeforeEqualsIgnored", "WINDOWED_WIDTH =1024\n", ConfigKey::WINDOWED_WIDTH, "800", false},
-        LineCase{"nameWithoutEquals", "WINDOWED_WIDTH\n", ConfigKey::WINDOWED_WIDTH, "WINDOWED_WIDTH", true},
+        LineCase{"lowerCaseIgnored", "windowed_width=1024\n", ConfigKey::WINDOWED_WIDTH, "800",
+                 false},
+        LineCase{"leadingBlankIgnored", " WINDOWED_WIDTH=1024\n", ConfigKey::WINDOWED_WIDTH, "800",
+                 false},
+        LineCase{"blankBeforeEqualsIgnored", "WINDOWED_WIDTH =1024\n", ConfigKey::WINDOWED_WIDTH,
+                 "800", false},
+        LineCase{"nameWithoutEquals", "WINDOWED_WIDTH\n", ConfigKey::WINDOWED_WIDTH,
+                 "WINDOWED_WIDTH", true},
         LineCase{"emptyValue", "SOUND_ENABLED=\n", ConfigKey::SOUND_ENABLED, "", true},
-        LineCase{"laterLineWins", "WINDOWED_WIDTH=1\nWINDOWED_WIDTH=2\n", ConfigKey::WINDOWED_WIDTH, "2", true},
+        LineCase{"laterLineWins", "WINDOWED_WIDTH=1\nWINDOWED_WIDTH=2\n", ConfigKey::WINDOWED_WIDTH,
+                 "2", true},
         LineCase{"lastLineWithoutNewline", "MAX_LEVEL=90", ConfigKey::MAX_LEVEL, "90", true},
-        LineCase{"unknownNamesOnly", "NOT_A_KEY=1\nALSO_NOT=2\n", ConfigKey::MAX_LEVEL, "1000", false}),
+        LineCase{"unknownNamesOnly", "NOT_A_KEY=1\nALSO_NOT=2\n", ConfigKey::MAX_LEVEL, "1000",
+                 false}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ConfigFile, saveWritesOnlyChangedKeysInKeyOrder) {
@@ -143,7 +151,8 @@ TEST_F(ConfigFile, saveWritesOnlyChangedKeysInKeyOrder) {
     EXPECT_FALSE(isFile(userFile()));
     EXPECT_TRUE(config.setValue(ConfigKey::WINDOWED_WIDTH, "1024", true));
     EXPECT_TRUE(config.setValue(ConfigKey::CONTENT_DIR, "/srv/packs/", true));
-    EXPECT_EQ(readText(userFile()), "CONTENT_DIR=/srv/packs/\nWINDOWED_WIDTH=1024\nWINDOWED_HEIGHT=600\n");
+    EXPECT_EQ(readText(userFile()),
+              "CONTENT_DIR=/srv/packs/\nWINDOWED_WIDTH=1024\nWINDOWED_HEIGHT=600\n");
     EXPECT_TRUE(config.setValue(ConfigKey::WINDOWED_WIDTH, "800", true));
     EXPECT_EQ(readText(userFile()), "CONTENT_DIR=/srv/packs/\nWINDOWED_HEIGHT=600\n");
 
@@ -233,14 +242,15 @@ TEST_P(TypedValues, convertOrFallBackToTheDefault) {
 
 INSTANTIATE_TEST_SUITE_P(
     ConfigMgr, TypedValues,
-    ::testing::Values(NumberCase{"plain", ConfigKey::WINDOWED_WIDTH, "1024", 1024, 1024, 1024.0F},
-                      NumberCase{"letters", ConfigKey::WINDOWED_WIDTH, "wide", 800, 800, 800.0F},
-                      NumberCase{"empty", ConfigKey::WINDOWED_HEIGHT, "", 450, 450, 450.0F},
-                      NumberCase{"trailingText", ConfigKey::WINDOWED_WIDTH, " 640px", 640, 640, 640.0F},
-                      NumberCase{"negative", ConfigKey::SHADOW_MAP_WIDTH, "-1", -1, 4096, -1.0F},
-                      NumberCase{"beyondInt", ConfigKey::MAX_LEVEL, "99999999999999999999", 1000, 1000, 1e20F},
-                      NumberCase{"decimal", ConfigKey::SOUND_VOLUME, "0.25", 0, 0, 0.25F},
-                      NumberCase{"decimalDefault", ConfigKey::SOUND_VOLUME, "loud", 0, 0, 0.5F}),
+    ::testing::Values(
+        NumberCase{"plain", ConfigKey::WINDOWED_WIDTH, "1024", 1024, 1024, 1024.0F},
+        NumberCase{"letters", ConfigKey::WINDOWED_WIDTH, "wide", 800, 800, 800.0F},
+        NumberCase{"empty", ConfigKey::WINDOWED_HEIGHT, "", 450, 450, 450.0F},
+        NumberCase{"trailingText", ConfigKey::WINDOWED_WIDTH, " 640px", 640, 640, 640.0F},
+        NumberCase{"negative", ConfigKey::SHADOW_MAP_WIDTH, "-1", -1, 4096, -1.0F},
+        NumberCase{"beyondInt", ConfigKey::MAX_LEVEL, "99999999999999999999", 1000, 1000, 1e20F},
+        NumberCase{"decimal", ConfigKey::SOUND_VOLUME, "0.25", 0, 0, 0.25F},
+        NumberCase{"decimalDefault", ConfigKey::SOUND_VOLUME, "loud", 0, 0, 0.5F}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ConfigFile, flagsAreOnUnlessZeroAndCtrlAttackOnlyForOne) {
@@ -261,7 +271,8 @@ TEST_F(ConfigFile, flagsAreOnUnlessZeroAndCtrlAttackOnlyForOne) {
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(config.setValue(c.key, c.value, false));
-        EXPECT_EQ(config.getFlag(c.key), c.on) << configKeyNames[static_cast<int>(c.key)] << "=" << c.value;
+        EXPECT_EQ(config.getFlag(c.key), c.on)
+            << configKeyNames[static_cast<int>(c.key)] << "=" << c.value;
     }
 }
 
@@ -308,12 +319,14 @@ TEST_F(ConfigMgrDeathTest, tablesOfDifferentLengthEndTheProcess) {
     const std::vector<std::string> defaults = {"1"};
     EXPECT_EXIT({ ConfigMgr config(names, defaults); }, ::testing::ExitedWithCode(12334 & 0xFF),
                 "ConfigMgr:error: Unable to initialize, name size != default size\n");
-    EXPECT_EXIT({ ConfigMgr config({}, {"1"}); }, ::testing::ExitedWithCode(12334 & 0xFF), "name size != default size");
+    EXPECT_EXIT({ ConfigMgr config({}, {"1"}); }, ::testing::ExitedWithCode(12334 & 0xFF),
+                "name size != default size");
 }
 
 TEST_F(ConfigMgrDeathTest, emptyTableEndsTheProcess) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT({ ConfigMgr config({}, {}); }, ::testing::ExitedWithCode(12344 & 0xFF), "ConfigMgr error: no config\n");
+    EXPECT_EXIT({ ConfigMgr config({}, {}); }, ::testing::ExitedWithCode(12344 & 0xFF),
+                "ConfigMgr error: no config\n");
 }
 
 struct ParseCase {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <fstream>
-#include <sys/stat.h>
 
 #include "packkit/pack_writer.h"
 #include "platform/files.h"
@@ -39,9 +39,9 @@ TEST_F(FileUtils, kindsOfPaths) {
         bool file;
         bool directory;
     } cases[] = {
-        {at("f"), true, false},       {at("f/"), true, false},    {at("d"), false, true},
-        {at("d/"), false, true},      {at("d\\"), false, true},
-        {at("missing"), false, false}, {"", false, false},
+        {at("f"), true, false},  {at("f/"), true, false},  {at("d"), false, true},
+        {at("d/"), false, true}, {at("d\\"), false, true}, {at("missing"), false, false},
+        {"", false, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(isFile(c.path), c.file) << c.path;
@@ -121,7 +121,10 @@ TEST_F(FileUtils, newerMeansMoreThanTwentyUnitsLater) {
         uint64_t b;
         bool newer;
     } cases[] = {
-        {base + 20, base, false}, {base + 21, base, true}, {base, base, false}, {base, base + 100, false},
+        {base + 20, base, false},
+        {base + 21, base, true},
+        {base, base, false},
+        {base, base + 100, false},
     };
     for (const auto& c : cases) {
         setWriteTime("a", c.a);
@@ -137,7 +140,8 @@ TEST_F(FileUtils, newerMeansMoreThanTwentyUnitsLater) {
 TEST_F(FileUtils, copyModifiedTimeCarriesAccessAndWriteTimes) {
     write("src", "s");
     write("dst", "d");
-    ASSERT_TRUE(platform::writeFileTimes(at("src"), {15'000'000'000'000'001ULL, 15'000'000'000'123'457ULL}));
+    ASSERT_TRUE(platform::writeFileTimes(at("src"),
+                                         {15'000'000'000'000'001ULL, 15'000'000'000'123'457ULL}));
     EXPECT_TRUE(copyModifiedTime(at("src"), at("dst")));
     platform::FileTimes times;
     ASSERT_TRUE(platform::readFileTimes(at("dst"), times));
@@ -155,10 +159,12 @@ TEST_F(FileUtils, sizeAndChecksum) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(fileSizeAndChecksum(at("empty")), std::make_pair(uint64_t{0}, uint64_t{0}));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(fileSizeAndChecksum(at("five")), std::make_pair(uint64_t{5}, uint64_t{0x01020304} + 0x05000000));
+    EXPECT_EQ(fileSizeAndChecksum(at("five")),
+              std::make_pair(uint64_t{5}, uint64_t{0x01020304} + 0x05000000));
     testing::internal::CaptureStderr();
     EXPECT_EQ(fileSizeAndChecksum(at("missing")), std::make_pair(uint64_t{0}, uint64_t{0}));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "error calling stat on " + at("missing") + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "error calling stat on " + at("missing") + "\n");
 }
 
 TEST_F(FileUtils, listDirectoryAppendsNamesWithoutDots) {
@@ -209,7 +215,8 @@ TEST_F(AppDataFolderDeathTest, noUserDataFolderEndsTheProcess) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const ScopedEnv noXdg("XDG_DATA_HOME", nullptr);
     const ScopedEnv noHome("HOME", nullptr);
-    EXPECT_EXIT((void)appDataPath(), ::testing::ExitedWithCode(525 & 0xFF), "error getting app data path$");
+    EXPECT_EXIT((void)appDataPath(), ::testing::ExitedWithCode(525 & 0xFF),
+                "error getting app data path$");
 }
 
 }  // namespace

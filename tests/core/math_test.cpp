@@ -195,7 +195,8 @@ TEST(Rotation, parallelOppositeAndZeroGiveTheIdentity) {
 TEST(Rotation, fromYAxis) {
     expectNear(apply(rotationFromYAxis(Vec3d(0, 0, 1)), Vec3d(0, 1, 0)), Vec3d(0, 0, 1));
     expectNear(apply(rotationFromYAxis(Vec3d(3, 0, 0)), Vec3d(0, 1, 0)), Vec3d(1, 0, 0));
-    expectNear(apply(rotationFromYAxis(Vec3d(1, 1, 1)), Vec3d(0, 1, 0)), Vec3d(1, 1, 1).normalized());
+    expectNear(apply(rotationFromYAxis(Vec3d(1, 1, 1)), Vec3d(0, 1, 0)),
+               Vec3d(1, 1, 1).normalized());
     EXPECT_TRUE(isIdentity(rotationFromYAxis(Vec3d(0, 5, 0))));
     EXPECT_TRUE(isIdentity(rotationFromYAxis(Vec3d(0, -2, 0))));
 }

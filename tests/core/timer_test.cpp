@@ -153,7 +153,8 @@ TEST(ControlledTimer, inheritedOperationsWorkFromTheLastTickSoTheReadingNeverWra
 TEST(TimerClock, headroomCountsYearsLeftBeforeTheCounterWraps) {
     // One tick per nanosecond: 2^64 ns is about 584.9 years.
     EXPECT_NEAR(Timer::headroomYears(0, 1000000), 584.94, 0.01);
-    const uint64_t nearEnd = std::numeric_limits<uint64_t>::max() - 1000000ULL * 1000 * 31536000 / 2;
+    const uint64_t nearEnd =
+        std::numeric_limits<uint64_t>::max() - 1000000ULL * 1000 * 31536000 / 2;
     EXPECT_NEAR(Timer::headroomYears(nearEnd, 1000000), 0.5, 0.001);
 }
 

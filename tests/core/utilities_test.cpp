@@ -19,10 +19,10 @@ TEST(ClockText, readsUtcFields) {
 }
 
 TEST(ClockText, dayIsOneMoreThanTheCalendarDay) {
-    const std::time_t first = 1767225600;       // 2026-01-01 00:00:00
-    const std::time_t last = 1769817599;        // 2026-01-30 23:59:59 + 1 day - 1 s
+    const std::time_t first = 1767225600;  // 2026-01-01 00:00:00
+    const std::time_t last = 1769817599;   // 2026-01-30 23:59:59 + 1 day - 1 s
     EXPECT_EQ(utcDay(first), 2);
-    EXPECT_EQ(utcDay(last + 86400), 32);        // 2026-01-31 23:59:59
+    EXPECT_EQ(utcDay(last + 86400), 32);  // 2026-01-31 23:59:59
     EXPECT_EQ(timestampText(first), "2026-01-01 00:00:00");
     EXPECT_EQ(timestampText(last + 86400), "2026-01-31 23:59:59");
     EXPECT_EQ(utcWeekday(first), 4);
@@ -75,8 +75,8 @@ TEST(DigitText, integersMayStartWithMinusDigitsMayNot) {
         bool integer;
         bool digits;
     } cases[] = {
-        {"0", true, true},    {"-12", true, false}, {"007", true, true},  {"1.5", false, false},
-        {"+3", false, false}, {"12-", false, false}, {"", false, false},  {"-", true, false},
+        {"0", true, true},     {"-12", true, false},  {"007", true, true}, {"1.5", false, false},
+        {"+3", false, false},  {"12-", false, false}, {"", false, false},  {"-", true, false},
         {"1 2", false, false}, {"--1", false, false},
     };
     for (const auto& c : cases) {

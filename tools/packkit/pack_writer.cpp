@@ -31,7 +31,8 @@ std::vector<uint8_t> zlibCompress(const std::vector<uint8_t>& bytes) {
     return out;
 }
 
-std::vector<uint8_t> packFileBytes(uint64_t type, uint64_t declaredLength, const std::vector<uint8_t>& body) {
+std::vector<uint8_t> packFileBytes(uint64_t type, uint64_t declaredLength,
+                                   const std::vector<uint8_t>& body) {
     std::vector<uint8_t> out;
     out.reserve(16 + body.size());
     for (const uint64_t field : {type, declaredLength}) {
@@ -45,7 +46,8 @@ std::vector<uint8_t> packFileBytes(uint64_t type, uint64_t declaredLength, const
 
 bool writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
 }
 

@@ -27,7 +27,9 @@ public:
         pack_.append(value);
     }
     // Bytes as they are, no length.
-    void addBytes(const std::vector<uint8_t>& bytes) { pack_.appendBytes(bytes.data(), bytes.size()); }
+    void addBytes(const std::vector<uint8_t>& bytes) {
+        pack_.appendBytes(bytes.data(), bytes.size());
+    }
     // A 4-byte length and the bytes: a whole file embedded in the pack.
     void addBlob(const std::vector<uint8_t>& bytes);
 

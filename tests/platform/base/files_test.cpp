@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sys/stat.h>
+#include <fstream>
 
 #include "platform/perf_counter.h"
 #include "support/common/temp_dir.h"
@@ -61,7 +61,8 @@ TEST(PlatformFiles, userDataRootFollowsXdgThenHome) {
         const ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
         const ScopedEnv home("HOME", c.home);
         std::string root = "unchanged";
-        EXPECT_EQ(platform::userDataRoot(root), c.ok) << (c.xdg ? c.xdg : "-") << " " << (c.home ? c.home : "-");
+        EXPECT_EQ(platform::userDataRoot(root), c.ok)
+            << (c.xdg ? c.xdg : "-") << " " << (c.home ? c.home : "-");
         if (c.ok) {
             EXPECT_EQ(root, c.root);
         }

@@ -2,14 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <unistd.h>
+#include <cstdio>
 
 namespace {
 
 TEST(ShellCommand, gathersTheWholeOutput) {
     std::string output;
-    EXPECT_EQ(platform::runShellCommand("printf 'a\\nb\\n'; printf 'c'", output), platform::CommandStatus::Ok);
+    EXPECT_EQ(platform::runShellCommand("printf 'a\\nb\\n'; printf 'c'", output),
+              platform::CommandStatus::Ok);
     EXPECT_EQ(output, "a\nb\nc");
     std::string longOutput;
     EXPECT_EQ(platform::runShellCommand("head -c 10000 /dev/zero | tr '\\0' x", longOutput),

@@ -10,7 +10,9 @@
 // when it goes.
 class ManualClock : public MsClock {
 public:
-    explicit ManualClock(uint64_t startMs = 1000) : now_(startMs) { previous_ = Timer::setClock(this); }
+    explicit ManualClock(uint64_t startMs = 1000) : now_(startMs) {
+        previous_ = Timer::setClock(this);
+    }
     ~ManualClock() override { Timer::setClock(previous_); }
     ManualClock(const ManualClock&) = delete;
     ManualClock& operator=(const ManualClock&) = delete;

@@ -1,9 +1,9 @@
 #include "support/common/temp_dir.h"
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
-#include <unistd.h>
 
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "eqtest.XXXXXX").string();
@@ -44,7 +44,8 @@ ScopedEnv::~ScopedEnv() {
     }
 }
 
-ScopedWorkingDir::ScopedWorkingDir(const std::string& folder) : old_(std::filesystem::current_path().string()) {
+ScopedWorkingDir::ScopedWorkingDir(const std::string& folder)
+    : old_(std::filesystem::current_path().string()) {
     std::filesystem::current_path(folder);
 }
 
