@@ -1,0 +1,98 @@
+// Frame resynchronisation and reassembly on arbitrary received bytes.
+//
+// Input: one mode byte, one capacity byte, then chunks, each a 16-bit
+// big-endian length and that many bytes; every chunk is what one transport
+// receive hands over.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include "net/frame.h"
+#include "net/socket.h"
+#include "net/socket_log.h"
+#include "support/common/manual_clock.h"
+
+namespace {
+
+class FuzzSocket : public Socket {
+public:
+    explicit FuzzSocket(ManualClock* clock) : clock_(clock) { isOpen = true; }
+    ~FuzzSocket() override { isOpen = false; }
+
+    uint64_t sendRaw(const uint8_t*, uint64_t length) override { return length; }
+    uint64_t recvRaw(uint8_t* dest, uint64_t capacity) override {
+        if (chunks.empty()) {
+            lastError = NET_ECONNRESET;
+            return 0;
+        }
+        const std::vector<uint8_t> chunk = chunks.front();
+        chunks.pop_front();
+        const uint64_t n = chunk.size() < capacity ? chunk.size() : capacity;
+        if (n > 0) {
+            std::memcpy(dest, chunk.data(), n);
+        }
+        return n;
+    }
+
+    std::deque<std::vector<uint8_t>> chunks;
+
+protected:
+    int waitReadable(double seconds) override {
+        if (chunks.empty()) {
+            clock_->advance(static_cast<uint64_t>(seconds * 1000.0) + 1);
+            return 0;
+        }
+        return 1;
+    }
+    bool bytesWaiting(size_t* count) override {
+        *count = chunks.empty() ? 0 : chunks.front().size();
+        return true;
+    }
+
+private:
+    ManualClock* clock_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2) {
+        return 0;
+    }
+    socketPrints = false;
+    ManualClock clock;
+    FuzzSocket socket(&clock);
+    const uint8_t mode = data[0] % 3;
+    // Capacities from 0 to 510, and the full message size.
+    const uint64_t capacity = data[1] == 255 ? Socket::maxMessageSize() : data[1] * 2u;
+    size_t pos = 2;
+    while (pos + 2 <= size) {
+        const size_t length = static_cast<size_t>(data[pos] << 8 | data[pos + 1]);
+        pos += 2;
+        const size_t n = length < size - pos ? length : size - pos;
+        socket.chunks.emplace_back(data + pos, data + pos + n);
+        pos += n;
+    }
+    std::vector<uint8_t> dest(capacity + 1, 0xEE);
+    const uint8_t guard = 0xEE;
+    for (int round = 0; round < 1000 && !socket.chunks.empty(); ++round) {
+        uint64_t n = 0;
+        if (mode == 0) {
+            n = socket.rxWithTimeout(dest.data(), 1, capacity, 0.5);
+        } else if (mode == 1) {
+            n = socket.blockingRx(dest.data(), capacity).payloadLength;
+        } else {
+            n = socket.blockingRxMessage(dest.data(), capacity).payloadLength;
+        }
+        // Nothing is ever written past the capacity the caller gave.
+        if (n > capacity || dest[capacity] != guard) {
+            std::abort();
+        }
+        if (socket.getRxLength() > RX_BUFFER_SIZE) {
+            std::abort();
+        }
+    }
+    return 0;
+}
