@@ -318,7 +318,7 @@ const WrapCase kWrapCases[] = {
     {"WordMovesToNextLine", "hello world", 10, 10, false, "hello \nworld"},
     {"OverflowingSpaceBecomesBreak", "abcdefghij klm", 10, 10, false, "abcdefghij\nklm"},
     {"BreaksAfterHyphen", "well-known", 6, 10, false, "well-\nknown"},
-    {"SplitsLongWord", "abcdefghijklmnopqrstuvwxy", 10, 10, false, "abcdefgh-\nijklmnop-\nqrstuvwx-\ny"},
+    {"SplitsLongWord", "abcdefghijklmnopqrstuvwxyzab", 10, 10, false, "abcdefgh-\nijklmnop-\nqrstuvwx-\nyzab"},
     {"SplitsLongWordAfterText", "ab abcdefghijklmnopq", 10, 10, false, "ab abcde-\nfghijklm-\nnopq"},
     {"KeepsFirstLinesThatFit", "a\nb\nc\nd\ne", 10, 3, false, "a\nb\nc\n"},
     {"KeepsLastLinesThatFit", "a\nb\nc\nd\ne", 10, 3, true, "c\nd\ne"},
