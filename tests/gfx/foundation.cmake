@@ -15,5 +15,6 @@ eq_test(gfx_foundation_gl_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/isolated_app_data.cpp
     ${CMAKE_CURRENT_LIST_DIR}/shader_pack_gl_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/shader_mgr_gl_test.cpp
   DEPS eq_test_gl eq_gfx
   PACKS pack1.zla)

@@ -7,7 +7,7 @@
 
 // A screen that writes every call it receives into a log, one short line
 // per call ("keyDown 70", "mouseUp L", "wheel -2", "char -23", "update").
-class RecordingScreen : public Screen {
+class RecordingScreen : public ScreenBase {
 public:
     bool mouseDown(MouseState& m) override { return note("mouseDown " + buttons(m)); }
     bool mouseUp(MouseState& m) override { return note("mouseUp " + buttons(m)); }
