@@ -211,6 +211,27 @@ TEST_F(MeshGl, skinnedMeshUploadsBonesOnlyOnceItHasThem) {
     EXPECT_EQ(gltest::takeGlError(), 0u);
 }
 
+TEST_F(MeshGl, shadowPassPosesTheSkinnedMeshWithItsOwnProgram) {
+    auto* mesh = new BoneMesh(false);
+    fillSkinnedQuad(*mesh);
+    Model model(mesh, false);
+    prepare(model);
+    std::array<Matrix4x4, BoneMesh::kMaxBones> bones;
+    bones[0].values[12] = 0.5;
+    model.setBones(bones.data());
+
+    target->clear(0, 0, 0, 1);
+    glEnable(GL_DEPTH_TEST);
+    renderer->setShadowPass(true);
+    model.draw();
+    renderer->setShadowPass(false);
+    glDisable(GL_DEPTH_TEST);
+    // The depth lands where the bone put the quad.
+    EXPECT_NEAR(target->depth(kSize * 85 / 100, kSize / 2), 0.5f, 1e-3);
+    EXPECT_EQ(target->depth(kSize * 35 / 100, kSize / 2), 1.0f);
+    EXPECT_EQ(gltest::takeGlError(), 0u);
+}
+
 TEST_F(MeshGl, initialisedMeshGivesUpItsArraysOutsideDevelopment) {
     Mesh mesh(false);
     fillQuad(mesh);
