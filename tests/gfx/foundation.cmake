@@ -18,3 +18,11 @@ eq_test(gfx_foundation_gl_tests
     ${CMAKE_CURRENT_LIST_DIR}/shader_mgr_gl_test.cpp
   DEPS eq_test_gl eq_gfx
   PACKS pack1.zla)
+
+# The window: one GlWindow per test process.
+eq_test(gfx_window_gl_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/isolated_app_data.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/gl_window_gl_test.cpp
+  DEPS eq_test_gl eq_gfx
+  PACKS pack1.zla)
