@@ -15,7 +15,7 @@ class ControlledTimer;
 class FreeTextGfx;
 class InputListener;
 class PlatformWindow;
-class Screen;
+class ScreenBase;
 class ShaderMgr;
 
 // STEAM_ENABLED is on; read from the configuration at every call.
@@ -64,7 +64,7 @@ public:
 
     // Makes the screen current and runs until the program ends; then tears
     // the window down.
-    void run(Screen* firstScreen);
+    void run(ScreenBase* firstScreen);
     // One frame without clock tick, update and shadow pass.
     void renderFrame();
     void shadowPass();
@@ -130,9 +130,9 @@ public:
     ControlledTimer* clock;
     double lastPickTime = 0.0;
     double pickInterval = 0.1;
-    Screen* currentScreen = nullptr;
+    ScreenBase* currentScreen = nullptr;
     // Written by screens and worker threads; taken whole by the loop.
-    std::atomic<Screen*> pendingScreen{nullptr};
+    std::atomic<ScreenBase*> pendingScreen{nullptr};
 
 private:
     void dispatchToScreens(const auto& call);

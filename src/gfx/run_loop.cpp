@@ -17,7 +17,7 @@ namespace {
 constexpr int kMinimisedWaitMs = 100;
 }  // namespace
 
-void GlWindow::run(Screen* firstScreen) {
+void GlWindow::run(ScreenBase* firstScreen) {
     currentScreen = firstScreen;
     currentScreen->onEnter();
     if (!created) {
@@ -60,7 +60,7 @@ void GlWindow::run(Screen* firstScreen) {
         }
         // One exchange: a screen stored by another thread meanwhile is kept
         // for the next pass, never lost.
-        Screen* next = pendingScreen.exchange(nullptr);
+        ScreenBase* next = pendingScreen.exchange(nullptr);
         if (next != nullptr) {
             removeScreen(currentScreen);
             currentScreen->onLeave();

@@ -4,9 +4,12 @@
 
 class LabelGfx;
 
-// Base of every full-window screen: the operations the run loop calls on
-// the current screen, besides the window input of InputListener.
-class Screen : public InputListener {
+// What the window drives of a screen: the operations the run loop calls on
+// the current screen, besides the window input of InputListener. The screen
+// framework's Screen (ui/screen.h) is its one derived class; the window
+// holds screens through this base so the graphics library needs nothing of
+// the widget kit.
+class ScreenBase : public InputListener {
 public:
     bool mouseDown(MouseState& /*mouse*/) override { return false; }
     bool mouseUp(MouseState& /*mouse*/) override { return false; }
