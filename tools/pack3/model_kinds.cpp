@@ -26,19 +26,15 @@ using Colour = Model::Colour;
 bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 bool contains(std::string_view s, std::string_view p) { return s.find(p) != std::string_view::npos; }
 
-// Image id of the first of the names found in the image table; a generic
-// skin when none is there.
-int32_t imageFor(std::initializer_list<const char*> names) {
-    for (const char* name : names) {
+// The texture of every generated mesh: an image whose middle is a pale,
+// nearly white glow, so the model colour shows as it is. Shapes sample only
+// that middle texel.
+int32_t neutralImage() {
+    for (const char* name : {"pfm.png", "Effect62.png", "magic_ball.png"}) {
         for (int i = 0; i < kImageCount; ++i) {
             if (imageTable[i].file == name) {
                 return i;
             }
-        }
-    }
-    for (int i = 0; i < kImageCount; ++i) {
-        if (imageTable[i].file == "stone_golem.png") {
-            return i;
         }
     }
     return 0;
@@ -431,7 +427,7 @@ Model* tree(const std::string& name, int detail) {
             b.cylinder(Vec3d(0, h * (0.3 + 0.2 * tier), 0), h * (0.3 - 0.07 * tier), 0.0, h * 0.35, seg);
         }
     }
-    return plainModel(b, imageFor({"A_Tree_Bark_1B1.png", "tree01_1.png"}), Colour{0.35f, 0.8f, 0.32f, 1.0f});
+    return plainModel(b, neutralImage(), Colour{0.35f, 0.8f, 0.32f, 1.0f});
 }
 
 Model* rock(const std::string& name, int detail) {
@@ -447,7 +443,7 @@ Model* rock(const std::string& name, int detail) {
     } else if (contains(name, "rare")) {
         colour = {0.65f, 0.45f, 0.95f, 1.0f};
     }
-    return plainModel(b, imageFor({"rock01.png", "house_rocks.png"}), colour);
+    return plainModel(b, neutralImage(), colour);
 }
 
 Model* building(const std::string& name) {
@@ -492,7 +488,7 @@ Model* building(const std::string& name) {
         // A door on the front.
         b.box(Vec3d(-0.6, 0, d), Vec3d(0.6, 2.0, d + 0.05));
     }
-    return plainModel(b, imageFor({"fi_village_walls_hd.png", "house_rocks.png"}), Colour{0.9f, 0.78f, 0.55f, 1.0f});
+    return plainModel(b, neutralImage(), Colour{0.9f, 0.78f, 0.55f, 1.0f});
 }
 
 // Cursor and marker shapes.
@@ -522,7 +518,7 @@ Model* icon(const std::string& name) {
         b.cylinder(Vec3d(0, 0.35, 0), 0.05, 0.05, 0.5, 6);
         b.cylinder(Vec3d(0, 0.35, 0), 0.18, 0.0, -0.35, 6);
     }
-    return plainModel(b, imageFor({"magic_ball.png"}), Colour{1.0f, 0.9f, 0.35f, 1.0f});
+    return plainModel(b, neutralImage(), Colour{1.0f, 0.9f, 0.35f, 1.0f});
 }
 
 Model* weapon(const std::string& name) {
@@ -530,7 +526,7 @@ Model* weapon(const std::string& name) {
     const Colour metal{0.82f, 0.84f, 0.9f, 1.0f};
     if (startsWith(name, "shield")) {
         b.sphere(Vec3d(), 0.35, 0.42, 0.06, 3, 10);
-        return plainModel(b, imageFor({"shield_wood.png"}), hashedColour(name, 0.9f));
+        return plainModel(b, neutralImage(), hashedColour(name, 0.9f));
     }
     if (startsWith(name, "helm")) {
         b.sphere(Vec3d(0, 0.05, 0), 0.17, 0.16, 0.17, 4, 10);
@@ -540,12 +536,12 @@ Model* weapon(const std::string& name) {
             b.cylinder(Vec3d(0.15, 0.1, 0), 0.04, 0.0, 0.25, 5);
             b.cylinder(Vec3d(-0.15, 0.1, 0), 0.04, 0.0, 0.25, 5);
         }
-        return plainModel(b, imageFor({"a_war_stone.png"}), metal);
+        return plainModel(b, neutralImage(), metal);
     }
     if (startsWith(name, "cape")) {
         b.quad(Vec3d(-0.25, 0, 0), Vec3d(0.25, 0, 0), Vec3d(0.22, 0.9, 0), Vec3d(-0.22, 0.9, 0));
         b.quad(Vec3d(0.25, 0, 0), Vec3d(-0.25, 0, 0), Vec3d(-0.22, 0.9, 0), Vec3d(0.22, 0.9, 0));
-        return plainModel(b, imageFor({"milan_arms.png"}), hashedColour(name, 0.8f));
+        return plainModel(b, neutralImage(), hashedColour(name, 0.8f));
     }
     // Grip along -Y from the hand, working end beyond it.
     b.cylinder(Vec3d(0, -0.1, 0), 0.025, 0.025, 0.35, 6);
@@ -562,7 +558,7 @@ Model* weapon(const std::string& name) {
         b.box(Vec3d(-0.12, 0.22, -0.03), Vec3d(0.12, 0.26, 0.03));
         b.box(Vec3d(-0.035, 0.26, -0.01), Vec3d(0.035, 0.26 + len, 0.01));
     }
-    return plainModel(b, imageFor({"ss_gladius_body.png"}), metal);
+    return plainModel(b, neutralImage(), metal);
 }
 
 // Furniture, containers and other scenery: a shape by name.
@@ -616,7 +612,7 @@ Model* prop(const std::string& name) {
         b.box(Vec3d(-0.45, 0, -0.45), Vec3d(0.45, 0.9, 0.45));
         colour = hashedColour(name, 0.85f);
     }
-    return plainModel(b, imageFor({"fi_village_wood.png"}), colour);
+    return plainModel(b, neutralImage(), colour);
 }
 
 bool isWornPiece(const std::string& name) {
@@ -670,7 +666,7 @@ Model* buildModel(int id, const std::string& fileName) {
     }
     for (const CreatureSpec& creature : kCreatures) {
         if (name == creature.name) {
-            const int32_t image = imageFor({(name + ".png").c_str(), (name + "1.png").c_str(), "stone_golem.png"});
+            const int32_t image = neutralImage();
             const bool isMale = name == "male";
             const bool isFemale = name == "female" || name == "witch";
             Colour colour = hashedColour(name);
@@ -687,8 +683,7 @@ Model* buildModel(int id, const std::string& fileName) {
         }
     }
     if (isWornPiece(name)) {
-        const std::string hairImage = (name.substr(0, 2) == "m_" ? "m_hair" : "w_hair") + std::to_string(numberIn(name));
-        return wornPiece(name, imageFor({(hairImage + ".png").c_str(), (hairImage + "_1.png").c_str(), "milan_arms.png"}),
+        return wornPiece(name, neutralImage(),
                          detail);
     }
     if (startsWith(name, "tree")) {
@@ -703,7 +698,7 @@ Model* buildModel(int id, const std::string& fileName) {
     if (name == "magic_ball") {
         ShapeBuilder b;
         b.sphere(Vec3d(), 0.3, 0.3, 0.3, 6, 10);
-        return plainModel(b, imageFor({"magic_ball.png"}), Colour{0.5f, 0.8f, 1.0f, 1.0f});
+        return plainModel(b, neutralImage(), Colour{0.5f, 0.8f, 1.0f, 1.0f});
     }
     if (name == "blast_circle") {
         ShapeBuilder b;
@@ -717,13 +712,13 @@ Model* buildModel(int id, const std::string& fileName) {
             const Vec3d o1(std::cos(a1) * 1.0, 0.02, -std::sin(a1) * 1.0);
             b.quad(i0, o0, o1, i1);
         }
-        return plainModel(b, imageFor({"magic_ball.png"}), Colour{1.0f, 0.6f, 0.2f, 1.0f});
+        return plainModel(b, neutralImage(), Colour{1.0f, 0.6f, 0.2f, 1.0f});
     }
     if (name == "arrow") {
         ShapeBuilder b;
         b.cylinder(Vec3d(), 0.015, 0.015, 0.8, 5);
         b.cylinder(Vec3d(0, 0.8, 0), 0.04, 0.0, 0.12, 5);
-        return plainModel(b, imageFor({"b_long_body.png"}), Colour{0.75f, 0.6f, 0.4f, 1.0f});
+        return plainModel(b, neutralImage(), Colour{0.75f, 0.6f, 0.4f, 1.0f});
     }
     static constexpr const char* kBuildings[] = {"city_hall", "barracks", "church",      "castle",         "shop",
                                                  "blacksmith_shop", "warehouse", "wizard_tower", "house",

@@ -9,8 +9,12 @@
 void ShapeBuilder::vertex(const Vec3d& p, const Vec3d& n, double u, double v) {
     positions.push_back(p);
     normals.push_back(n);
-    uvs.push_back(static_cast<float>(u));
-    uvs.push_back(static_cast<float>(v));
+    // Every vertex samples the middle of the texture: the shapes take their
+    // colour from the model colour over a pale, even texel.
+    (void)u;
+    (void)v;
+    uvs.push_back(0.5f);
+    uvs.push_back(0.5f);
     bones.push_back(bone);
 }
 
