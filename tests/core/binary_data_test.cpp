@@ -342,6 +342,12 @@ Bytes compressedBody(size_t n) {
     return zlibCompress(Bytes(n, 'z'));
 }
 
+Bytes badChecksum() {
+    Bytes body = compressedBody(500);
+    body.back() ^= 0xFF;  // last byte of the Adler-32 trailer
+    return body;
+}
+
 Bytes corruptStream() {
     Bytes body = compressedBody(500);
     body[body.size() / 2] ^= 0xFF;
@@ -360,6 +366,9 @@ const std::vector<BadFile> kBadFiles = {
     {"inflatesLonger", packFileBytes(3, 400, compressedBody(500)),
      "BinaryData error: uncompressed size 400 DNE expected: 400\n"},
     {"corruptStream", packFileBytes(3, 500, corruptStream()), ""},
+    // Inflates to the full length, but zlib reports the stream as damaged.
+    {"badChecksum", packFileBytes(3, 500, badChecksum()),
+     "BinaryData error: uncompressed size 500 DNE expected: 500\n"},
     {"notAStreamAtAll", packFileBytes(3, 50, Bytes(20, 0x55)), ""},
     {"headerBeyondFourGiB", packFileBytes(3, 0x100000000ULL, Bytes(20, 0)),
      "BinaryData error: cannot process file of this size\n"},
