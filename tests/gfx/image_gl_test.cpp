@@ -18,8 +18,9 @@ namespace {
 
 using Colour = std::array<uint8_t, 4>;
 
-constexpr int kWidth = 200;
-constexpr int kHeight = 100;
+// The camera's widest aspect, so the view shows the target undistorted.
+constexpr int kWidth = 320;
+constexpr int kHeight = 180;
 
 // Image loading runs once per process; every step of it is checked here.
 TEST(ImageGl, uploadsEarlyThenAllImagesOneIdPerCall) {
@@ -47,7 +48,7 @@ TEST(ImageGl, uploadsEarlyThenAllImagesOneIdPerCall) {
         EXPECT_FALSE(allImagesLoaded()) << "before " << id;
         ASSERT_TRUE(sendImageToGfx(id)) << id;
         EXPECT_TRUE(isImageLoaded(id)) << id;
-        if (id + 1 < kImageCount) {
+        if (id + 1 < kImageCount && early.count(id + 1) == 0) {
             EXPECT_FALSE(isImageLoaded(id + 1)) << id + 1;
         }
     }
@@ -146,9 +147,9 @@ const QuadCase kQuadCases[] = {
     {"QuarterTurnCounterClockwise",
      [](Image2dGfx& q, const Camera& cam) {
          q.setRotation(M_PI / 2);
-         q.placeOnScreen(cam, 0.25f, 0, 0.75f, 1);  // a square in the middle
+         q.placeOnScreen(cam, 0.21875f, 0, 0.78125f, 1);  // a square in the middle
      },
-     {{0.375, 0.25, kRed}, {0.375, 0.75, kGreen}, {0.625, 0.75, kWhite}, {0.625, 0.25, kBlue},
+     {{0.359375, 0.25, kRed}, {0.359375, 0.75, kGreen}, {0.640625, 0.75, kWhite}, {0.640625, 0.25, kBlue},
       {0.1, 0.5, kBack, false}}},
     {"TinyAngleDoesNotTurn",
      [](Image2dGfx& q, const Camera& cam) {
@@ -166,8 +167,9 @@ const QuadCase kQuadCases[] = {
      [](Image2dGfx& q, const Camera&) {
          q.placeInWorld(Vec3d(-4, 2, 0), Vec3d(-4, -2, 0), Vec3d(4, -2, 0));
      },
-     // Texel centres at 0.5 -+ 0.1207 of the view seen from 10 units away.
-     {{0.3793, 0.6207, kRed}, {0.6207, 0.3793, kWhite}, {0.1, 0.5, kBack, false}}},
+     // Seen from 10 units away the view is 14.73 x 8.28 units: texel centres
+     // lie 2 / 14.73 and 1 / 8.28 from the middle.
+     {{0.3642, 0.6207, kRed}, {0.6358, 0.3793, kWhite}, {0.1, 0.5, kBack, false}}},
 };
 
 class Image2dGl : public GlShaderTest, public ::testing::WithParamInterface<QuadCase> {};
@@ -192,7 +194,9 @@ TEST_P(Image2dGl, drawsItsTextureAndWritesItsObjectId) {
         const int y = static_cast<int>(p.y * kHeight);
         const Colour got = target.pixel(x, y);
         for (int k = 0; k < 3; ++k) {
-            EXPECT_NEAR(p.colour[k], got[k], 6) << "at " << p.x << ", " << p.y << " channel " << k;
+            EXPECT_NEAR(p.colour[k], got[k], 6) << "at " << p.x << ", " << p.y << " channel " << k
+                                                << " got " << int(got[0]) << " " << int(got[1]) << " "
+                                                << int(got[2]);
         }
         const uint32_t expectedId = p.covered ? static_cast<uint32_t>(quad.objId) : ShaderMgr::kNoObjId;
         EXPECT_EQ(expectedId, target.objId(x, y)) << "at " << p.x << ", " << p.y;
