@@ -117,10 +117,14 @@ enum class ConfigKey : int32_t {
 inline constexpr int32_t kConfigKeyCount = 104;
 static_assert(static_cast<int32_t>(ConfigKey::EMPTY_VAL) == kConfigKeyCount - 1);
 
-// The key table: names and built-in defaults, indexed by ConfigKey. Built by
-// static initialisation, before main runs; never changed afterwards.
-extern const std::vector<std::string> configKeyNames;
-extern const std::vector<std::string> configKeyDefaults;
+// The key table: names and built-in defaults, indexed by ConfigKey; never
+// changed once built. The functions build it on first use, so they are safe
+// from other files' static initialisers; the references are bound to them
+// by static initialisation, before main runs.
+[[nodiscard]] const std::vector<std::string>& configKeyNameTable();
+[[nodiscard]] const std::vector<std::string>& configKeyDefaultTable();
+extern const std::vector<std::string>& configKeyNames;
+extern const std::vector<std::string>& configKeyDefaults;
 
 // A hot-key value with the Ctrl key held: the key code plus this bit.
 inline constexpr int32_t kCtrlKeyFlag = 0x10000;

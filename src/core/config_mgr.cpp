@@ -113,7 +113,7 @@ float configFloatOr(const std::string& text, float fallback) {
 }
 
 ConfigMgr* ConfigMgr::getInstance() {
-    static ConfigMgr* const instance = new ConfigMgr(configKeyNames, configKeyDefaults);
+    static ConfigMgr* const instance = new ConfigMgr(configKeyNameTable(), configKeyDefaultTable());
     return instance;
 }
 

@@ -21,7 +21,7 @@ public:
     // Builds a configuration from a key table: checks the table (fatal exits
     // 12334 and 12344), takes the defaults, seeds the user file from the
     // template "global.config" in the working directory and loads it.
-    // getInstance builds it from configKeyNames and configKeyDefaults.
+    // getInstance builds it from the built-in key table.
     ConfigMgr(const std::vector<std::string>& names, const std::vector<std::string>& defaults);
     ~ConfigMgr() = default;
     ConfigMgr(const ConfigMgr&) = delete;
