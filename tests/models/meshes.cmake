@@ -5,6 +5,7 @@ eq_test(meshes_tests
     ${CMAKE_CURRENT_LIST_DIR}/bone_mesh_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/mesh_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/model_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/record_truncation_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/skeleton_test.cpp
   DEPS eq_models)
 
