@@ -55,6 +55,32 @@ bool readImageRecord(BinaryData& data, ImageData& rec) {
 
 std::string contentDir() { return ConfigMgr::getInstance()->getValue(ConfigKey::CONTENT_DIR); }
 
+// Decodes the 509 records of a loaded pack9 into the store, holding the
+// store's lock for the whole decode. A malformed pack prints its line and
+// gives the error text for path; a good one gives an empty text.
+std::string decodePack9(BinaryData& pack, const std::string& path) {
+    std::lock_guard<std::mutex> lock(imageTableMutex);
+    int n = 0;
+    for (; pack.bytesLeft() > 0; ++n) {
+        if (n == kImageCount) {
+            reportError("error unexpected trailing pack9 data");
+            return "error unexpected trailing pack9 data: " + path;
+        }
+        if (!readImageRecord(pack, imageStore[n])) {
+            reportError("error initializing pack9 load " + std::to_string(n));
+            return "error initializing pack9 load: " + path;
+        }
+        imageLoadProgress.store(n + 1 == kImageCount
+                                    ? 1.0f
+                                    : static_cast<float>(static_cast<double>(n + 1) / kImageCount));
+    }
+    if (n != kImageCount) {
+        reportError("error initializing pack9, found " + std::to_string(n));
+        return "error initializing pack9, found " + std::to_string(n) + ": " + path;
+    }
+    return {};
+}
+
 }  // namespace
 
 void LockedText::set(const std::string& value) {
@@ -105,69 +131,32 @@ bool ImageData::upload() {
 void loadImagePack() {
     const std::string contentPath = contentDir() + "pack9.zla";
     const std::string cachePath = appDataPath() + ".pack9.zla";
-    std::string path = contentPath;
-    bool fromCache = false;
-    if (isFile(cachePath) && !isNewerThan(contentPath, cachePath)) {
-        path = cachePath;
-        fromCache = true;
-    }
+    const bool fromCache = isFile(cachePath) && !isNewerThan(contentPath, cachePath);
 
     BinaryData pack(0);
-    if (!pack.load(path)) {
-        reportError("error opening " + path);
-        bool loaded = false;
-        if (path == cachePath) {
-            path = contentPath;
-            removePath(cachePath);
-            loaded = pack.load(path);
-            if (!loaded) {
-                reportError("error opening " + path);
+    if (fromCache) {
+        if (pack.load(cachePath)) {
+            imagePackDigest = sha256Binary(pack);
+            if (decodePack9(pack, cachePath).empty()) {
+                return;
             }
+        } else {
+            reportError("error opening " + cachePath);
         }
-        if (!loaded) {
-            imageLoadError.set("error opening " + path);
-            return;
-        }
+        // A cache that cannot be read or decoded is dropped and the content
+        // pack read instead; the next start writes a fresh cache.
+        removePath(cachePath);
     }
 
+    if (!pack.load(contentPath)) {
+        reportError("error opening " + contentPath);
+        imageLoadError.set("error opening " + contentPath);
+        return;
+    }
     imagePackDigest = sha256Binary(pack);
-
-    const bool readCache = path == cachePath;
-    int n = 0;
-    {
-        std::lock_guard<std::mutex> lock(imageTableMutex);
-        for (;; ++n) {
-            if (pack.bytesLeft() == 0) {
-                break;
-            }
-            if (n == kImageCount) {
-                reportError("error unexpected trailing pack9 data");
-                imageLoadError.set("error unexpected trailing pack9 data: " + path);
-                if (readCache) {
-                    removePath(cachePath);
-                }
-                return;
-            }
-            if (!readImageRecord(pack, imageStore[n])) {
-                reportError("error initializing pack9 load " + std::to_string(n));
-                imageLoadError.set("error initializing pack9 load: " + path);
-                if (readCache) {
-                    removePath(cachePath);
-                }
-                return;
-            }
-            imageLoadProgress.store(n + 1 == kImageCount
-                                        ? 1.0f
-                                        : static_cast<float>(static_cast<double>(n + 1) / kImageCount));
-        }
-    }
-
-    if (n != kImageCount) {
-        reportError("error initializing pack9, found " + std::to_string(n));
-        imageLoadError.set("error initializing pack9, found " + std::to_string(n) + ": " + path);
-        if (readCache) {
-            removePath(cachePath);
-        }
+    const std::string error = decodePack9(pack, contentPath);
+    if (!error.empty()) {
+        imageLoadError.set(error);
         return;
     }
 

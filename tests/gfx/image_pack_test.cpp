@@ -229,23 +229,21 @@ struct CacheCase {
     bool cacheAfter;           // a cache file exists afterwards
     uint32_t cacheWidthAfter;  // image 0's width in the cache afterwards
     bool cacheLine;            // "error opening " + cache path was printed
-    const char* errorPrefix;   // expected error text before the path, or nullptr
-    bool errorOnCache;         // the error names the cache path, else the content path
+    const char* errorPrefix;   // expected error text before the content path, or nullptr
 };
 
 void PrintTo(const CacheCase& c, std::ostream* os) { *os << c.name; }
 
 const CacheCase kCacheCases[] = {
-    {"NoCacheYet", true, CacheState::Absent, 2, true, 2, false, nullptr, false},
-    {"CurrentCacheIsRead", true, CacheState::SameTime, 3, true, 3, false, nullptr, false},
-    {"ContentNewerBy20UnitsStillUsesCache", true, CacheState::OlderBy20, 3, true, 3, false, nullptr, false},
-    {"ContentNewerBy21UnitsReplacesCache", true, CacheState::OlderBy21, 2, true, 2, false, nullptr, false},
-    {"MissingContentUsesCache", false, CacheState::SameTime, 3, true, 3, false, nullptr, false},
-    {"UnreadableCacheIsDeletedAndContentRead", true, CacheState::Unreadable, 2, false, 0, true, nullptr,
-     false},
-    {"BadCacheIsDeleted", true, CacheState::Bad, 3, false, 0, false, "error initializing pack9, found 508: ",
-     true},
-    {"NothingToRead", false, CacheState::Absent, 0, false, 0, false, "error opening ", false},
+    {"NoCacheYet", true, CacheState::Absent, 2, true, 2, false, nullptr},
+    {"CurrentCacheIsRead", true, CacheState::SameTime, 3, true, 3, false, nullptr},
+    {"ContentNewerBy20UnitsStillUsesCache", true, CacheState::OlderBy20, 3, true, 3, false, nullptr},
+    {"ContentNewerBy21UnitsReplacesCache", true, CacheState::OlderBy21, 2, true, 2, false, nullptr},
+    {"MissingContentUsesCache", false, CacheState::SameTime, 3, true, 3, false, nullptr},
+    {"UnreadableCacheIsDeletedAndContentRead", true, CacheState::Unreadable, 2, false, 0, true, nullptr},
+    {"BadCacheIsDeletedAndContentRead", true, CacheState::Bad, 2, false, 0, false, nullptr},
+    {"BadCacheWithoutContent", false, CacheState::Bad, 3, false, 0, false, "error opening "},
+    {"NothingToRead", false, CacheState::Absent, 0, false, 0, false, "error opening "},
 };
 
 class ImagePackCache : public ImagePackTest, public ::testing::WithParamInterface<CacheCase> {};
@@ -289,10 +287,11 @@ TEST_P(ImagePackCache, choosesBetweenCacheAndContentByFileTime) {
         EXPECT_EQ(c.cacheWidthAfter, width);
     }
     EXPECT_EQ(c.cacheLine, hasLine(err, "error opening " + cachePath())) << err;
+    EXPECT_EQ(c.cache == CacheState::Bad, hasLine(err, "error initializing pack9, found 508")) << err;
     if (c.errorPrefix == nullptr) {
         EXPECT_EQ("", imageLoadError.get());
     } else {
-        EXPECT_EQ(c.errorPrefix + (c.errorOnCache ? cachePath() : contentPath()), imageLoadError.get());
+        EXPECT_EQ(c.errorPrefix + contentPath(), imageLoadError.get());
     }
 }
 
