@@ -118,6 +118,10 @@ void Mesh::setupDraw() {
         std::cerr << "Mesh error: tried to setup draw with bad buffer id" << std::endl;
         return;
     }
+    // Buffers made by createVBOs alone, without initialize, still draw.
+    if (renderer == nullptr) {
+        renderer = ShaderMgr::instance();
+    }
     savedShader = renderer->currentShader();
     renderer->useShader(shaderNum);
     if (!drawBackside) {
@@ -163,6 +167,9 @@ void Mesh::draw() {
 }
 
 void Mesh::endDraw() {
+    if (renderer == nullptr) {
+        renderer = ShaderMgr::instance();
+    }
     glBindVertexArray(0);
     glDisable(GL_CULL_FACE);
     glBindTexture(GL_TEXTURE_2D, 0);

@@ -75,7 +75,9 @@ TEST_P(MeshRecord, writesExactBytesAndReadsThemBack) {
     ASSERT_TRUE(loaded.load(bytes));
     EXPECT_TRUE(loaded.equals(*mesh));
     EXPECT_TRUE(mesh->equals(loaded));
+    CaptureStderr();
     EXPECT_EQ(payloadOf(loaded.getBinary()), c.expected.out);
+    EXPECT_EQ(GetCapturedStderr(), c.writerMessages);
 }
 
 std::unique_ptr<Mesh> withoutNormals() {
