@@ -157,6 +157,33 @@ TEST_F(TextGl, restoresProgramColourAndDepthTest) {
     EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
 }
 
+TEST_F(TextGl, aFontBecomesATextureOnceAndDropsItsPixels) {
+    Font font;
+    font.imageWidth = 3;
+    font.imageHeight = 2;
+    font.pixels.reset(new uint8_t[6]{0, 50, 100, 150, 200, 250});
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);  // GL's default: rows of 3 bytes would be misread
+    font.initialize();
+    const uint32_t texture = font.texture;
+    EXPECT_NE(0u, texture);
+    EXPECT_TRUE(font.uploaded);
+    font.initialize();
+    EXPECT_EQ(texture, font.texture);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(nullptr, font.getImageData());
+    EXPECT_EQ("Font error: Attempt to getImageData when no data is loaded!\n",
+              testing::internal::GetCapturedStderr());
+    // One byte per texel, rows tightly packed.
+    std::vector<uint8_t> back(6);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, back.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ((std::vector<uint8_t>{0, 50, 100, 150, 200, 250}), back);
+    GLuint name = texture;
+    glDeleteTextures(1, &name);
+}
+
 // Reads the whole colour attachment, top row first.
 std::vector<uint8_t> readRows(const OffscreenTarget& target) {
     const size_t stride = size_t(target.width()) * 4;
