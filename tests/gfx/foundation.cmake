@@ -26,3 +26,19 @@ eq_test(gfx_window_gl_tests
     ${CMAKE_CURRENT_LIST_DIR}/gl_window_gl_test.cpp
   DEPS eq_test_gl eq_gfx
   PACKS pack1.zla)
+
+# A context without multisampled scene attachments.
+eq_test(gfx_single_sample_gl_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/isolated_app_data.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/single_sample_gl_test.cpp
+  DEPS eq_test_gl eq_gfx
+  PACKS pack1.zla)
+
+# The run loop: every scenario in a process of its own.
+eq_test(gfx_run_loop_gl_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/isolated_app_data.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/run_loop_gl_test.cpp
+  DEPS eq_test_gl eq_gfx eq_platform_steam
+  PACKS pack1.zla)

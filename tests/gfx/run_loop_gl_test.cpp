@@ -1,0 +1,337 @@
+// Each scenario runs the loop once in a process of its own (the loop tears
+// the window and its context down when it ends), reports what went wrong on
+// standard error and exits 0 when nothing did.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/steam/steam_api.h"
+#include "platform/window/input_injection.h"
+#include "platform/window/platform_window.h"
+#include "platform/window/virtual_keys.h"
+#include "window_test_support.h"
+
+namespace {
+
+// A screen run by a script: the script sees the frame number of every update.
+class ScriptScreen : public QuadScreen {
+public:
+    void update() override {
+        QuadScreen::update();
+        ++frames;
+        if (script) {
+            script(frames);
+        }
+    }
+    std::function<void(int)> script;
+    int frames = 0;
+};
+
+struct Scenario {
+    ManualMsClock ms;
+    MsClock* previous = Timer::setClock(&ms);
+    ControlledTimer clock;
+    Camera camera{&clock, 0.0, 0.0, 10.0};
+    GlWindow window{&camera, &clock};
+    std::vector<std::string> failures;
+
+    bool start(ScreenBase* first) {
+        useTestWindowSettings();
+        if (!window.create("Emberquill", 800, 450, 16)) {
+            failures.push_back("create failed");
+            return false;
+        }
+        window.pushScreen(first);
+        return true;
+    }
+    void check(bool ok, const std::string& what) {
+        if (!ok) {
+            failures.push_back(what);
+        }
+    }
+    void expectLog(const std::vector<std::string>& got, const std::vector<std::string>& want,
+                   const std::string& what) {
+        if (got != want) {
+            std::ostringstream s;
+            s << what << ": got";
+            for (const auto& g : got) {
+                s << " [" << g << "]";
+            }
+            s << " want";
+            for (const auto& w : want) {
+                s << " [" << w << "]";
+            }
+            failures.push_back(s.str());
+        }
+    }
+    [[noreturn]] void finish() {
+        for (const std::string& f : failures) {
+            std::cerr << "FAILED: " << f << std::endl;
+        }
+        std::fflush(stderr);
+        std::_Exit(failures.empty() ? 0 : 1);
+    }
+};
+
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double wallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void switchingAndQuittingFromAScreen() {
+    Scenario s;
+    ConfigMgr::getInstance()->setValue(ConfigKey::STEAM_ENABLED, "1", false);
+    SteamApi::resetCountsForTests();
+    ScriptScreen first;
+    ScriptScreen second;
+    std::thread worker;
+    first.script = [&](int frame) {
+        if (frame == 2) {
+            // A worker thread hands over the next screen, as the front end's do.
+            worker = std::thread([&] { s.window.pendingScreen = &second; });
+            worker.join();
+        }
+    };
+    second.script = [&](int frame) {
+        if (frame == 2) {
+            s.window.quit();
+        }
+    };
+    if (s.start(&first)) {
+        s.window.run(&first);
+    }
+    s.check(first.count("enter") == 1 && first.count("leave") == 1, "first enters and leaves once");
+    s.check(first.frames == 2, "first updates twice, got " + std::to_string(first.frames));
+    s.check(second.count("enter") == 1, "second enters once");
+    s.check(second.count("leave") == 1,
+            "second leaves once, got " + std::to_string(second.count("leave")));
+    s.check(second.frames == 2, "no frame after the quit, got " + std::to_string(second.frames));
+    s.check(second.count("overlay") == 2 && second.count("draw") == 2,
+            "the quitting frame completes");
+    s.check(SteamApi::shutdownCallsForTests() == 1,
+            "Steam shuts down once, got " + std::to_string(SteamApi::shutdownCallsForTests()));
+    s.check(!s.window.created && !s.window.running, "the window is torn down");
+    s.check(s.window.inputScreens.size() == 1 && s.window.inputScreens[0] == &second,
+            "the input list holds the new screen");
+    s.finish();
+}
+
+void closingTheWindowEndsAfterOneMoreFrame() {
+    Scenario s;
+    ScriptScreen screen;
+    screen.script = [&](int frame) {
+        if (frame == 3) {
+            input_injection::closeRequest();
+        }
+        if (frame > 10) {
+            s.window.quit();
+        }
+    };
+    if (s.start(&screen)) {
+        s.window.run(&screen);
+    }
+    s.check(screen.frames == 4, "one frame after the close, got " + std::to_string(screen.frames));
+    s.check(screen.count("leave") == 1, "the screen leaves once");
+    s.finish();
+}
+
+void keysAndButtonsReachTheScreenWithTheirCodes() {
+    Scenario s;
+    ScriptScreen screen;
+    int fullScreenFrames = 0;
+    screen.script = [&](int frame) {
+        using namespace input_injection;
+        if (frame == 1) {
+            mouseMove(100, 120);
+            key(vk::Control, true);
+            key('F', true);
+            key('F', false);
+            key(vk::Menu, true);
+            key('F', true);
+            key('F', false);
+            key(vk::Menu, false);
+            key(vk::Control, false);
+            key(vk::Menu, true);
+            key(vk::Menu, false);
+            key(vk::F10, true);
+            key(vk::F10, false);
+            text("q");
+            mouseButton(1, true, 1, 100, 120);
+            mouseButton(1, false, 1, 100, 120);
+            mouseButton(1, true, 2, 100, 120);
+            mouseButton(1, false, 2, 100, 120);
+            wheel(-1.0f);
+        }
+        if (frame == 3) {
+            s.check(s.window.fullScreen, "Ctrl+F switched to full screen");
+            key(vk::Control, true);
+            key('F', true);
+            key('F', false);
+            key(vk::Control, false);
+        }
+        if (frame > 3 && frame < 200) {
+            int w = 0;
+            int h = 0;
+            s.window.platformWindow->clientSize(w, h);
+            ++fullScreenFrames;
+            if (!s.window.fullScreen && w == 800 && h == 450 && s.window.width == 800) {
+                s.window.quit();
+            }
+        }
+        if (frame >= 200) {
+            s.window.quit();
+        }
+    };
+    if (s.start(&screen)) {
+        s.window.run(&screen);
+    }
+    // Ctrl+F: the F goes to no screen (it switches the mode), while its
+    // control character and its release do, as on Windows. Ctrl+Alt+F (AltGr)
+    // is an ordinary F.
+    const std::vector<std::string> expected = {
+        "enter",      "move 100,120", "keyDown 17", "char 6",      "keyUp 70",   "keyDown 18",
+        "keyDown 70", "keyUp 70",     "keyUp 18",   "keyUp 17",    "keyDown 18", "keyUp 18",
+        "keyDown 121", "keyUp 121",   "char 113",   "mouseDown L", "mouseUp ",   "doubleClick",
+        "wheel -1"};
+    std::vector<std::string> firstPart;
+    for (const std::string& line : screen.inputLog()) {
+        firstPart.push_back(line);
+        if (line == "wheel -1") {
+            break;
+        }
+    }
+    s.expectLog(firstPart, expected, "input sequence");
+    s.check(!s.window.fullScreen, "Ctrl+F again returned to windowed");
+    s.check(s.window.windowedWidth == 800 && s.window.windowedHeight == 450,
+            "windowed size kept: " + std::to_string(s.window.windowedWidth) + "x" +
+                std::to_string(s.window.windowedHeight));
+    s.check(ConfigMgr::getInstance()->getValue(ConfigKey::FULL_SCREEN_EXCLUSIVE) == "0",
+            "the mode is saved");
+    s.finish();
+}
+
+void minimisedWindowWaitsInsteadOfSpinning() {
+    Scenario s;
+    ScriptScreen screen;
+    double cpuAtMinimise = 0.0;
+    double wallAtMinimise = 0.0;
+    std::thread restorer;
+    screen.script = [&](int frame) {
+        if (frame == 2) {
+            input_injection::minimised(true);
+            cpuAtMinimise = threadCpuSeconds();
+            wallAtMinimise = wallSeconds();
+            restorer = std::thread([] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(600));
+                input_injection::minimised(false);
+            });
+        }
+        if (frame == 3) {
+            restorer.join();
+            const double cpu = threadCpuSeconds() - cpuAtMinimise;
+            const double wall = wallSeconds() - wallAtMinimise;
+            s.check(wall >= 0.5, "the loop drew nothing while minimised");
+            s.check(cpu < 0.3 * wall, "minimised loop used " + std::to_string(cpu) +
+                                          " s of CPU in " + std::to_string(wall) + " s");
+            s.window.quit();
+        }
+    };
+    if (s.start(&screen)) {
+        s.window.run(&screen);
+    }
+    s.check(screen.frames == 3, "frames " + std::to_string(screen.frames));
+    s.finish();
+}
+
+// A real X input path: xdotool types and clicks into the window under Xvfb.
+void realInputThroughTheWindowSystem() {
+    Scenario s;
+    ScriptScreen screen;
+    std::atomic<int> xdotoolResult{-1};
+    std::thread tool;
+    double startWall = 0.0;
+    screen.script = [&](int frame) {
+        if (frame == 2) {
+            startWall = wallSeconds();
+            const std::string id = "$(xdotool search --sync --pid " + std::to_string(getpid()) +
+                                   " | head -n 1)";
+            const std::string cmd = "w=" + id + "; xdotool windowfocus --sync $w mousemove --window $w 200 150 "
+                                    "click --window $w 1 key --window $w a F10 >/dev/null 2>&1";
+            tool = std::thread([&xdotoolResult, cmd] { xdotoolResult = std::system(cmd.c_str()); });
+        }
+        const auto& log = screen.log;
+        bool sawKey = false;
+        bool sawChar = false;
+        bool sawF10 = false;
+        bool sawClick = false;
+        for (const std::string& line : log) {
+            sawKey |= line == "keyDown 65";
+            sawChar |= line == "char 97";
+            sawF10 |= line == "keyDown 121";
+            sawClick |= line == "mouseDown L";
+        }
+        if (frame > 2 && ((sawKey && sawChar && sawF10 && sawClick && xdotoolResult >= 0) ||
+                          wallSeconds() - startWall > 20.0)) {
+            s.check(sawKey, "xdotool key a reached keyDown 65");
+            s.check(sawChar, "xdotool key a reached charTyped 'a'");
+            s.check(sawF10, "xdotool F10 reached keyDown 121");
+            s.check(sawClick, "xdotool click reached mouseDown");
+            s.window.quit();
+        }
+    };
+    if (s.start(&screen)) {
+        s.window.run(&screen);
+    }
+    if (tool.joinable()) {
+        tool.join();
+    }
+    s.check(xdotoolResult == 0, "xdotool ran, status " + std::to_string(xdotoolResult.load()));
+    s.check(s.window.mouse.x == 200 && s.window.mouse.y == 150,
+            "pointer at 200,150: " + std::to_string(s.window.mouse.x) + "," +
+                std::to_string(s.window.mouse.y));
+    s.finish();
+}
+
+struct LoopCase {
+    const char* name;
+    void (*run)();
+};
+
+class RunLoop : public ::testing::TestWithParam<LoopCase> {};
+
+TEST_P(RunLoop, behavesAsItsScenarioExpects) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(GetParam().run(), ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gfx, RunLoop,
+    ::testing::Values(LoopCase{"switchingAndQuittingFromAScreen", switchingAndQuittingFromAScreen},
+                      LoopCase{"closingTheWindowEndsAfterOneMoreFrame",
+                               closingTheWindowEndsAfterOneMoreFrame},
+                      LoopCase{"keysAndButtonsReachTheScreenWithTheirCodes",
+                               keysAndButtonsReachTheScreenWithTheirCodes},
+                      LoopCase{"minimisedWindowWaitsInsteadOfSpinning",
+                               minimisedWindowWaitsInsteadOfSpinning},
+                      LoopCase{"realInputThroughTheWindowSystem", realInputThroughTheWindowSystem}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+}  // namespace
