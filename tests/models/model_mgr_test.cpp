@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -76,9 +77,24 @@ protected:
     [[nodiscard]] std::string cache() const { return appData.file(".pack3.zla"); }
     void copyGeneratedPack() const { ASSERT_TRUE(copyFile(kGeneratedPack, source())); }
 
+    // Loads on a worker while this thread watches the progress and the
+    // error text the way the start-up screen does, every "frame".
     std::string install() {
         testing::internal::CaptureStderr();
-        std::thread loader([this] { modelMgr->installPack(content.path() + "/", appData.path() + "/"); });
+        std::atomic<bool> done{false};
+        std::thread loader([this, &done] {
+            modelMgr->installPack(content.path() + "/", appData.path() + "/");
+            done = true;
+        });
+        float last = 0.0f;
+        while (!done) {
+            const float now = modelLoadProgress.load();
+            EXPECT_GE(now, last);
+            EXPECT_LE(now, 1.0f);
+            last = now;
+            (void)modelLoadError.get();
+            std::this_thread::yield();
+        }
         loader.join();
         return testing::internal::GetCapturedStderr();
     }

@@ -632,7 +632,7 @@ struct CreatureSpec {
 };
 
 constexpr CreatureSpec kCreatures[] = {
-    {"male", 'h', 1.0},           {"female", 'h', 0.95},       {"ant", 'b', 0.8},
+    {"male", 'h', 1.0},           {"female", 'h', 1.0},       {"ant", 'b', 0.8},
     {"barlog", 'h', 1.8},         {"beholder", 'w', 0.8},      {"blacksmith", 'h', 1.05},
     {"cannibal_plant", 'w', 0.9}, {"cat", 'b', 0.5},           {"centaur", 'b', 1.3},
     {"city_guy", 'h', 1.0},       {"claw_turtle", 'b', 0.9},   {"clay_golem", 'h', 1.4},
