@@ -57,9 +57,10 @@ bool AesKey::load(BinaryData& record) {
 }
 
 ByteArray AesKey::encrypt(const uint8_t* bytes, uint64_t n) const {
+    // One named result on every path, so it is returned without a copy.
+    ByteArray result;
     try {
         auto* out = new uint8_t[n + kIvSize];
-        ByteArray result;
         result.adopt(out, n + kIvSize);
         {
             RandomPool& rng = aesRandomPool();
@@ -71,11 +72,11 @@ ByteArray AesKey::encrypt(const uint8_t* bytes, uint64_t n) const {
         if (n > 0) {
             cipher.ProcessData(out + kIvSize, bytes, n);
         }
-        return result;
     } catch (const std::exception&) {
         cryptoLine("AesKey error: encrypt ProcessData threw an exception");
-        return ByteArray();
+        result = ByteArray();
     }
+    return result;
 }
 
 ByteArray AesKey::encrypt(const ByteArray& bytes) const {
@@ -87,26 +88,26 @@ ByteArray AesKey::encrypt(const BinaryData& record) const {
 }
 
 ByteArray AesKey::decrypt(const uint8_t* bytes, uint64_t n) const {
+    ByteArray result;
     if (n <= kIvSize) {
         if (printOnDecryptFailure()) {
             cryptoLine("AesKey error: cannot decrypt, not big enough");
         }
-        return ByteArray();
+        return result;
     }
     try {
         CryptoPP::CFB_Mode<CryptoPP::AES>::Decryption cipher(key.BytePtr(), key.size(), bytes,
                                                              kIvSize);
-        ByteArray result;
         auto* out = new uint8_t[n - kIvSize];
         result.adopt(out, n - kIvSize);
         cipher.ProcessData(out, bytes + kIvSize, n - kIvSize);
-        return result;
     } catch (const std::exception&) {
         if (printOnDecryptFailure()) {
             cryptoLine("AesKey error: decrypt threw exception");
         }
-        return ByteArray();
+        result = ByteArray();
     }
+    return result;
 }
 
 ByteArray AesKey::decrypt(const ByteArray& bytes) const {

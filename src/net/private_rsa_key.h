@@ -58,8 +58,8 @@ private:
 };
 
 // The check a freshly generated key must pass before it is used.
-using KeyPairValidator = std::function<bool(const CryptoPP::InvertibleRSAFunction&,
-                                            CryptoPP::RandomNumberGenerator&)>;
+using KeyPairValidator =
+    std::function<bool(const CryptoPP::InvertibleRSAFunction&, CryptoPP::RandomNumberGenerator&)>;
 
 // A new 2048-bit key, validated (level 3) before use: a key that fails is
 // replaced by a new one, up to three tries; after that the result is empty.

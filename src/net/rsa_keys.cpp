@@ -133,9 +133,13 @@ bool PublicRsaKey::load(BinaryData& record) {
     ByteArray bytes;
     switch (readKeyRecord(record, TYPE_PUBLIC_KEY, kMaxDerLength,
                           "PublicRsaKey error: load unknown type ", &bytes)) {
-        case LoadStep::Refused: return false;
-        case LoadStep::Truncated: clear(); return false;
-        case LoadStep::Read: break;
+        case LoadStep::Refused:
+            return false;
+        case LoadStep::Truncated:
+            clear();
+            return false;
+        case LoadStep::Read:
+            break;
     }
     der = bytes;
     return rebuild();
@@ -282,9 +286,13 @@ bool PrivateRsaKey::load(BinaryData& record) {
     ByteArray bytes;
     switch (readKeyRecord(record, TYPE_PRIVATE_KEY, kMaxDerLength,
                           "PrivateRsaKey error: load unknown type ", &bytes)) {
-        case LoadStep::Refused: return false;
-        case LoadStep::Truncated: clear(); return false;
-        case LoadStep::Read: break;
+        case LoadStep::Refused:
+            return false;
+        case LoadStep::Truncated:
+            clear();
+            return false;
+        case LoadStep::Read:
+            break;
     }
     der = bytes;
     return rebuild();

@@ -22,8 +22,7 @@ uint16_t takeMessageNumber() {
     return messageCounter++;
 }
 
-Socket::Socket()
-    : rxBuffer(new uint8_t[RX_BUFFER_SIZE]), txBuffer(new uint8_t[MAX_DATAGRAM_SIZE]) {
+Socket::Socket() : rxBuffer(new uint8_t[RX_BUFFER_SIZE]), txBuffer(new uint8_t[MAX_DATAGRAM_SIZE]) {
     initWinsock();
 }
 
@@ -113,8 +112,8 @@ uint64_t Socket::sendFragments(const uint8_t* bytes, uint64_t size, uint64_t fra
             socketLogLine(true, ": error sendData sent 0 bytes, intended to send ", size);
             return 0;
         }
-        writeFrame(bytes + done, len, number, static_cast<uint8_t>(k),
-                   static_cast<uint8_t>(count), txBuffer.get(), MAX_DATAGRAM_SIZE);
+        writeFrame(bytes + done, len, number, static_cast<uint8_t>(k), static_cast<uint8_t>(count),
+                   txBuffer.get(), MAX_DATAGRAM_SIZE);
         // A message the receiver cannot complete is no message: anything short
         // of every fragment going out whole is a failed send.
         if (sendRaw(txBuffer.get(), length) != length) {

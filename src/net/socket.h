@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/binary_data.h"
 #include "core/byte_array.h"
@@ -147,6 +148,10 @@ protected:
     uint64_t bytesReceived = 0;
     // Error of the last failed transport call, as a NetError.
     int lastError = 0;
+    // Receive buffers kept between calls: fragments of the frame wait, and
+    // the message of a typed receive.
+    std::vector<uint8_t> fragmentScratch;
+    std::vector<uint8_t> messageScratch;
 
 private:
     struct Deadline;

@@ -18,8 +18,13 @@ constexpr uint64_t kDigestSize = 32;
 }  // namespace
 
 ByteArray Socket::encodeAes(const BinaryData& record, const AesKey& key) {
-    ByteArray plain(record.buffer(), record.fullSize());
-    plain.append(sha256Bytes(plain));
+    // The record followed by its digest, built in one block.
+    const uint64_t n = record.fullSize();
+    ByteArray plain;
+    plain.adopt(new uint8_t[n + kDigestSize], n + kDigestSize);
+    std::memcpy(plain.data, record.buffer(), n);
+    const ByteArray digest = sha256Bytes(record.buffer(), n);
+    std::memcpy(plain.data + n, digest.data, kDigestSize);
     ByteArray block = key.encrypt(plain);
     scrambleBytes(block.data, block.size);
     if (block.size > kLargeBlock) {
@@ -71,7 +76,7 @@ BinaryData Socket::decodeAes(uint8_t* bytes, uint64_t n, const AesKey& key) {
     const ByteArray plain = key.decrypt(bytes, n);
     if (plain.size > kDigestSize) {
         const uint64_t body = plain.size - kDigestSize;
-        const ByteArray digest = sha256Bytes(ByteArray(plain.data, body));
+        const ByteArray digest = sha256Bytes(plain.data, body);
         if (std::memcmp(digest.data, plain.data + body, kDigestSize) == 0) {
             return BinaryData(plain.data, body);
         }
@@ -84,9 +89,10 @@ BinaryData Socket::decodeDeferredRsa(const PrivateRsaKey& own, const PublicRsaKe
                                      BinaryData* second) {
     if (deferredLength == 0) {
         socketLog(": socket rsa error: no deferred msg");
-        return BinaryData();
     }
-    BinaryData result = decodeRsa(deferredBuffer.get(), deferredLength, own, verify);
+    BinaryData result = deferredLength == 0
+                            ? BinaryData()
+                            : decodeRsa(deferredBuffer.get(), deferredLength, own, verify);
     if (second != nullptr &&
         (result.getType() == TYPE_RSA_FAILURE || result.getType() == TYPE_DECRYPT_FAILURE)) {
         *second = BinaryData(deferredBuffer.get(), deferredLength);
@@ -97,9 +103,9 @@ BinaryData Socket::decodeDeferredRsa(const PrivateRsaKey& own, const PublicRsaKe
 BinaryData Socket::decodeDeferredAes(const AesKey& key, BinaryData* second) {
     if (deferredLength == 0) {
         socketLog(": socket aes error: no deferred msg");
-        return BinaryData();
     }
-    BinaryData result = decodeAes(deferredBuffer.get(), deferredLength, key);
+    BinaryData result =
+        deferredLength == 0 ? BinaryData() : decodeAes(deferredBuffer.get(), deferredLength, key);
     if (second != nullptr && result.getType() == TYPE_DECRYPT_FAILURE) {
         *second = BinaryData(deferredBuffer.get(), deferredLength);
     }

@@ -13,6 +13,8 @@
 struct Socket::Deadline {
     Timer* timer;
     double limit;
+    // The transport was just seen readable: the next read needs no wait.
+    mutable bool readable = false;
     [[nodiscard]] double remaining() const { return limit - timer->getSeconds(); }
 };
 
@@ -61,6 +63,15 @@ bool fragmentFits(const FrameHeader& h, bool collecting, uint8_t expectedCount) 
         return false;
     }
     return true;
+}
+
+// A buffer of at least n bytes (1 at least) that lives with the socket, so a
+// receive loop does not allocate and fault in fresh pages on every message.
+std::vector<uint8_t>& reusable(std::vector<uint8_t>& buffer, uint64_t n) {
+    if (buffer.size() < n || buffer.empty()) {
+        buffer.resize(n > 0 ? n : 1);
+    }
+    return buffer;
 }
 
 }  // namespace
@@ -152,7 +163,7 @@ FrameHeader Socket::receiveFrame(uint8_t* dest, uint64_t capacity, const Deadlin
             rxLength = 0;
             return {};
         }
-        if (deadline != nullptr) {
+        if (deadline != nullptr && !deadline->readable) {
             // The time-limited receive never blocks in recvRaw: it reads only
             // what has arrived, and gives up (keeping the buffered bytes for
             // the next call) when the time is over.
@@ -169,6 +180,9 @@ FrameHeader Socket::receiveFrame(uint8_t* dest, uint64_t capacity, const Deadlin
             if (ready == 0) {
                 return {};
             }
+        }
+        if (deadline != nullptr) {
+            deadline->readable = false;
         }
         const uint64_t count = recvRaw(rxBuffer.get() + rxLength, RX_BUFFER_SIZE - rxLength);
         bytesReceived += count;
@@ -216,7 +230,7 @@ FrameHeader Socket::receiveFrame(uint8_t* dest, uint64_t capacity, const Deadlin
 }
 
 FrameHeader Socket::blockingRxMessage(uint8_t* dest, uint64_t capacity) {
-    std::vector<uint8_t> scratch(capacity > 0 ? capacity : 1);
+    std::vector<uint8_t>& scratch = reusable(fragmentScratch, capacity);
     Fragments parts;
     bool collecting = false;
     uint16_t number = 0;
@@ -257,13 +271,12 @@ FrameHeader Socket::blockingRxMessage(uint8_t* dest, uint64_t capacity) {
     }
 }
 
-uint64_t Socket::rxWithTimeout(uint8_t* dest, uint64_t minimum, uint64_t capacity,
-                               double seconds) {
+uint64_t Socket::rxWithTimeout(uint8_t* dest, uint64_t minimum, uint64_t capacity, double seconds) {
     if (!isOpen) {
         return 0;
     }
     Timer timer;
-    const Deadline deadline{&timer, seconds};
+    Deadline deadline{&timer, seconds};
     uint64_t expected = 1;
     uint64_t collected = 0;
     uint64_t seen = 0;
@@ -271,11 +284,12 @@ uint64_t Socket::rxWithTimeout(uint8_t* dest, uint64_t minimum, uint64_t capacit
     bool recording = false;
     uint16_t number = 0;
     Fragments parts;
-    std::vector<uint8_t> scratch(capacity > 0 ? capacity : 1);
+    std::vector<uint8_t>& scratch = reusable(fragmentScratch, capacity);
     while ((seen < minimum || expected > collected) && timer.getSeconds() < seconds) {
         if (room == 0) {
             break;  // the rest of the message cannot fit
         }
+        deadline.readable = false;
         if (rxLength == 0) {
             const int ready = waitReadable(deadline.remaining());
             if (ready < 0) {
@@ -295,6 +309,7 @@ uint64_t Socket::rxWithTimeout(uint8_t* dest, uint64_t minimum, uint64_t capacit
             }
             // With nothing waiting the datagram is empty: the read below takes
             // it off the queue, so it cannot keep the socket readable.
+            deadline.readable = true;
         }
         bool failed = false;
         const FrameHeader h = receiveFrame(scratch.data(), room, &deadline, &failed);
@@ -326,23 +341,19 @@ uint64_t Socket::rxWithTimeout(uint8_t* dest, uint64_t minimum, uint64_t capacit
 
 BinaryData Socket::rxPlainWithTimeout(double seconds) {
     const uint64_t capacity = maxMessageSize();
-    std::vector<uint8_t> buffer(capacity);
+    std::vector<uint8_t>& buffer = reusable(messageScratch, capacity);
     const uint64_t n = rxWithTimeout(buffer.data(), 1, capacity, seconds);
-    if (n == 0) {
-        return BinaryData(TYPE_TIMEOUT);
-    }
-    return BinaryData(buffer.data(), n);
+    return n == 0 ? BinaryData(TYPE_TIMEOUT) : BinaryData(buffer.data(), n);
 }
 
 BinaryData Socket::rxRsaWithTimeout(const PrivateRsaKey& own, const PublicRsaKey* verify,
                                     double seconds, BinaryData* second) {
     const uint64_t capacity = maxMessageSize();
-    std::vector<uint8_t> buffer(capacity);
+    std::vector<uint8_t>& buffer = reusable(messageScratch, capacity);
     const uint64_t n = rxWithTimeout(buffer.data(), 1, capacity, seconds);
-    if (n == 0) {
-        return BinaryData(TYPE_TIMEOUT);
-    }
-    BinaryData result = decodeRsa(buffer.data(), n, own, verify);
+    // One named result, so it is returned without a copy.
+    BinaryData result =
+        n == 0 ? BinaryData(TYPE_TIMEOUT) : decodeRsa(buffer.data(), n, own, verify);
     if (second != nullptr &&
         (result.getType() == TYPE_RSA_FAILURE || result.getType() == TYPE_DECRYPT_FAILURE)) {
         *second = BinaryData(buffer.data(), n);
@@ -352,12 +363,9 @@ BinaryData Socket::rxRsaWithTimeout(const PrivateRsaKey& own, const PublicRsaKey
 
 BinaryData Socket::rxAesWithTimeout(const AesKey& key, double seconds, BinaryData* second) {
     const uint64_t capacity = maxMessageSize();
-    std::vector<uint8_t> buffer(capacity);
+    std::vector<uint8_t>& buffer = reusable(messageScratch, capacity);
     const uint64_t n = rxWithTimeout(buffer.data(), 1, capacity, seconds);
-    if (n == 0) {
-        return BinaryData(TYPE_TIMEOUT);
-    }
-    BinaryData result = decodeAes(buffer.data(), n, key);
+    BinaryData result = n == 0 ? BinaryData(TYPE_TIMEOUT) : decodeAes(buffer.data(), n, key);
     if (second != nullptr && result.getType() == TYPE_DECRYPT_FAILURE) {
         *second = BinaryData(buffer.data(), n);
     }
@@ -374,15 +382,14 @@ uint64_t Socket::rxDeferredWithTimeout(double seconds) {
 
 BinaryData Socket::rxPlain() {
     const uint64_t capacity = maxMessageSize();
-    std::vector<uint8_t> buffer(capacity);
+    std::vector<uint8_t>& buffer = reusable(messageScratch, capacity);
     const FrameHeader h = blockingRxMessage(buffer.data(), capacity);
     return BinaryData(buffer.data(), h.payloadLength);
 }
 
-BinaryData Socket::rxRsa(const PrivateRsaKey& own, const PublicRsaKey* verify,
-                         BinaryData* second) {
+BinaryData Socket::rxRsa(const PrivateRsaKey& own, const PublicRsaKey* verify, BinaryData* second) {
     const uint64_t capacity = maxMessageSize();
-    std::vector<uint8_t> buffer(capacity);
+    std::vector<uint8_t>& buffer = reusable(messageScratch, capacity);
     const FrameHeader h = blockingRxMessage(buffer.data(), capacity);
     BinaryData result = decodeRsa(buffer.data(), h.payloadLength, own, verify);
     if (second != nullptr &&
@@ -394,7 +401,7 @@ BinaryData Socket::rxRsa(const PrivateRsaKey& own, const PublicRsaKey* verify,
 
 BinaryData Socket::rxAes(const AesKey& key, BinaryData* second) {
     const uint64_t capacity = maxMessageSize();
-    std::vector<uint8_t> buffer(capacity);
+    std::vector<uint8_t>& buffer = reusable(messageScratch, capacity);
     const FrameHeader h = blockingRxMessage(buffer.data(), capacity);
     BinaryData result = decodeAes(buffer.data(), h.payloadLength, key);
     if (second != nullptr && result.getType() == TYPE_DECRYPT_FAILURE) {

@@ -38,7 +38,12 @@ TEST(FrameWrite, threeBytesGiveTheFifteenByteFrame) {
     uint8_t out[32];
     const uint64_t n = writeFrame(payload.data(), 3, 0x0201, 0, 1, out, sizeof out);
     ASSERT_EQ(n, 15u);
-    EXPECT_EQ(toHex(out, n), "1fa5f8000f00" "0102" "0001" "616263" "fedb");
+    EXPECT_EQ(toHex(out, n),
+              "1fa5f8000f00"
+              "0102"
+              "0001"
+              "616263"
+              "fedb");
 }
 
 TEST(FrameWrite, buildFrameRefusesSmallBuffersAndOversizeFrames) {
@@ -56,8 +61,9 @@ TEST(FrameWrite, buildFrameRefusesSmallBuffersAndOversizeFrames) {
     std::vector<uint8_t> data(MAX_FRAME_PAYLOAD + 1, 1);
     testing::internal::CaptureStderr();
     EXPECT_EQ(Socket::buildFrame(data.data(), data.size(), 1, 0, 1, big.data(), big.size()), 0u);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find(": socket error: 65496 too large to send"),
-              std::string::npos);
+    EXPECT_NE(
+        testing::internal::GetCapturedStderr().find(": socket error: 65496 too large to send"),
+        std::string::npos);
 
     EXPECT_EQ(Socket::buildFrame(data.data(), MAX_FRAME_PAYLOAD, 1, 0, 1, big.data(), big.size()),
               MAX_DATAGRAM_SIZE);
@@ -78,10 +84,14 @@ TEST_P(FragmentSize, acceptsOnlyUsableSizes) {
 }
 
 const FragmentSizeCase kFragmentSizeCases[] = {
-    {"defaultText", "65000", 65000}, {"one", "1", 1},
-    {"largest", "65495", 65495},     {"tooLarge", "65496", 65000},
-    {"zero", "0", 65000},            {"notANumber", "abc", 65000},
-    {"empty", "", 65000},            {"negative", "-5", 65000},
+    {"defaultText", "65000", 65000},
+    {"one", "1", 1},
+    {"largest", "65495", 65495},
+    {"tooLarge", "65496", 65000},
+    {"zero", "0", 65000},
+    {"notANumber", "abc", 65000},
+    {"empty", "", 65000},
+    {"negative", "-5", 65000},
     {"huge", "99999999999999999999", 65000},
 };
 

@@ -69,8 +69,10 @@ const RecordCase kRecordCases[] = {
     {"privateLength3001", true, 9, 3001, false, false, ""},
     {"privateLength3000", true, 9, 3000, false, false,
      "PrivateRsaKey error: load caught an exception in decode\n"},
-    {"publicRecordAsPrivate", true, 10, 0, true, false, "PrivateRsaKey error: load unknown type 10\n"},
-    {"privateRecordAsPublic", false, 9, 0, true, false, "PublicRsaKey error: load unknown type 9\n"},
+    {"publicRecordAsPrivate", true, 10, 0, true, false,
+     "PrivateRsaKey error: load unknown type 10\n"},
+    {"privateRecordAsPublic", false, 9, 0, true, false,
+     "PublicRsaKey error: load unknown type 9\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Net, KeyRecord, ::testing::ValuesIn(kRecordCases),
@@ -128,10 +130,8 @@ TEST_P(AesKeyRecord, needsLengthThirtyTwoAndIgnoresTheType) {
 }
 
 const AesRecordCase kAesRecordCases[] = {
-    {"exact", 11, 32, 32, true},
-    {"otherType", 99, 32, 32, true},
-    {"length31", 11, 31, 32, false},
-    {"length33", 11, 33, 33, false},
+    {"exact", 11, 32, 32, true},      {"otherType", 99, 32, 32, true},
+    {"length31", 11, 31, 32, false},  {"length33", 11, 33, 33, false},
     {"truncated", 11, 32, 20, false},
 };
 
@@ -215,7 +215,8 @@ TEST(RsaKeys, signaturesVerifyOnlyWithTheMatchingKey) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     testing::internal::CaptureStderr();
     testPublicKey().stripSig(exact);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Crypto error: not big enough to strip sig\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Crypto error: not big enough to strip sig\n");
     EXPECT_EQ(exact.size, 256u);
 }
 

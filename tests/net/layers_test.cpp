@@ -74,7 +74,7 @@ TEST_P(AesDecodeFailure, givesTypeDecryptFailureWithTheBytesRestored) {
 }
 
 const AesFailureCase kAesFailures[] = {
-    {"wrongKey", wrongKeyBlock}, {"plainRecord", plainRecord}, {"flippedByte", flippedByte},
+    {"wrongKey", wrongKeyBlock},   {"plainRecord", plainRecord}, {"flippedByte", flippedByte},
     {"fortyEightBytes", tooShort}, {"empty", nothing},
 };
 
@@ -126,7 +126,8 @@ TEST_P(RsaDecodeFailure, restoresTheBytes) {
     Bytes block;
     if (!c.noBytes) {
         ScriptedSocket socket;
-        socket.sendRsa(recordOfSize(13, 100), testPublicKey(), c.sign ? &otherPrivateKey() : nullptr);
+        socket.sendRsa(recordOfSize(13, 100), testPublicKey(),
+                       c.sign ? &otherPrivateKey() : nullptr);
         block.assign(socket.frames[0].begin() + 10, socket.frames[0].end() - 2);
     }
     const Bytes received = block;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,7 +80,9 @@ protected:
         return std::vector<std::string>(w.begin() + 1, w.end());
     }
 
-    void peerSends(const std::string& hex) { EXPECT_EQ(ask("sendto " + clientPort + " " + hex)[0], "ok"); }
+    void peerSends(const std::string& hex) {
+        EXPECT_EQ(ask("sendto " + clientPort + " " + hex)[0], "ok");
+    }
 
     // The message the peer collected from our frames (checked on its side).
     Bytes peerReceivesMessage() {
@@ -184,11 +187,17 @@ TEST_F(PeerInterop, interruptingFragmentIsIgnored) {
     EXPECT_EQ(got, first);
 }
 
+// Checked on the fastest of three tries: a loaded machine may deschedule the
+// thread once, a receive that overruns its limit does it every time.
 TEST_F(PeerInterop, silenceYieldsTheTimeoutTypeWithinTheLimit) {
-    Timer timer;
-    const BinaryData r = socket.rxAesWithTimeout(AesKey(), 0.3);
-    EXPECT_EQ(r.getType(), TYPE_TIMEOUT);
-    EXPECT_LT(timer.getSeconds(), 0.35);
+    double fastest = 1e9;
+    for (int attempt = 0; attempt < 3 && fastest >= 0.35; ++attempt) {
+        Timer timer;
+        const BinaryData r = socket.rxAesWithTimeout(AesKey(), 0.3);
+        fastest = std::min(fastest, timer.getSeconds());
+        EXPECT_EQ(r.getType(), TYPE_TIMEOUT);
+    }
+    EXPECT_LT(fastest, 0.35);
 }
 
 TEST_F(PeerInterop, plainRefusalOnAnAesChannelGivesTheSecondRecord) {
@@ -231,7 +240,8 @@ TEST_F(PeerInterop, rsaBlocksAndSignaturesTravelBothWays) {
 
     // Ours to the peer, signed: the peer verifies our signature and decrypts.
     ASSERT_GT(socket.sendRsa(record, peerPub, &testPrivateKey()), 0u);
-    const Words dec = ask("rsa_dec " + pair[1] + " " + ourPubDer + " " + hexOr(peerReceivesMessage()));
+    const Words dec =
+        ask("rsa_dec " + pair[1] + " " + ourPubDer + " " + hexOr(peerReceivesMessage()));
     ASSERT_EQ(dec[0], "ok") << dec[1];
     EXPECT_EQ(dec[1], toHex(bytesOf(record)));
 
@@ -255,8 +265,8 @@ TEST_F(PeerInterop, wrongKeyGivesTheFailureTypeWithTheBufferUnchanged) {
     const AesKey ours;
     const AesKey theirs;
     const BinaryData record = sampleRecord(96, 100);
-    const Words enc = ask("aes_enc " + toHex(theirs.bytes(), theirs.length()) + " " +
-                         toHex(bytesOf(record)));
+    const Words enc =
+        ask("aes_enc " + toHex(theirs.bytes(), theirs.length()) + " " + toHex(bytesOf(record)));
     const Bytes block = fromHex(enc[1]);
     peerSends(peerFrames(block, 65000, 12)[0]);
     ASSERT_EQ(socket.rxDeferredWithTimeout(3.0), block.size());

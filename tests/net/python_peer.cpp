@@ -1,11 +1,11 @@
 #include "net/python_peer.h"
 
-#include <csignal>
-#include <cstdlib>
 #include <poll.h>
-#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
+#include <cstdlib>
+#include <sstream>
 
 #include "core/timer.h"
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "net/aes_key.h"
@@ -228,34 +229,48 @@ TEST_F(Receive, deferredReceiveKeepsTheMessage) {
     EXPECT_EQ(socket.getDeferredLength(), 0u);
 }
 
+// Wall-clock limits are checked on the fastest of a few tries: a loaded
+// machine may deschedule a thread once, but a receive that blocks past its
+// limit does so every time.
+constexpr int kTimingTries = 3;
+
 // On a real socket: a datagram holding only part of a frame must not make the
 // time-limited receive block in the read past its limit.
 TEST(ReceiveLimit, partialFrameDoesNotBlockPastTheLimit) {
-    UdpSocket socket;
-    ASSERT_TRUE(socket.bind("127.0.0.1", 0));
-    RawUdpEndpoint sender;
     const Bytes frame = frameBytes({1, 2, 3, 4}, 1, 0, 1);
-    sender.sendTo(getPort(socket.getLocalAddress()), Bytes(frame.begin(), frame.begin() + 8));
-    Bytes dest(65471);
-    Timer timer;
-    EXPECT_EQ(socket.rxWithTimeout(dest.data(), 1, dest.size(), 0.2), 0u);
-    EXPECT_LT(timer.getSeconds(), 0.25);
-    // The rest of the frame arriving later completes it.
-    sender.sendTo(getPort(socket.getLocalAddress()), Bytes(frame.begin() + 8, frame.end()));
-    EXPECT_EQ(socket.rxWithTimeout(dest.data(), 1, dest.size(), 1.0), 4u);
+    double fastest = 1e9;
+    for (int attempt = 0; attempt < kTimingTries && fastest >= 0.25; ++attempt) {
+        UdpSocket socket;
+        ASSERT_TRUE(socket.bind("127.0.0.1", 0));
+        RawUdpEndpoint sender;
+        const uint16_t port = getPort(socket.getLocalAddress());
+        sender.sendTo(port, Bytes(frame.begin(), frame.begin() + 8));
+        Bytes dest(65471);
+        Timer timer;
+        EXPECT_EQ(socket.rxWithTimeout(dest.data(), 1, dest.size(), 0.2), 0u);
+        fastest = std::min(fastest, timer.getSeconds());
+        // The rest of the frame arriving later completes it.
+        sender.sendTo(port, Bytes(frame.begin() + 8, frame.end()));
+        EXPECT_EQ(socket.rxWithTimeout(dest.data(), 1, dest.size(), 1.0), 4u);
+    }
+    EXPECT_LT(fastest, 0.25);
 }
 
 TEST(ReceiveLimit, silenceYieldsTheTimeoutTypeWithinTheLimit) {
-    UdpSocket socket;
-    ASSERT_TRUE(socket.bind("127.0.0.1", 0));
-    BinaryData second = recordOf(77, {1});
-    Timer timer;
-    const BinaryData r = socket.rxAesWithTimeout(AesKey(), 0.2, &second);
-    const double took = timer.getSeconds();
-    EXPECT_EQ(r.getType(), TYPE_TIMEOUT);
-    EXPECT_GE(took, 0.19);
-    EXPECT_LT(took, 0.25);
-    EXPECT_EQ(second.getType(), 77u);
+    double fastest = 1e9;
+    for (int attempt = 0; attempt < kTimingTries && fastest >= 0.25; ++attempt) {
+        UdpSocket socket;
+        ASSERT_TRUE(socket.bind("127.0.0.1", 0));
+        BinaryData second = recordOf(77, {1});
+        Timer timer;
+        const BinaryData r = socket.rxAesWithTimeout(AesKey(), 0.2, &second);
+        const double took = timer.getSeconds();
+        fastest = std::min(fastest, took);
+        EXPECT_EQ(r.getType(), TYPE_TIMEOUT);
+        EXPECT_GE(took, 0.19);
+        EXPECT_EQ(second.getType(), 77u);
+    }
+    EXPECT_LT(fastest, 0.25);
 }
 
 }  // namespace

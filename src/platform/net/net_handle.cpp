@@ -1,9 +1,6 @@
 #include "platform/net/net_handle.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
-#include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -11,6 +8,9 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 namespace {
 
@@ -40,34 +40,60 @@ NetAddress fromSockaddr(const sockaddr_in& s) {
 
 int netErrorFromErrno(int err) {
     switch (err) {
-        case 0: return NET_OK;
-        case EINTR: return NET_EINTR;
-        case EBADF: return NET_EBADF;
-        case EACCES: return NET_EACCES;
-        case EFAULT: return NET_EFAULT;
-        case EINVAL: return NET_EINVAL;
+        case 0:
+            return NET_OK;
+        case EINTR:
+            return NET_EINTR;
+        case EBADF:
+            return NET_EBADF;
+        case EACCES:
+            return NET_EACCES;
+        case EFAULT:
+            return NET_EFAULT;
+        case EINVAL:
+            return NET_EINVAL;
         case EMFILE:
-        case ENFILE: return NET_EMFILE;
-        case EWOULDBLOCK: return NET_EWOULDBLOCK;
-        case EINPROGRESS: return NET_EINPROGRESS;
-        case EALREADY: return NET_EALREADY;
-        case ENOTSOCK: return NET_ENOTSOCK;
-        case EMSGSIZE: return NET_EMSGSIZE;
-        case EAFNOSUPPORT: return NET_EAFNOSUPPORT;
-        case EADDRINUSE: return NET_EADDRINUSE;
-        case EADDRNOTAVAIL: return NET_EADDRNOTAVAIL;
-        case ENETDOWN: return NET_ENETDOWN;
-        case ENETUNREACH: return NET_ENETUNREACH;
-        case ECONNABORTED: return NET_ECONNABORTED;
+        case ENFILE:
+            return NET_EMFILE;
+        case EWOULDBLOCK:
+            return NET_EWOULDBLOCK;
+        case EINPROGRESS:
+            return NET_EINPROGRESS;
+        case EALREADY:
+            return NET_EALREADY;
+        case ENOTSOCK:
+            return NET_ENOTSOCK;
+        case EMSGSIZE:
+            return NET_EMSGSIZE;
+        case EAFNOSUPPORT:
+            return NET_EAFNOSUPPORT;
+        case EADDRINUSE:
+            return NET_EADDRINUSE;
+        case EADDRNOTAVAIL:
+            return NET_EADDRNOTAVAIL;
+        case ENETDOWN:
+            return NET_ENETDOWN;
+        case ENETUNREACH:
+            return NET_ENETUNREACH;
+        case ECONNABORTED:
+            return NET_ECONNABORTED;
         case ECONNRESET:
-        case EPIPE: return NET_ECONNRESET;
-        case ENOBUFS: return NET_ENOBUFS;
-        case EISCONN: return NET_EISCONN;
-        case ENOTCONN: return NET_ENOTCONN;
-        case ETIMEDOUT: return NET_ETIMEDOUT;
-        case ECONNREFUSED: return NET_ECONNREFUSED;
-        case EHOSTUNREACH: return NET_EHOSTUNREACH;
-        default: return NET_EOTHER;
+        case EPIPE:
+            return NET_ECONNRESET;
+        case ENOBUFS:
+            return NET_ENOBUFS;
+        case EISCONN:
+            return NET_EISCONN;
+        case ENOTCONN:
+            return NET_ENOTCONN;
+        case ETIMEDOUT:
+            return NET_ETIMEDOUT;
+        case ECONNREFUSED:
+            return NET_ECONNREFUSED;
+        case EHOSTUNREACH:
+            return NET_EHOSTUNREACH;
+        default:
+            return NET_EOTHER;
     }
 }
 

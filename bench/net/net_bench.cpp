@@ -1,0 +1,185 @@
+// Cost of the transport against the bare work it cannot avoid, on 127.0.0.1:
+// - a fragmented message through frame + AES layer over loopback (encode,
+//   fragments, datagrams, reassembly, decode) against raw datagrams of the
+//   same sizes sent and received with the platform's sendto/recvfrom;
+// - the AES layer alone (encode and decode) against bare Crypto++ AES-256-CFB
+//   plus SHA-256 of the same bytes.
+// Prints the ratios after the runs.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <cryptopp/aes.h>
+#include <cryptopp/modes.h>
+#include <cryptopp/osrng.h>
+#include <cryptopp/sha.h>
+
+#include "net/aes_key.h"
+#include "net/socket_address.h"
+#include "net/socket_log.h"
+#include "net/udp_socket.h"
+#include "platform/net/net_handle.h"
+
+namespace {
+
+// A datagram size that fits a common link MTU, so large messages fragment.
+constexpr uint64_t kFragment = 1400;
+
+class FragmentingUdpSocket : public UdpSocket {
+public:
+    uint64_t sendData(const uint8_t* bytes, uint64_t size) override {
+        return sendFragments(bytes, size, kFragment);
+    }
+};
+
+BinaryData messageOf(int64_t payload) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(payload));
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<uint8_t>(i * 29 + 3);
+    }
+    return BinaryData(96, bytes.size(), bytes.data());
+}
+
+void frameAesLoopback(benchmark::State& state) {
+    socketPrints = false;
+    UdpSocket receiver;
+    receiver.bind("127.0.0.1", 0);
+    FragmentingUdpSocket sender;
+    sender.connectTo("127.0.0.1", std::to_string(getPort(receiver.getLocalAddress())));
+    const AesKey key;
+    const BinaryData message = messageOf(state.range(0));
+    for (auto _ : state) {
+        sender.sendAes(message, key);
+        const BinaryData got = receiver.rxAesWithTimeout(key, 1.0);
+        if (got.size() != message.size()) {
+            state.SkipWithError("message lost on loopback");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void rawLoopback(benchmark::State& state) {
+    const NetHandle receiver = netSocket(NetKind::Datagram);
+    netBind(receiver, makeAddress("127.0.0.1", 0));
+    NetAddress to;
+    netLocalAddress(receiver, &to);
+    const NetHandle sender = netSocket(NetKind::Datagram);
+    // The same bytes on the wire as the AES block of the message: record
+    // header, payload, IV and digest.
+    const uint64_t total = static_cast<uint64_t>(state.range(0)) + 16 + 48;
+    std::vector<uint8_t> bytes(total, 0x5A);
+    std::vector<uint8_t> in(65536);
+    for (auto _ : state) {
+        for (uint64_t done = 0; done < total; done += kFragment) {
+            const uint64_t n = total - done < kFragment ? total - done : kFragment;
+            netSendTo(sender, bytes.data() + done, n, to);
+        }
+        uint64_t got = 0;
+        while (got < total) {
+            if (netWaitReadable(receiver, 1, 0) != 1) {
+                break;
+            }
+            got += static_cast<uint64_t>(netRecvFrom(receiver, in.data(), in.size(), nullptr));
+        }
+        if (got != total) {
+            state.SkipWithError("datagram lost on loopback");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+    netClose(sender);
+    netClose(receiver);
+}
+
+class NullSocket : public Socket {
+public:
+    uint64_t sendRaw(const uint8_t*, uint64_t length) override { return length; }
+    uint64_t recvRaw(uint8_t*, uint64_t) override { return 0; }
+};
+
+void aesLayer(benchmark::State& state) {
+    socketPrints = false;
+    NullSocket socket;
+    const AesKey key;
+    const BinaryData message = messageOf(state.range(0));
+    for (auto _ : state) {
+        ByteArray block = socket.encodeAes(message, key);
+        const BinaryData back = Socket::decodeAes(block.data, block.size, key);
+        benchmark::DoNotOptimize(back.size());
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void bareCryptopp(benchmark::State& state) {
+    CryptoPP::AutoSeededRandomPool rng;
+    CryptoPP::SecByteBlock key(32);
+    rng.GenerateBlock(key, key.size());
+    const BinaryData message = messageOf(state.range(0));
+    const size_t n = message.fullSize();
+    std::vector<uint8_t> plain(n + 32);
+    std::vector<uint8_t> cipher(n + 32);
+    std::vector<uint8_t> back(n + 32);
+    uint8_t iv[16];
+    for (auto _ : state) {
+        std::copy(message.buffer(), message.buffer() + n, plain.begin());
+        CryptoPP::SHA256().CalculateDigest(plain.data() + n, plain.data(), n);
+        rng.GenerateBlock(iv, sizeof iv);
+        CryptoPP::CFB_Mode<CryptoPP::AES>::Encryption enc(key, key.size(), iv);
+        enc.ProcessData(cipher.data(), plain.data(), plain.size());
+        CryptoPP::CFB_Mode<CryptoPP::AES>::Decryption dec(key, key.size(), iv);
+        dec.ProcessData(back.data(), cipher.data(), cipher.size());
+        uint8_t digest[32];
+        CryptoPP::SHA256().CalculateDigest(digest, back.data(), n);
+        benchmark::DoNotOptimize(digest[0] == back[n]);
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+BENCHMARK(frameAesLoopback)->Arg(1024)->Arg(16384)->Arg(60000)->UseRealTime();
+BENCHMARK(rawLoopback)->Arg(1024)->Arg(16384)->Arg(60000)->UseRealTime();
+BENCHMARK(aesLayer)->Arg(1024)->Arg(16384)->Arg(60000);
+BENCHMARK(bareCryptopp)->Arg(1024)->Arg(16384)->Arg(60000);
+
+// Keeps each run's time per iteration to print the ratios at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (!run.error_occurred) {
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+void printRatio(const RatioReporter& r, const std::string& ours, const std::string& bare,
+                const char* size) {
+    const auto a =
+        r.times.find(ours + "/" + size + (ours == "frameAesLoopback" ? "/real_time" : ""));
+    const auto b = r.times.find(bare + "/" + size + (bare == "rawLoopback" ? "/real_time" : ""));
+    if (a != r.times.end() && b != r.times.end() && b->second > 0) {
+        std::printf("%s / %s at %s bytes: %.2f\n", ours.c_str(), bare.c_str(), size,
+                    a->second / b->second);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const char* size : {"1024", "16384", "60000"}) {
+        printRatio(reporter, "frameAesLoopback", "rawLoopback", size);
+        printRatio(reporter, "aesLayer", "bareCryptopp", size);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
