@@ -1,6 +1,11 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
+#include "core/binary_data.h"
+#include "core/config_mgr.h"
 #include "gfx/shader_mgr.h"
 #include "support/gl/gl_test_env.h"
 
@@ -21,6 +26,63 @@ TEST_F(ShaderPackGl, linksAllTwentyProgramsFromTheGeneratedPack) {
         }
     }
     EXPECT_EQ(mgr->packDigest.size, 32u);
+}
+
+}  // namespace
+
+namespace {
+
+// The generated pack cut after its first n records, with extra bytes behind.
+std::string packWithRecords(int n, const std::string& trailing) {
+    BinaryData full(0u);
+    EXPECT_TRUE(full.load(std::string(EQ_CONTENT_DIR) + "pack1.zla"));
+    full.rewind();
+    for (int i = 0; i < n; ++i) {
+        for (int part = 0; part < 2; ++part) {
+            uint32_t len = 0;
+            EXPECT_TRUE(full.read(len));
+            std::string skip(len, '\0');
+            EXPECT_TRUE(full.readBytes(skip.data(), len));
+        }
+    }
+    const uint64_t used = full.getReadPos() - BinaryData::kHeaderSize;
+    BinaryData cut(7u, used, full.payload());
+    cut.appendPayloadBytes(trailing.data(), trailing.size());
+    char folder[] = "/tmp/eq_pack1_gl_XXXXXX";
+    EXPECT_NE(mkdtemp(folder), nullptr);
+    const std::string dir = std::string(folder) + "/";
+    EXPECT_TRUE(cut.save(dir + "pack1.zla", false));
+    return dir;
+}
+
+void loadNineteenRecords() {
+    const std::string dir = packWithRecords(19, "");
+    ConfigMgr::getInstance()->setValue(ConfigKey::CONTENT_DIR, dir, false);
+    ShaderMgr mgr;
+    mgr.loadShaders();
+}
+
+TEST_F(ShaderPackGl, bytesAfterTheTwentiethRecordAndAnyTypeChangeNothing) {
+    const std::string dir = packWithRecords(20, "trailing bytes that are no record");
+    ConfigMgr::getInstance()->setValue(ConfigKey::CONTENT_DIR, dir, false);
+    ShaderMgr mgr;
+    mgr.loadShaders();
+    EXPECT_TRUE(mgr.shadersLoaded);
+    EXPECT_NE(mgr.shadowPrograms[10].program, 0u);
+    EXPECT_EQ(mgr.currentShader(), SHADER_2D);
+    ConfigMgr::getInstance()->setValue(ConfigKey::CONTENT_DIR, EQ_CONTENT_DIR, false);
+}
+
+TEST(ShaderPackGlDeathTest, aPackOfNineteenRecordsFailsOnTheLastShadowProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // POSIX keeps the low 8 bits of the exit code 564.
+    EXPECT_EXIT(
+        {
+            if (gltest::ensureContext()) {
+                loadNineteenRecords();
+            }
+        },
+        ::testing::ExitedWithCode(564 & 0xFF), "error loading /tmp/eq_pack1_gl_[A-Za-z0-9]+/pack1\\.zla10\n");
 }
 
 }  // namespace

@@ -125,7 +125,14 @@ int PlatformWindow::loadGlFunctions() {
     return result == GLEW_OK ? 0 : static_cast<int>(result);
 }
 
-bool PlatformWindow::setSwapInterval(int interval) { return SDL_GL_SetSwapInterval(interval) == 0; }
+bool PlatformWindow::setSwapInterval(int interval) {
+    if (SDL_GL_SetSwapInterval(interval) == 0) {
+        return true;
+    }
+    // Without a swap-control extension (as under Xvfb) buffers are swapped
+    // at once: an interval of 0 is what the context already does.
+    return SDL_GL_GetSwapInterval() == interval;
+}
 
 int PlatformWindow::maxSceneSamples() const {
     GLint colour = 0;
