@@ -1,0 +1,3 @@
+#include "frontend/login_socket.h"
+
+UdpSocket loginSocket;
