@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
 #include <iostream>
+#include <type_traits>
 
 #include "models/record_io.h"
 
@@ -25,16 +25,22 @@ constexpr uint64_t kRotationKeyBytes = 5 * 8;
 // Smallest channel entry: its key and three counts.
 constexpr uint64_t kChannelHeaderBytes = 4 * 8;
 
-double vectorDistance(const Vec3d& a, const Vec3d& b) { return (a - b).length(); }
+double vectorDistance(const Vec3d& a, const Vec3d& b) {
+    return (a - b).length();
+}
 
-bool exactlyEqual(const Vec3d& a, const Vec3d& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+bool exactlyEqual(const Vec3d& a, const Vec3d& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
 
 bool within(const Quaternion& a, const Quaternion& b, double tol) {
     return std::abs(a.w - b.w) <= tol && std::abs(a.x - b.x) <= tol && std::abs(a.y - b.y) <= tol &&
            std::abs(a.z - b.z) <= tol;
 }
 
-bool readVector(BinaryData& b, Vec3d& v) { return get(b, v.x) && get(b, v.y) && get(b, v.z); }
+bool readVector(BinaryData& b, Vec3d& v) {
+    return get(b, v.x) && get(b, v.y) && get(b, v.z);
+}
 
 void putVector(BinaryData& b, const Vec3d& v) {
     put(b, v.x);
@@ -45,8 +51,8 @@ void putVector(BinaryData& b, const Vec3d& v) {
 }  // namespace
 
 template <typename Value, typename Distance>
-void Animation::addKey(std::map<double, Value>& keys, double time, const Value& value, const char* kind,
-                       bool skipIdentical, Distance distance) {
+void Animation::addKey(std::map<double, Value>& keys, double time, const Value& value,
+                       const char* kind, bool skipIdentical, Distance distance) {
     if (keys.size() >= 2) {
         auto last = std::prev(keys.end());
         if (time <= last->first) {
@@ -56,7 +62,8 @@ void Animation::addKey(std::map<double, Value>& keys, double time, const Value& 
                     return;
                 }
             }
-            std::cerr << "Animation error: " << kind << " keys are not being added chronologically, "
+            std::cerr << "Animation error: " << kind
+                      << " keys are not being added chronologically, "
                       << "this likely will cause critical keys to be dropped" << std::endl;
         } else {
             auto before = std::prev(last);
@@ -117,7 +124,9 @@ const AnimationChannel* Animation::findChannel(uint64_t channelKey) const {
     return it == channels.end() ? nullptr : &it->second;
 }
 
-bool Animation::removeChannel(uint64_t channelKey) { return channels.erase(channelKey) > 0; }
+bool Animation::removeChannel(uint64_t channelKey) {
+    return channels.erase(channelKey) > 0;
+}
 
 bool Animation::translateChannel(uint64_t channelKey, const Vec3d& offset) {
     auto it = channels.find(channelKey);
@@ -439,7 +448,8 @@ bool Animation::load(BinaryData& b) {
         std::cerr << "Animation error: binary read failure" << std::endl;
     }
     if (b.bytesLeft() > 0) {
-        std::cerr << "Animation error: binary data remaining after load: " << b.bytesLeft() << std::endl;
+        std::cerr << "Animation error: binary data remaining after load: " << b.bytesLeft()
+                  << std::endl;
         ok = false;
     }
     b.rewind();

@@ -58,7 +58,9 @@ public:
     // Greatest key time strictly before t and above 0; 0 when there is none.
     [[nodiscard]] double previousKeyTime(double t) const;
 
-    [[nodiscard]] const std::map<uint64_t, AnimationChannel>& getChannels() const { return channels; }
+    [[nodiscard]] const std::map<uint64_t, AnimationChannel>& getChannels() const {
+        return channels;
+    }
     // The channel under a key, or null.
     [[nodiscard]] const AnimationChannel* findChannel(uint64_t channelKey) const;
     [[nodiscard]] double getDuration() const { return duration; }

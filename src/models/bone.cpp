@@ -61,7 +61,9 @@ void Bone::update(const Matrix4x4& local) {
     skinMatrix = globalInverse * worldMatrix;
 }
 
-void Bone::removeMesh(uint64_t index) { removeMeshIndex(meshIndices, index); }
+void Bone::removeMesh(uint64_t index) {
+    removeMeshIndex(meshIndices, index);
+}
 
 BinaryData Bone::getBinary() const {
     BinaryData b(kRecordType);
@@ -115,5 +117,6 @@ bool Bone::load(BinaryData& b) {
 bool Bone::equals(const Bone& other) const {
     return boneId == other.boneId && channelKey == other.channelKey &&
            closeMatrices(localMatrix, other.localMatrix) &&
-           closeMatrices(globalInverse, other.globalInverse) && sameIndexEntries(meshIndices, other.meshIndices);
+           closeMatrices(globalInverse, other.globalInverse) &&
+           sameIndexEntries(meshIndices, other.meshIndices);
 }

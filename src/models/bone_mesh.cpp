@@ -16,7 +16,9 @@ constexpr uint64_t kMatrixBytes = 16 * 8;
 
 }  // namespace
 
-BoneMesh::BoneMesh(bool isDevelopment) : Mesh(isDevelopment) { shaderNum = kBoneShader; }
+BoneMesh::BoneMesh(bool isDevelopment) : Mesh(isDevelopment) {
+    shaderNum = kBoneShader;
+}
 
 BoneMesh::~BoneMesh() {
     // Releases only buffers that exist: no GL call for a mesh that never met GL.
@@ -49,7 +51,9 @@ void BoneMesh::setOffsetMatrix(int boneId, const Matrix4x4& m) {
     }
 }
 
-void BoneMesh::setBones(const Matrix4x4* bones) { boneMatrices = bones; }
+void BoneMesh::setBones(const Matrix4x4* bones) {
+    boneMatrices = bones;
+}
 
 void BoneMesh::scale(const Vec3d& s) {
     Matrix4x4 factors;
@@ -181,7 +185,8 @@ bool BoneMesh::equals(const BoneMesh& other) const {
                 return false;
             }
             for (uint64_t i = 0; i < n; ++i) {
-                if ((*boneIds)[i] != (*other.boneIds)[i] || !((*boneWeights)[i] == (*other.boneWeights)[i])) {
+                if ((*boneIds)[i] != (*other.boneIds)[i] ||
+                    !((*boneWeights)[i] == (*other.boneWeights)[i])) {
                     return false;
                 }
             }

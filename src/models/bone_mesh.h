@@ -42,7 +42,9 @@ public:
     void setOffsetMatrix(int boneId, const Matrix4x4& m);
 
     [[nodiscard]] uint16_t getNumBones() const { return numBones; }
-    [[nodiscard]] const Matrix4x4& getOffsetMatrix(int boneId) const { return offsetMatrices[boneId]; }
+    [[nodiscard]] const Matrix4x4& getOffsetMatrix(int boneId) const {
+        return offsetMatrices[boneId];
+    }
     [[nodiscard]] const int32_t* getBoneIds() const { return data(boneIds); }
     [[nodiscard]] const float* getBoneWeights() const { return data(boneWeights); }
     [[nodiscard]] const Matrix4x4* getBoneMatrices() const { return boneMatrices; }

@@ -69,7 +69,8 @@ void BoneMesh::createBoneVBOs() {
         glEnableVertexAttribArray(static_cast<GLuint>(weightsLoc));
         glVertexAttribPointer(static_cast<GLuint>(weightsLoc), 4, GL_FLOAT, GL_FALSE, 0, nullptr);
     }
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), boneWeights->data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), boneWeights->data(),
+                 GL_STATIC_DRAW);
 
     glBindVertexArray(0);
     const GLenum err = glGetError();

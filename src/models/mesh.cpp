@@ -46,7 +46,8 @@ T* replace(std::optional<std::vector<T>>& array, uint64_t entries) {
 
 }  // namespace
 
-Mesh::Mesh(bool isDevelopment) : development(isDevelopment), shadowDegrade(configuredShadowDegrade()) {}
+Mesh::Mesh(bool isDevelopment)
+    : development(isDevelopment), shadowDegrade(configuredShadowDegrade()) {}
 
 Mesh::~Mesh() {
     // Both release only GL objects that exist, so a mesh that never met GL makes no GL call.
@@ -67,13 +68,18 @@ float* Mesh::allocateVertices(uint64_t n) {
     return replace(vertices, n * 3);
 }
 
-float* Mesh::allocateNormals(uint64_t n) { return replace(normals, n * 3); }
+float* Mesh::allocateNormals(uint64_t n) {
+    return replace(normals, n * 3);
+}
 
-float* Mesh::allocateTexCoords(uint64_t n) { return replace(texCoords, n * 2); }
+float* Mesh::allocateTexCoords(uint64_t n) {
+    return replace(texCoords, n * 2);
+}
 
 float* Mesh::allocateNormalRotMats(uint64_t n) {
     if (n != numVertices) {
-        std::cerr << "error: " << numVertices << " vertices but only " << n << " normalRotMats" << std::endl;
+        std::cerr << "error: " << numVertices << " vertices but only " << n << " normalRotMats"
+                  << std::endl;
     }
     return replace(normalRotMats, n * 16);
 }
@@ -85,7 +91,8 @@ uint32_t* Mesh::allocateIndices(uint64_t n) {
 
 Vec3d Mesh::getVertex(uint64_t i) const {
     if (!vertices || i >= numVertices || (i + 1) * 3 > vertices->size()) {
-        std::cerr << "Mesh error: " << i << " greater than num vertices " << numVertices << std::endl;
+        std::cerr << "Mesh error: " << i << " greater than num vertices " << numVertices
+                  << std::endl;
         return {};
     }
     const float* p = vertices->data() + i * 3;
@@ -102,9 +109,15 @@ void Mesh::translate(const Vec3d& t) {
     transform(m);
 }
 
-void Mesh::rotateX(double degrees) { transform(rotation(0, degrees)); }
-void Mesh::rotateY(double degrees) { transform(rotation(1, degrees)); }
-void Mesh::rotateZ(double degrees) { transform(rotation(2, degrees)); }
+void Mesh::rotateX(double degrees) {
+    transform(rotation(0, degrees));
+}
+void Mesh::rotateY(double degrees) {
+    transform(rotation(1, degrees));
+}
+void Mesh::rotateZ(double degrees) {
+    transform(rotation(2, degrees));
+}
 
 void Mesh::scale(const Vec3d& s) {
     Matrix4x4 m;
@@ -116,7 +129,8 @@ void Mesh::scale(const Vec3d& s) {
 
 void Mesh::transform(const Matrix4x4& m) {
     if (!development && initialized) {
-        std::cerr << "Mesh error: cannot transform initialized model outside development" << std::endl;
+        std::cerr << "Mesh error: cannot transform initialized model outside development"
+                  << std::endl;
         return;
     }
     if (holds(vertices, 3)) {
@@ -126,7 +140,8 @@ void Mesh::transform(const Matrix4x4& m) {
             const double y = p[1];
             const double z = p[2];
             for (int r = 0; r < 3; ++r) {
-                p[r] = static_cast<float>(at(m, r, 0) * x + at(m, r, 1) * y + at(m, r, 2) * z + at(m, r, 3));
+                p[r] = static_cast<float>(at(m, r, 0) * x + at(m, r, 1) * y + at(m, r, 2) * z +
+                                          at(m, r, 3));
             }
         }
     }
@@ -219,15 +234,17 @@ bool Mesh::load(BinaryData& b) {
         texCoords.reset();
         indices.reset();
         // Each per-vertex array has one entry per vertex or is absent.
-        if ((nNormals != 0 && nNormals != nVertices) || (nTexCoords != 0 && nTexCoords != nVertices)) {
+        if ((nNormals != 0 && nNormals != nVertices) ||
+            (nTexCoords != 0 && nTexCoords != nVertices)) {
             std::cerr << "Mesh error: " << nNormals << " normals and " << nTexCoords
                       << " texture coordinates for " << nVertices << " vertices" << std::endl;
             return false;
         }
         // Every count must be backed by the bytes left before anything is allocated.
         uint64_t left = b.bytesLeft();
-        for (const auto& [count, bytes] : {std::pair{nVertices, kPositionBytes}, std::pair{nNormals, kPositionBytes},
-                                           std::pair{nTexCoords, kTexCoordBytes}, std::pair{nIndices, kIndexBytes}}) {
+        for (const auto& [count, bytes] :
+             {std::pair{nVertices, kPositionBytes}, std::pair{nNormals, kPositionBytes},
+              std::pair{nTexCoords, kTexCoordBytes}, std::pair{nIndices, kIndexBytes}}) {
             if (count > left / bytes) {
                 return false;
             }
@@ -235,7 +252,8 @@ bool Mesh::load(BinaryData& b) {
         }
         numVertices = nVertices;
         numIndices = nIndices;
-        auto readBlocks = [&](std::optional<std::vector<float>>& array, uint64_t count, uint64_t width) {
+        auto readBlocks = [&](std::optional<std::vector<float>>& array, uint64_t count,
+                              uint64_t width) {
             if (count == 0) {
                 return true;
             }
@@ -247,7 +265,8 @@ bool Mesh::load(BinaryData& b) {
             }
             return true;
         };
-        if (!readBlocks(vertices, nVertices, kPositionBytes) || !readBlocks(normals, nNormals, kPositionBytes) ||
+        if (!readBlocks(vertices, nVertices, kPositionBytes) ||
+            !readBlocks(normals, nNormals, kPositionBytes) ||
             !readBlocks(texCoords, nTexCoords, kTexCoordBytes)) {
             return false;
         }
@@ -267,19 +286,21 @@ bool Mesh::load(BinaryData& b) {
 }
 
 bool Mesh::equals(const Mesh& other) const {
-    if (numVertices != other.numVertices || numIndices != other.numIndices || imageId != other.imageId ||
-        normalImageId != other.normalImageId) {
+    if (numVertices != other.numVertices || numIndices != other.numIndices ||
+        imageId != other.imageId || normalImageId != other.normalImageId) {
         return false;
     }
-    if (vertices.has_value() != other.vertices.has_value() || normals.has_value() != other.normals.has_value() ||
+    if (vertices.has_value() != other.vertices.has_value() ||
+        normals.has_value() != other.normals.has_value() ||
         texCoords.has_value() != other.texCoords.has_value() ||
         normalRotMats.has_value() != other.normalRotMats.has_value() ||
         indices.has_value() != other.indices.has_value()) {
         return false;
     }
     // Compares `entries` floats of vertex i; a shorter array than the vertex count never matches.
-    auto sameFloats = [&](const std::optional<std::vector<float>>& a, const std::optional<std::vector<float>>& b,
-                          uint64_t i, uint64_t entries) {
+    auto sameFloats = [&](const std::optional<std::vector<float>>& a,
+                          const std::optional<std::vector<float>>& b, uint64_t i,
+                          uint64_t entries) {
         if (!a) {
             return true;
         }
@@ -298,8 +319,10 @@ bool Mesh::equals(const Mesh& other) const {
             return false;
         }
         for (uint64_t i = 0; i < numVertices; ++i) {
-            if (!sameFloats(vertices, other.vertices, i, 3) || !sameFloats(normalRotMats, other.normalRotMats, i, 16) ||
-                !sameFloats(normals, other.normals, i, 3) || !sameFloats(texCoords, other.texCoords, i, 2)) {
+            if (!sameFloats(vertices, other.vertices, i, 3) ||
+                !sameFloats(normalRotMats, other.normalRotMats, i, 16) ||
+                !sameFloats(normals, other.normals, i, 3) ||
+                !sameFloats(texCoords, other.texCoords, i, 2)) {
                 return false;
             }
         }

@@ -101,8 +101,8 @@ void Mesh::createVBOs() {
     if (indices && indices->size() >= numIndices && numIndices != 0) {
         glGenBuffers(1, &indexBuffer);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(numIndices * 4), indices->data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(numIndices * 4),
+                     indices->data(), GL_STATIC_DRAW);
     }
     if (vao != 0) {
         glBindVertexArray(0);

@@ -11,7 +11,9 @@ using recordio::put;
 
 Model::Model(bool isDevelopment) : development(isDevelopment) {}
 
-Model::Model(Mesh* mesh, bool isDevelopment) : development(isDevelopment) { meshes.emplace_back(mesh); }
+Model::Model(Mesh* mesh, bool isDevelopment) : development(isDevelopment) {
+    meshes.emplace_back(mesh);
+}
 
 Model::~Model() {
     for (auto& mesh : meshes) {
@@ -74,7 +76,9 @@ void Model::scale(const Vec3d& s) {
     }
 }
 
-uint32_t Model::getMeshTexture(uint64_t i) const { return i < meshes.size() ? meshes[i]->getTexture() : 0; }
+uint32_t Model::getMeshTexture(uint64_t i) const {
+    return i < meshes.size() ? meshes[i]->getTexture() : 0;
+}
 
 void Model::setTexture(uint32_t texture) {
     for (auto& mesh : meshes) {
@@ -96,7 +100,9 @@ void Model::removeMesh(uint64_t i) {
     meshes.erase(meshes.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
-void Model::addMesh(Mesh* mesh) { meshes.emplace_back(mesh); }
+void Model::addMesh(Mesh* mesh) {
+    meshes.emplace_back(mesh);
+}
 
 void Model::drawBacksideMesh(uint64_t i) {
     if (i >= meshes.size()) {
@@ -112,7 +118,9 @@ Mesh* Model::createMesh() {
     return mesh;
 }
 
-Mesh* Model::getMesh(uint64_t i) const { return i < meshes.size() ? meshes[i].get() : nullptr; }
+Mesh* Model::getMesh(uint64_t i) const {
+    return i < meshes.size() ? meshes[i].get() : nullptr;
+}
 
 void Model::setShadowMatrix(const Matrix4x4& m) {
     for (auto& mesh : meshes) {
@@ -120,7 +128,9 @@ void Model::setShadowMatrix(const Matrix4x4& m) {
     }
 }
 
-float Model::getShadowDegrade() const { return meshes.empty() ? 0.0f : meshes.front()->getShadowDegrade(); }
+float Model::getShadowDegrade() const {
+    return meshes.empty() ? 0.0f : meshes.front()->getShadowDegrade();
+}
 
 void Model::setShadowDegrade(float degrade) {
     for (auto& mesh : meshes) {
@@ -152,7 +162,8 @@ BinaryData Model::getBinary() const {
 bool Model::saveToFile(const std::string& fileName) const {
     const BinaryData record = getBinary();
     if (!canWriteBinary()) {
-        std::cerr << "Model error: not saved, a mesh has no data to write: " << fileName << std::endl;
+        std::cerr << "Model error: not saved, a mesh has no data to write: " << fileName
+                  << std::endl;
         return false;
     }
     return record.save(fileName, true);
@@ -184,7 +195,8 @@ bool Model::load(BinaryData& b) {
             }
             meshes.push_back(std::move(mesh));
         }
-        // The colour's reads are not checked: a record that ends before it keeps the current colour.
+        // The colour's reads are not checked: a record that ends before it keeps the current
+        // colour.
         for (float& component : colour) {
             float value = 0.0f;
             if (get(b, value)) {
@@ -195,7 +207,8 @@ bool Model::load(BinaryData& b) {
     }();
     if (!ok) {
         if (b.bytesLeft() > 0) {
-            std::cerr << "Model error: binary remaining after finished load: " << b.size() << std::endl;
+            std::cerr << "Model error: binary remaining after finished load: " << b.size()
+                      << std::endl;
         }
         std::cerr << "Model error: load failed" << std::endl;
     }

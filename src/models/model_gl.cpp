@@ -8,4 +8,6 @@ void Model::setupDraw() {
     renderer->setColor(ColorRgba{colour[0], colour[1], colour[2], colour[3]});
 }
 
-void Model::endDraw() { ShaderMgr::instance()->popColor(); }
+void Model::endDraw() {
+    ShaderMgr::instance()->popColor();
+}

@@ -16,7 +16,9 @@ double Quaternion::distance(const Quaternion& other) const {
     return std::sqrt(dw * dw + dx * dx + dy * dy + dz * dz);
 }
 
-double Quaternion::magnitude() const { return std::sqrt(w * w + x * x + y * y + z * z); }
+double Quaternion::magnitude() const {
+    return std::sqrt(w * w + x * x + y * y + z * z);
+}
 
 void Quaternion::normalize() {
     const double m = magnitude();

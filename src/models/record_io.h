@@ -21,8 +21,12 @@ template <typename T>
     return b.readNumber(&out, sizeof(T));
 }
 
-inline void putMatrix(BinaryData& b, const Matrix4x4& m) { b.appendMatrix(m.values); }
-[[nodiscard]] inline bool getMatrix(BinaryData& b, Matrix4x4& m) { return b.readMatrix(m.values); }
+inline void putMatrix(BinaryData& b, const Matrix4x4& m) {
+    b.appendMatrix(m.values);
+}
+[[nodiscard]] inline bool getMatrix(BinaryData& b, Matrix4x4& m) {
+    return b.readMatrix(m.values);
+}
 
 // True when `count` items of `itemBytes` each can still be read: a count taken
 // from a record is checked this way before anything is allocated or looped over.
@@ -31,7 +35,11 @@ inline void putMatrix(BinaryData& b, const Matrix4x4& m) { b.appendMatrix(m.valu
 }
 
 // Matrix element by row and column.
-inline double& at(Matrix4x4& m, int row, int col) { return m.values[col * 4 + row]; }
-inline double at(const Matrix4x4& m, int row, int col) { return m.values[col * 4 + row]; }
+inline double& at(Matrix4x4& m, int row, int col) {
+    return m.values[col * 4 + row];
+}
+inline double at(const Matrix4x4& m, int row, int col) {
+    return m.values[col * 4 + row];
+}
 
 }  // namespace recordio

@@ -96,9 +96,15 @@ void Skeleton::scale(const Vec3d& s) {
     first.globalInverse = first.globalInverse * scaling(1.0 / s.x, 1.0 / s.y, 1.0 / s.z);
 }
 
-void Skeleton::rotateX(double degrees) { rotate(0, degrees); }
-void Skeleton::rotateY(double degrees) { rotate(1, degrees); }
-void Skeleton::rotateZ(double degrees) { rotate(2, degrees); }
+void Skeleton::rotateX(double degrees) {
+    rotate(0, degrees);
+}
+void Skeleton::rotateY(double degrees) {
+    rotate(1, degrees);
+}
+void Skeleton::rotateZ(double degrees) {
+    rotate(2, degrees);
+}
 
 void Skeleton::rotate(int axis, double degrees) {
     if (bones.empty()) {
@@ -184,7 +190,8 @@ bool Skeleton::load(BinaryData& b) {
             if (parentKey != 0) {
                 parent = getBone(parentKey);
                 if (parent == nullptr) {
-                    std::cerr << "Skeleton error: load could not find parent " << parentKey << std::endl;
+                    std::cerr << "Skeleton error: load could not find parent " << parentKey
+                              << std::endl;
                 }
             }
             auto bone = std::make_unique<Bone>(parent);

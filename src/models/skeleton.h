@@ -43,8 +43,12 @@ public:
     [[nodiscard]] uint64_t numBones() const { return bones.size(); }
     // The bone under a key, or null.
     [[nodiscard]] Bone* getBone(uint64_t key) const;
-    [[nodiscard]] const std::map<uint64_t, std::unique_ptr<Bone>>& getBones() const { return bones; }
-    [[nodiscard]] const std::vector<uint64_t>& getSkinnedMeshIndices() const { return skinnedMeshIndices; }
+    [[nodiscard]] const std::map<uint64_t, std::unique_ptr<Bone>>& getBones() const {
+        return bones;
+    }
+    [[nodiscard]] const std::vector<uint64_t>& getSkinnedMeshIndices() const {
+        return skinnedMeshIndices;
+    }
     // The recorded parent key of a bone; 0 when it has none recorded.
     [[nodiscard]] uint64_t parentKeyOf(const Bone* bone) const;
     // True when every bone's mesh index and every skinned-mesh index is below

@@ -14,13 +14,16 @@ using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
 
 const char* const kPositionLine =
-    "Animation error: position keys are not being added chronologically, this likely will cause critical keys "
+    "Animation error: position keys are not being added chronologically, this likely will cause "
+    "critical keys "
     "to be dropped\n";
 const char* const kRotationLine =
-    "Animation error: rotation keys are not being added chronologically, this likely will cause critical keys "
+    "Animation error: rotation keys are not being added chronologically, this likely will cause "
+    "critical keys "
     "to be dropped\n";
 const char* const kScaleLine =
-    "Animation error: scale keys are not being added chronologically, this likely will cause critical keys "
+    "Animation error: scale keys are not being added chronologically, this likely will cause "
+    "critical keys "
     "to be dropped\n";
 
 std::vector<double> times(const auto& keys) {
@@ -160,7 +163,8 @@ TEST(AnimationEditing, timeEditsReAddKeys) {
     }
     Animation scaled = a;
     scaled.scaleTime(0.5);
-    EXPECT_EQ(times(scaled.findChannel(1)->positionKeys), (std::vector<double>{0.0, 0.5, 1.0, 1.5}));
+    EXPECT_EQ(times(scaled.findChannel(1)->positionKeys),
+              (std::vector<double>{0.0, 0.5, 1.0, 1.5}));
     EXPECT_EQ(scaled.getDuration(), 1.5);
 
     Animation pruned = a;
@@ -170,7 +174,8 @@ TEST(AnimationEditing, timeEditsReAddKeys) {
 
     Animation shifted = a;
     shifted.shiftKeys(2.0, 1.5);
-    EXPECT_EQ(times(shifted.findChannel(1)->positionKeys), (std::vector<double>{0.0, 0.5, 1.0, 1.5}));
+    EXPECT_EQ(times(shifted.findChannel(1)->positionKeys),
+              (std::vector<double>{0.0, 0.5, 1.0, 1.5}));
     // Two keys landing on one time: the later one in the old order wins.
     EXPECT_EQ(shifted.findChannel(1)->positionKeys.at(0.5), Vec3d(2, 0, 0));
     EXPECT_EQ(shifted.getDuration(), 1.5);
@@ -290,8 +295,20 @@ TEST(AnimationRecord, durationOnlyRecordAndRotationsKeptAsRead) {
     EXPECT_EQ(a.getDuration(), 1.5);
     EXPECT_TRUE(a.getChannels().empty());
 
-    BinaryData unnormalised =
-        Bytes().f64(0).u64(1).u64(1).u64(0).u64(1).u64(0).f64(0.25).f64(2).f64(0).f64(0).f64(0).text("").asRecord(3);
+    BinaryData unnormalised = Bytes()
+                                  .f64(0)
+                                  .u64(1)
+                                  .u64(1)
+                                  .u64(0)
+                                  .u64(1)
+                                  .u64(0)
+                                  .f64(0.25)
+                                  .f64(2)
+                                  .f64(0)
+                                  .f64(0)
+                                  .f64(0)
+                                  .text("")
+                                  .asRecord(3);
     ASSERT_TRUE(a.load(unnormalised));
     EXPECT_EQ(a.findChannel(1)->rotationKeys.at(0.25).w, 2.0);
     // Read keys do not raise the duration.
@@ -319,17 +336,23 @@ const BadRecord kBadRecords[] = {
     {"oneExtraByte", Bytes().f64(1.5).u64(0).text("").u8(0),
      "Animation error: binary data remaining after load: 1\n"},
     {"nameOf101Bytes", Bytes().f64(1.5).u64(0).text(std::string(101, 'a')),
-     "Animation error: binary read failure\nAnimation error: binary data remaining after load: 101\n"},
-    {"nameMissing", oneChannelBytes().cut(oneChannelBytes().size() - 8), "Animation error: binary read failure\n"},
+     "Animation error: binary read failure\nAnimation error: binary data remaining after load: "
+     "101\n"},
+    {"nameMissing", oneChannelBytes().cut(oneChannelBytes().size() - 8),
+     "Animation error: binary read failure\n"},
     {"rotationCutOff", oneChannelBytes().cut(16 + 32 + 32 + 20),
-     "Animation error: binary read failure\nAnimation error: binary data remaining after load: 20\n"},
+     "Animation error: binary read failure\nAnimation error: binary data remaining after load: "
+     "20\n"},
     {"durationCutOff", Bytes().u32(0),
-     "Animation error: binary read failure\nAnimation error: binary data remaining after load: 4\n"},
+     "Animation error: binary read failure\nAnimation error: binary data remaining after load: "
+     "4\n"},
     // Counts larger than the bytes behind them stop the load at once.
     {"channelCountBeyondRecord", Bytes().f64(1).u64(1ull << 62).text(""),
-     "Animation error: binary read failure\nAnimation error: binary data remaining after load: 4\n"},
+     "Animation error: binary read failure\nAnimation error: binary data remaining after load: "
+     "4\n"},
     {"keyCountBeyondRecord", Bytes().f64(1).u64(1).u64(1).u64(~0ull).u64(0).u64(0).text(""),
-     "Animation error: binary read failure\nAnimation error: binary data remaining after load: 4\n"},
+     "Animation error: binary read failure\nAnimation error: binary data remaining after load: "
+     "4\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Models, AnimationLoadFailure, ::testing::ValuesIn(kBadRecords),
@@ -358,16 +381,27 @@ TEST_P(AnimationEquality, comparesKeysNotNames) {
     EXPECT_EQ(b.equals(a), GetParam().equal);
 }
 
-Quaternion& rotationAt(Animation& a) { return const_cast<Quaternion&>(a.findChannel(1)->rotationKeys.at(1.0)); }
+Quaternion& rotationAt(Animation& a) {
+    return const_cast<Quaternion&>(a.findChannel(1)->rotationKeys.at(1.0));
+}
 
 const EqualityCase kEqualityCases[] = {
     {"nameIgnored", [](Animation& a) { a.setName("other"); }, true},
-    {"negatedRotationIsTheSame", [](Animation& a) { rotationAt(a) = rotationAt(a).negated(); }, true},
+    {"negatedRotationIsTheSame", [](Animation& a) { rotationAt(a) = rotationAt(a).negated(); },
+     true},
     {"rotationWithinTolerance", [](Animation& a) { rotationAt(a).x += 1e-12; }, true},
     {"rotationBeyondTolerance", [](Animation& a) { rotationAt(a).x += 1e-10; }, false},
-    {"positionDiffers", [](Animation& a) { a.translateChannel(1, {0, 0, 1e-12}); }, false},
+    {"positionDiffers",
+     [](Animation& a) {
+         a.translateChannel(1, {0, 0, 1e-12});
+     },
+     false},
     {"durationDiffers", [](Animation& a) { a.setDuration(9); }, false},
-    {"extraKey", [](Animation& a) { a.addScaleKey(2, 3.0, {1, 1, 1}); }, false},
+    {"extraKey",
+     [](Animation& a) {
+         a.addScaleKey(2, 3.0, {1, 1, 1});
+     },
+     false},
     {"channelMissing", [](Animation& a) { a.removeChannel(2); }, false},
 };
 

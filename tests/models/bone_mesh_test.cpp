@@ -152,7 +152,9 @@ TEST_P(BoneMeshLoadFailure, dropsPositionsAndBoneArrays) {
     EXPECT_EQ(mesh.getBoneWeights(), nullptr);
 }
 
-Bytes skinnedWith(size_t cutAt) { return skinnedTriangleBytes().cut(cutAt); }
+Bytes skinnedWith(size_t cutAt) {
+    return skinnedTriangleBytes().cut(cutAt);
+}
 
 const size_t kMeshPartEnd = 16 + 143;
 
@@ -161,9 +163,11 @@ const BadRecord kBadRecords[] = {
      "BoneMesh error: expected 12 but got 8\nBoneMesh error: load failed\n"},
     {"countMissing", skinnedWith(kMeshPartEnd), "BoneMesh error: load failed\n"},
     {"weightsCutOff", skinnedWith(kMeshPartEnd + 8 + 48 + 20), "BoneMesh error: load failed\n"},
-    {"offsetCutOff", skinnedWith(skinnedTriangleBytes().size() - 1), "BoneMesh error: load failed\n"},
+    {"offsetCutOff", skinnedWith(skinnedTriangleBytes().size() - 1),
+     "BoneMesh error: load failed\n"},
     {"meshPartCutOff", skinnedWith(100), "BoneMesh error: load failed\n"},
-    {"boneIdOf150", Bytes().record(1, trianglePart()).u64(12).i32(150).zeros(11 * 4 + 12 * 4).u16(0),
+    {"boneIdOf150",
+     Bytes().record(1, trianglePart()).u64(12).i32(150).zeros(11 * 4 + 12 * 4).u16(0),
      "BoneMesh error: bad boneId: 150\nBoneMesh error: load failed\n"},
     {"moreThan150Offsets",
      [] {
@@ -175,7 +179,8 @@ const BadRecord kBadRecords[] = {
          return b;
      }(),
      "BoneMesh error: too many offset matrices: 151\nBoneMesh error: load failed\n"},
-    {"offsetCountBeyondRecord", Bytes().record(1, trianglePart()).u64(12).zeros(12 * 4 + 12 * 4).u16(3).identity(),
+    {"offsetCountBeyondRecord",
+     Bytes().record(1, trianglePart()).u64(12).zeros(12 * 4 + 12 * 4).u16(3).identity(),
      "BoneMesh error: load failed\n"},
 };
 
@@ -251,7 +256,8 @@ TEST(BoneMesh, setOffsetMatrixAcceptsIdsBelow150) {
     CaptureStderr();
     mesh.setOffsetMatrix(150, translation(3, 3, 3));
     mesh.setOffsetMatrix(-1, translation(3, 3, 3));
-    EXPECT_EQ(GetCapturedStderr(), "BoneMesh error: bad boneId: 150\nBoneMesh error: bad boneId: -1\n");
+    EXPECT_EQ(GetCapturedStderr(),
+              "BoneMesh error: bad boneId: 150\nBoneMesh error: bad boneId: -1\n");
     EXPECT_EQ(mesh.getNumBones(), 150);
 }
 

@@ -88,7 +88,8 @@ protected:
 
     // Pixel at normalised device coordinates (x, y).
     [[nodiscard]] std::array<uint8_t, 4> at(double x, double y) const {
-        return target->pixel(static_cast<int>((x + 1) / 2 * kSize), static_cast<int>((y + 1) / 2 * kSize));
+        return target->pixel(static_cast<int>((x + 1) / 2 * kSize),
+                             static_cast<int>((y + 1) / 2 * kSize));
     }
     [[nodiscard]] bool isTexel(const std::array<uint8_t, 4>& p) const {
         for (int i = 0; i < 4; ++i) {
@@ -277,9 +278,7 @@ TEST_F(MeshGl, developmentMeshesStayWritableAfterInitialisation) {
 
 TEST_F(MeshGl, saveToFileRefusesWhenAMeshHasNoData) {
     const auto path = std::filesystem::temp_directory_path() / "eq_models_refused_save.tle";
-    {
-        std::ofstream(path) << "keep me";
-    }
+    { std::ofstream(path) << "keep me"; }
     Model model(new Mesh(false), false);
     fillQuad(*model.getMesh(0));
     prepare(model);

@@ -142,7 +142,8 @@ const BadRecord kBadRecords[] = {
     {"positionsCutOff", triangleBytes().cut(35 + 20), "", 7},
     {"lastIndexCutOff", triangleBytes().cut(141), "", 7},
     // A count larger than the bytes behind it is refused before anything is allocated.
-    {"vertexCountBeyondRecord", Bytes().u8(0).u16(7).u64(1ull << 60).u64(1ull << 60).u64(1ull << 60).u64(0), "", 7},
+    {"vertexCountBeyondRecord",
+     Bytes().u8(0).u16(7).u64(1ull << 60).u64(1ull << 60).u64(1ull << 60).u64(0), "", 7},
     {"indexCountBeyondRecord", Bytes().u8(0).u16(7).u64(0).u64(0).u64(0).u64(~0ull), "", 7},
     {"normalCountDiffersFromVertexCount",
      Bytes().u8(0).u16(7).u64(3).u64(2).u64(3).u64(0).zeros(3 * 12 + 2 * 12 + 3 * 8),
@@ -196,8 +197,18 @@ const TransformCase kTransforms[] = {
     {"rotateYQuarterTurn", [](Mesh& m) { m.rotateY(90); }, {1, 0, 0}, {0, 0, -1}},
     {"rotateXQuarterTurn", [](Mesh& m) { m.rotateX(90); }, {0, 1, 0}, {0, 0, 1}},
     {"rotateZQuarterTurn", [](Mesh& m) { m.rotateZ(90); }, {1, 0, 0}, {0, 1, 0}},
-    {"translate", [](Mesh& m) { m.translate({1, 2, 3}); }, {1, 1, 1}, {2, 3, 4}},
-    {"scale", [](Mesh& m) { m.scale({2, 3, 4}); }, {1, -1, 1}, {2, -3, 4}},
+    {"translate",
+     [](Mesh& m) {
+         m.translate({1, 2, 3});
+     },
+     {1, 1, 1},
+     {2, 3, 4}},
+    {"scale",
+     [](Mesh& m) {
+         m.scale({2, 3, 4});
+     },
+     {1, -1, 1},
+     {2, -3, 4}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Models, MeshTransform, ::testing::ValuesIn(kTransforms),
@@ -237,7 +248,10 @@ const EqualityCase kEqualityCases[] = {
     {"normalImageDiffers", [](Mesh& m) { m.setNormalImage(9); }, false},
     {"positionDiffers", [](Mesh& m) { const_cast<float*>(m.getVertices())[8] = 9.5f; }, false},
     {"nanPositionNeverEqual",
-     [](Mesh& m) { const_cast<float*>(m.getVertices())[0] = std::numeric_limits<float>::quiet_NaN(); }, false},
+     [](Mesh& m) {
+         const_cast<float*>(m.getVertices())[0] = std::numeric_limits<float>::quiet_NaN();
+     },
+     false},
     {"normalDiffers", [](Mesh& m) { const_cast<float*>(m.getNormals())[4] = 0.5f; }, false},
     {"texCoordDiffers", [](Mesh& m) { const_cast<float*>(m.getTexCoords())[5] = 0.0f; }, false},
     {"indexDiffers", [](Mesh& m) { const_cast<uint32_t*>(m.getIndices())[2] = 1; }, false},

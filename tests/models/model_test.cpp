@@ -50,7 +50,9 @@ Bytes pointMeshBytes() {
         .u32(0);
 }
 
-Bytes colour(float r, float g, float b, float a) { return Bytes().f32(r).f32(g).f32(b).f32(a); }
+Bytes colour(float r, float g, float b, float a) {
+    return Bytes().f32(r).f32(g).f32(b).f32(a);
+}
 
 TEST(ModelRecord, emptyModelIsCountAndColour) {
     Model model(true);
@@ -110,7 +112,8 @@ TEST_P(ModelLoadFailure, keepsMeshesReadBeforeTheFailure) {
     EXPECT_EQ(record.getReadPos(), BinaryData::kHeaderSize);
 }
 
-const Bytes kTwoMeshes = Bytes().u64(2).record(1, pointMeshBytes()).record(1, kEmptyMesh).append(colour(1, 1, 1, 1));
+const Bytes kTwoMeshes =
+    Bytes().u64(2).record(1, pointMeshBytes()).record(1, kEmptyMesh).append(colour(1, 1, 1, 1));
 
 const BadRecord kBadRecords[] = {
     {"fourBytesAfterColour", Bytes().u64(0).append(colour(1, 1, 1, 1)).u32(0),
@@ -119,8 +122,8 @@ const BadRecord kBadRecords[] = {
      "Model error: binary remaining after finished load: 115\nModel error: load failed\n", 1},
     {"secondMeshUnreadable", Bytes().u64(2).record(1, pointMeshBytes()).record(1, Bytes().u8(0)),
      "Model error: mesh load failed\nModel error: load failed\n", 1},
-    {"countMissing", Bytes().u32(0), "Model error: binary remaining after finished load: 4\nModel error: load failed\n",
-     0},
+    {"countMissing", Bytes().u32(0),
+     "Model error: binary remaining after finished load: 4\nModel error: load failed\n", 0},
     // A count larger than the bytes behind it stops the load before any mesh is made.
     {"countBeyondRecord", Bytes().u64(1ull << 62).append(colour(1, 1, 1, 1)),
      "Model error: binary remaining after finished load: 24\nModel error: load failed\n", 0},
@@ -146,7 +149,8 @@ TEST(Model, removeMeshClosesTheGapAndRefusesBadIndices) {
     model.removeMesh(3);
     model.drawBacksideMesh(3);
     EXPECT_EQ(GetCapturedStderr(),
-              "Model error: removeMesh idx 3 out of range\nModel error: drawBacksideMesh idx 3 out of range\n");
+              "Model error: removeMesh idx 3 out of range\nModel error: drawBacksideMesh idx 3 out "
+              "of range\n");
     ASSERT_EQ(model.numMeshes(), 3u);
     model.removeMesh(1);
     ASSERT_EQ(model.numMeshes(), 2u);

@@ -52,7 +52,9 @@ public:
         return b;
     }
     [[nodiscard]] size_t size() const { return out.size(); }
-    [[nodiscard]] BinaryData asRecord(uint32_t type) const { return BinaryData(type, out.size(), out.data()); }
+    [[nodiscard]] BinaryData asRecord(uint32_t type) const {
+        return BinaryData(type, out.size(), out.data());
+    }
 
     std::vector<uint8_t> out;
 

@@ -77,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(Models, BoneRecord, ::testing::ValuesIn(kBoneCases),
 TEST(BoneRecordBytes, minusOneIsEightBytesOfFF) {
     Bone bone;
     const auto payload = payloadOf(bone.getBinary());
-    EXPECT_EQ(std::vector<uint8_t>(payload.begin(), payload.begin() + 8), std::vector<uint8_t>(8, 0xFF));
+    EXPECT_EQ(std::vector<uint8_t>(payload.begin(), payload.begin() + 8),
+              std::vector<uint8_t>(8, 0xFF));
 }
 
 TEST(BoneLoad, keepsTheLow32BitsOfTheId) {
@@ -112,7 +113,8 @@ TEST_P(BoneLoadFailure, printsOneLine) {
 const BadRecord kBadBones[] = {
     {"idCutOff", rootBoneBytes(0).cut(7), "Bone error: load failed\n"},
     {"matrixCutOff", rootBoneBytes(0).cut(16 + 128 + 60), "Bone error: load failed\n"},
-    {"meshIndexCutOff", rootBoneBytes(0).cut(rootBoneBytes(0).size() - 1), "Bone error: load failed\n"},
+    {"meshIndexCutOff", rootBoneBytes(0).cut(rootBoneBytes(0).size() - 1),
+     "Bone error: load failed\n"},
     {"meshCountBeyondRecord", Bytes().i64(0).i64(0).identity().identity().u64(1ull << 61),
      "Bone error: load failed\n"},
     {"boneIdOf150", rootBoneBytes(150), "Bone error: bad boneId: 150\nBone error: load failed\n"},
@@ -188,7 +190,8 @@ TEST_P(SkeletonLoadFailure, printsOneLine) {
     EXPECT_EQ(GetCapturedStderr(), GetParam().messages);
 }
 
-const Bytes kOneBone = Bytes().u64(1).u64(1).u64(0).record(4, rootBoneBytes(0)).u64(2).u64(0).u64(1);
+const Bytes kOneBone =
+    Bytes().u64(1).u64(1).u64(0).record(4, rootBoneBytes(0)).u64(2).u64(0).u64(1);
 
 const BadRecord kBadSkeletons[] = {
     {"countCutOff", kOneBone.cut(5), "Bone error: load failed\n"},
