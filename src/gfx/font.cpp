@@ -27,11 +27,6 @@ bool isSpace(uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 constexpr uint8_t kColorCode = 1;
 constexpr uint64_t kColorCodeLength = 5;
 
-[[noreturn]] void fatal(const std::string& line, int code) {
-    std::cerr << line << std::endl;
-    platform::pauseAndExit(code);
-}
-
 // Reads one font of the pack. Every size is checked before it is used: the
 // grid must be drawable (8 bits per pixel, non-zero cells, columns and rows),
 // the image must fit a texture and its pixels must be present in the pack.
@@ -65,19 +60,41 @@ uint32_t readLittle32(const std::vector<uint8_t>& bytes, size_t at) {
 
 }  // namespace
 
-void loadFontPack() {
-    const std::string path = ConfigMgr::getInstance()->getValue(ConfigKey::CONTENT_DIR) + "pack2.zla";
+namespace {
+
+constexpr int kPackUnreadable = -2;
+constexpr int kPackGood = -1;
+
+// Reads the pack into fontTable; the index of the first bad font, or one of
+// the two codes above. Everything it allocates for the pack itself is gone
+// when it returns, so the process can end right after.
+int readFontPack(const std::string& path) {
     BinaryData pack(0);
     if (!pack.load(path)) {
-        fatal("failed to load pack2.zla", 556);
+        return kPackUnreadable;
     }
     fontPackDigest = sha256Binary(pack);
     for (int i = 0; i < kFontCount; ++i) {
         Font* font = new Font();
         fontTable[i].font = font;
         if (!readFont(pack, *font)) {
-            fatal("error in pack2.zla " + std::to_string(i), 557);
+            return i;
         }
+    }
+    return kPackGood;
+}
+
+}  // namespace
+
+void loadFontPack() {
+    const int result = readFontPack(ConfigMgr::getInstance()->getValue(ConfigKey::CONTENT_DIR) + "pack2.zla");
+    if (result == kPackUnreadable) {
+        std::cerr << "failed to load pack2.zla" << std::endl;
+        platform::pauseAndExit(556);
+    }
+    if (result != kPackGood) {
+        std::cerr << "error in pack2.zla " << result << std::endl;
+        platform::pauseAndExit(557);
     }
 }
 

@@ -158,6 +158,15 @@ BinaryData fontPack(const FontSpec& a, const FontSpec& b, const FontSpec& c, int
     return pack;
 }
 
+// The process keeps its fonts for good; tests that load packs drop them
+// again so later loads in the same process do not lose them.
+void dropFonts() {
+    for (FontTableRow& row : fontTable) {
+        delete row.font;
+        row.font = nullptr;
+    }
+}
+
 TEST(FontPack, readsThreeFontsAndKeepsTheDigest) {
     PackTestFolders folders;
     FontSpec wide;
@@ -185,6 +194,7 @@ TEST(FontPack, readsThreeFontsAndKeepsTheDigest) {
     EXPECT_EQ(200, font.pixels[15]);
     EXPECT_FALSE(font.uploaded);
     EXPECT_EQ(sha256Binary(pack), fontPackDigest);
+    dropFonts();
 }
 
 struct BadPackCase {
@@ -252,6 +262,7 @@ TEST(FontPack, theGeneratedPackHoldsThreeDrawableFonts) {
         }
         EXPECT_GT(ink, 20) << "font " << i;
     }
+    dropFonts();
 }
 
 }  // namespace
