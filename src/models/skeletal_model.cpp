@@ -229,6 +229,13 @@ bool SkeletalModel::load(BinaryData& record) {
         record.rewind();
         return false;
     }
+    // Bones and the skinned list address meshes by index: none may point past the list.
+    if (!skeleton->meshIndicesBelow(numMeshes())) {
+        std::cerr << "SkeletalModel error: mesh index beyond " << numMeshes() << " meshes" << std::endl;
+        rebuildBoneMeshes();
+        record.rewind();
+        return false;
+    }
     uint64_t count = 0;
     bool ok = recordio::get(record, count);
     if (!ok) {
@@ -276,7 +283,15 @@ bool SkeletalModel::load(BinaryData& record) {
     return ok;
 }
 
-bool SkeletalModel::saveToFile(const std::string& fileName) const { return getBinary().save(fileName, true); }
+bool SkeletalModel::saveToFile(const std::string& fileName) const {
+    const BinaryData record = getBinary();
+    // A writer that refused leaves the file as it was.
+    if (!skeleton || !canWriteBinary()) {
+        std::cerr << "SkeletalModel error: not saved, no data to write: " << fileName << std::endl;
+        return false;
+    }
+    return record.save(fileName, true);
+}
 
 bool SkeletalModel::loadFromFile(const std::string& fileName) {
     BinaryData record(fileName);

@@ -11,6 +11,8 @@
 #include "models/bone_mesh.h"
 #include "models/mesh.h"
 #include "models/model.h"
+#include "models/skeletal_model.h"
+#include "models/skeleton.h"
 #include "support/gl/gl_test_env.h"
 
 namespace {
@@ -287,6 +289,30 @@ TEST_F(MeshGl, saveToFileRefusesWhenAMeshHasNoData) {
     EXPECT_EQ(GetCapturedStderr(),
               "Mesh error: cannot generate binary after initialization\n"
               "Model error: not saved, a mesh has no data to write: " +
+                  path.string() + "\n");
+    std::ifstream in(path);
+    std::string contents;
+    std::getline(in, contents);
+    EXPECT_EQ(contents, "keep me");
+    std::filesystem::remove(path);
+}
+
+TEST_F(MeshGl, skeletalSaveRefusesOnceItsMeshesHaveNoData) {
+    const auto path =
+        std::filesystem::temp_directory_path() / "eq_models_refused_skeletal_save.tle";
+    { std::ofstream(path) << "keep me"; }
+    SkeletalModel model(false);
+    fillQuad(*model.createMesh());
+    Skeleton& skeleton = model.getSkeleton();
+    skeleton.addBone(skeleton.addBone(nullptr))->addMeshIndex(0);
+    CaptureStderr();
+    model.initialize();
+    GetCapturedStderr();
+    CaptureStderr();
+    EXPECT_FALSE(model.saveToFile(path.string()));
+    EXPECT_EQ(GetCapturedStderr(),
+              "Mesh error: cannot generate binary after initialization\n"
+              "SkeletalModel error: not saved, no data to write: " +
                   path.string() + "\n");
     std::ifstream in(path);
     std::string contents;

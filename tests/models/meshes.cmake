@@ -6,6 +6,7 @@ eq_test(meshes_tests
     ${CMAKE_CURRENT_LIST_DIR}/mesh_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/model_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/record_truncation_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/skeletal_model_limits_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/skeleton_test.cpp
   DEPS eq_models)
 
