@@ -89,6 +89,74 @@ TEST(ImageGl, uploadsEarlyThenAllImagesOneIdPerCall) {
     EXPECT_EQ("error sending img 9999 to gfx\n", testing::internal::GetCapturedStderr());
 }
 
+// pack7 records: each a 1 x 1 image after its id.
+BinaryData earlyPack(const std::vector<std::pair<uint16_t, uint8_t>>& idsAndChannels) {
+    BinaryData pack(7);
+    for (const auto& [id, channels] : idsAndChannels) {
+        pack.append(id);
+        pack.append(uint32_t{1});
+        pack.append(uint32_t{1});
+        pack.append(channels);
+        const std::vector<uint8_t> pixel(channels, 128);
+        pack.appendBytes(pixel.data(), pixel.size());
+    }
+    return pack;
+}
+
+// Gives rows back their empty state, deleting the textures they got.
+void forgetImages(int first, int last) {
+    for (int id = first; id <= last; ++id) {
+        glDeleteTextures(1, &imageTable[id].texture);
+        imageTable[id].texture = 0;
+    }
+}
+
+struct EarlyGlCase {
+    const char* name;
+    std::vector<std::pair<uint16_t, uint8_t>> records;
+    int uploaded;  // ids 60, 61, ... that end with a texture
+    const char* error;
+};
+
+void PrintTo(const EarlyGlCase& c, std::ostream* os) { *os << c.name; }
+
+const EarlyGlCase kEarlyGlCases[] = {
+    {"FiveRecords", {{60, 3}, {61, 4}, {62, 3}, {63, 4}, {64, 3}}, 5, ""},
+    {"SixthRecordIsTrailingData", {{60, 3}, {61, 4}, {62, 3}, {63, 4}, {64, 3}, {65, 3}}, 5,
+     "error unexpected trailing pack7 data: "},
+    {"UploadFailureStopsTheLoad", {{60, 4}, {61, 2}, {62, 3}}, 1, "error sending pack7 data: "},
+};
+
+class EarlyImagesGl : public GlShaderTest, public ::testing::WithParamInterface<EarlyGlCase> {};
+
+TEST_P(EarlyImagesGl, uploadsEachRecordAsItIsRead) {
+    const EarlyGlCase& c = GetParam();
+    PackTestFolders folders;
+    const std::string path = folders.contentDir() + "pack7.zla";
+    ASSERT_TRUE(earlyPack(c.records).save(path, true));
+    forgetImages(60, 65);
+    imageLoadError.set("");
+    testing::internal::CaptureStderr();
+    loadEarlyImages();
+    const std::string err = testing::internal::GetCapturedStderr();
+    for (int id = 60; id <= 65; ++id) {
+        EXPECT_EQ(id < 60 + c.uploaded, isImageLoaded(id)) << id;
+    }
+    const std::string expected = *c.error == '\0' ? "" : c.error + path;
+    EXPECT_EQ(expected, imageLoadError.get());
+    if (!expected.empty()) {
+        EXPECT_TRUE(hasLine(err, expected)) << err;
+    }
+    forgetImages(60, 65);
+    std::lock_guard<std::mutex> lock(imageTableMutex);
+    for (int id = 60; id <= 65; ++id) {
+        imageStore.erase(id);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gfx, EarlyImagesGl, ::testing::ValuesIn(kEarlyGlCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 // A 2 x 2 texture: red, green on the first (top) row, blue, white below.
 uint32_t quadrantTexture() {
     ImageData rec;
