@@ -50,4 +50,6 @@ void ButtonGfx::pressed() {
     flashTimer.restart();
 }
 
-int ButtonGfx::getObjId() const { return image.objId; }
+int ButtonGfx::getObjId() const {
+    return image.objId;
+}

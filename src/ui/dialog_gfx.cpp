@@ -135,7 +135,8 @@ bool DialogGfx::mouseDown(MouseState& mouse) {
 void DialogGfx::keepInBounds() {
     // Read once and kept for the rest of the run.
     static const float b = ConfigMgr::getInstance()->getFloat(ConfigKey::DIALOG_BOUNDING_PCT);
-    static const float t = ConfigMgr::getInstance()->getFloat(ConfigKey::GAME_UI_BOTTOM_BAR_TOP_PCT);
+    static const float t =
+        ConfigMgr::getInstance()->getFloat(ConfigKey::GAME_UI_BOTTOM_BAR_TOP_PCT);
     if (x0 > 1.0f - b) {
         const float d = x0 - (1.0f - b);
         x0 -= d;

@@ -114,7 +114,9 @@ void ItemListGfx::dragY(double dy) {
     refreshRowsNow();
 }
 
-bool ItemListGfx::ownsObjId(int id) const { return id == getObjId(); }
+bool ItemListGfx::ownsObjId(int id) const {
+    return id == getObjId();
+}
 
 void ItemListGfx::setPosition(double newPosition) {
     SliderEndGfx::setPosition(newPosition);
@@ -134,7 +136,9 @@ void ItemListGfx::rowWindow(uint64_t& first, int64_t& last) {
     }
 }
 
-void ItemListGfx::refreshRows() { refreshRowsNow(); }
+void ItemListGfx::refreshRows() {
+    refreshRowsNow();
+}
 
 void ItemListGfx::refreshRowsNow() {
     if (hidden) {

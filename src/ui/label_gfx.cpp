@@ -13,7 +13,10 @@ constexpr float kMinDrawnAlpha = 0.001f;
 }  // namespace
 
 LabelGfx::LabelGfx(Camera* camera_, GlWindow* window_, int imageId_)
-    : camera(camera_), window(window_), text(std::make_unique<VariableSizeTextGfx>()), imageId(imageId_) {}
+    : camera(camera_),
+      window(window_),
+      text(std::make_unique<VariableSizeTextGfx>()),
+      imageId(imageId_) {}
 
 LabelGfx::~LabelGfx() = default;
 
@@ -59,11 +62,17 @@ void LabelGfx::draw() {
     text->draw(camera);
 }
 
-void LabelGfx::endDraw() { glDisable(GL_BLEND); }
+void LabelGfx::endDraw() {
+    glDisable(GL_BLEND);
+}
 
-void LabelGfx::hide() { hidden = true; }
+void LabelGfx::hide() {
+    hidden = true;
+}
 
-void LabelGfx::show() { hidden = false; }
+void LabelGfx::show() {
+    hidden = false;
+}
 
 void LabelGfx::toggle() {
     if (hidden) {
@@ -73,11 +82,17 @@ void LabelGfx::toggle() {
     }
 }
 
-void LabelGfx::setText(const std::string& newText) { text->setText(newText); }
+void LabelGfx::setText(const std::string& newText) {
+    text->setText(newText);
+}
 
-void LabelGfx::setHAlign(int align) { text->hAlign = align; }
+void LabelGfx::setHAlign(int align) {
+    text->hAlign = align;
+}
 
-void LabelGfx::setVAlign(int align) { text->vAlign = align; }
+void LabelGfx::setVAlign(int align) {
+    text->vAlign = align;
+}
 
 void LabelGfx::setRect(float newX0, float newY0, float newX1, float newY1) {
     x0 = newX0;
@@ -88,7 +103,9 @@ void LabelGfx::setRect(float newX0, float newY0, float newX1, float newY1) {
     text->setRect(x0 + inset, y0, x1 - inset, y1);
 }
 
-std::string LabelGfx::getText() const { return text->getText(); }
+std::string LabelGfx::getText() const {
+    return text->getText();
+}
 
 void LabelGfx::keyDown(uint64_t /*key*/, KeyState& /*keys*/) {}
 
@@ -96,14 +113,18 @@ void LabelGfx::charTyped(char /*c*/, KeyState& /*keys*/) {}
 
 void LabelGfx::pressed() {}
 
-int LabelGfx::getObjId() const { return objId; }
+int LabelGfx::getObjId() const {
+    return objId;
+}
 
 bool LabelGfx::isPicked(int id) const {
     const int own = getObjId();
     return own != -1 && id == own;
 }
 
-std::vector<LabelGfx*> LabelGfx::getChildren() const { return {}; }
+std::vector<LabelGfx*> LabelGfx::getChildren() const {
+    return {};
+}
 
 void LabelGfx::setObjId(int id) {
     objId = id;
@@ -121,7 +142,9 @@ void LabelGfx::setColorRgb(double r, double g, double b) {
     color.b = static_cast<float>(b);
 }
 
-void LabelGfx::setTextBgColor(float r, float g, float b, float a) { text->setBgColor(r, g, b, a); }
+void LabelGfx::setTextBgColor(float r, float g, float b, float a) {
+    text->setBgColor(r, g, b, a);
+}
 
 void LabelGfx::setImageTexRect(float u0, float v0, float u1, float v1) {
     image.setTexRect(u0, v0, u1, v1);
@@ -131,9 +154,13 @@ void LabelGfx::setImageCropRect(float u0, float v0, float u1, float v1) {
     image.setCropRect(u0, v0, u1, v1);
 }
 
-void LabelGfx::setImageTexture(int texture) { image.texture = static_cast<uint32_t>(texture); }
+void LabelGfx::setImageTexture(int texture) {
+    image.texture = static_cast<uint32_t>(texture);
+}
 
-void LabelGfx::setTextSize(double size) { text->setSize(size); }
+void LabelGfx::setTextSize(double size) {
+    text->setSize(size);
+}
 
 void LabelGfx::setKeepLastLines(bool keep) {
     if (auto* fixed = dynamic_cast<FixedSizeTextGfx*>(text.get())) {
@@ -141,4 +168,6 @@ void LabelGfx::setKeepLastLines(bool keep) {
     }
 }
 
-int LabelGfx::pickedId() const { return static_cast<int>(window->pickedObjId); }
+int LabelGfx::pickedId() const {
+    return static_cast<int>(window->pickedObjId);
+}

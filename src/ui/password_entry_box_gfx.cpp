@@ -5,4 +5,6 @@ PasswordEntryBoxGfx::PasswordEntryBoxGfx(Camera* camera_, GlWindow* window_, int
 
 PasswordEntryBoxGfx::~PasswordEntryBoxGfx() = default;
 
-std::string PasswordEntryBoxGfx::shownText() const { return std::string(editText.size(), '*'); }
+std::string PasswordEntryBoxGfx::shownText() const {
+    return std::string(editText.size(), '*');
+}

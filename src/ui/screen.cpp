@@ -85,9 +85,12 @@ void Screen::setRect(float newX0, float newY0, float newX1, float newY1) {
 
 void Screen::relayout() {
     // The background lies on a plane one unit in front of the near plane.
-    const Vec3d tl = camera->nearCorners[0] + (camera->farCorners[0] - camera->nearCorners[0]).normalized();
-    const Vec3d bl = camera->nearCorners[1] + (camera->farCorners[3] - camera->nearCorners[1]).normalized();
-    const Vec3d br = camera->nearCorners[2] + (camera->farCorners[2] - camera->nearCorners[2]).normalized();
+    const Vec3d tl =
+        camera->nearCorners[0] + (camera->farCorners[0] - camera->nearCorners[0]).normalized();
+    const Vec3d bl =
+        camera->nearCorners[1] + (camera->farCorners[3] - camera->nearCorners[1]).normalized();
+    const Vec3d br =
+        camera->nearCorners[2] + (camera->farCorners[2] - camera->nearCorners[2]).normalized();
     const Vec3d up = (tl - bl).normalized();
     const Vec3d right = (br - bl).normalized();
     const double h = (tl - bl).length();
@@ -131,7 +134,9 @@ void Screen::pushSubScreen(Screen* subScreen) {
     subScreen->onEnter();
 }
 
-void Screen::setCursorSpin(double rate) { spinPeriod = rate == 0.0 ? 0.0 : 1.0 / rate; }
+void Screen::setCursorSpin(double rate) {
+    spinPeriod = rate == 0.0 ? 0.0 : 1.0 / rate;
+}
 
 void Screen::createInterfaceSounds() {
     if (menuMusic != nullptr || !soundsReady()) {
@@ -274,6 +279,10 @@ void Screen::draw() {
     shaderMgr->popDepthTest();
 }
 
-bool Screen::isFinished() { return false; }
+bool Screen::isFinished() {
+    return false;
+}
 
-int Screen::pickedId() const { return static_cast<int>(window->pickedObjId); }
+int Screen::pickedId() const {
+    return static_cast<int>(window->pickedObjId);
+}

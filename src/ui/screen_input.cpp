@@ -12,7 +12,9 @@ constexpr uint64_t kVkCtrl = 17;
 constexpr uint64_t kVkAlt = 18;
 constexpr uint64_t kVkSpace = 32;
 
-bool canTakeFocus(const LabelGfx* w) { return !w->hidden && w->enabled; }
+bool canTakeFocus(const LabelGfx* w) {
+    return !w->hidden && w->enabled;
+}
 }  // namespace
 
 LabelGfx* Screen::focusedWidget() const {
@@ -179,7 +181,9 @@ bool Screen::keyDown(uint64_t key, KeyState& keys) {
     return result;
 }
 
-bool Screen::keyUp(uint64_t /*key*/, KeyState& /*keys*/) { return false; }
+bool Screen::keyUp(uint64_t /*key*/, KeyState& /*keys*/) {
+    return false;
+}
 
 bool Screen::charTyped(char c, KeyState& keys) {
     if (!subScreens.empty()) {

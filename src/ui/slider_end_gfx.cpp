@@ -5,7 +5,9 @@
 namespace {
 constexpr double kDefaultThumbSize = 0.1;
 
-double clampUnit(double v) { return std::clamp(v, 0.0, 1.0); }
+double clampUnit(double v) {
+    return std::clamp(v, 0.0, 1.0);
+}
 }  // namespace
 
 SliderEndGfx::SliderEndGfx(Camera* camera_, GlWindow* window_, bool vertical_, double thumbSize_)
@@ -68,4 +70,6 @@ void SliderEndGfx::dragY(double dy) {
     }
 }
 
-bool SliderEndGfx::ownsObjId(int id) const { return id == getObjId(); }
+bool SliderEndGfx::ownsObjId(int id) const {
+    return id == getObjId();
+}

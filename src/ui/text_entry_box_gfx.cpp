@@ -45,9 +45,13 @@ void TextEntryBoxGfx::setText(const std::string& newText) {
     cursorPos = editText.size();
 }
 
-std::string TextEntryBoxGfx::getEnteredText() const { return editText; }
+std::string TextEntryBoxGfx::getEnteredText() const {
+    return editText;
+}
 
-int TextEntryBoxGfx::getObjId() const { return image.objId; }
+int TextEntryBoxGfx::getObjId() const {
+    return image.objId;
+}
 
 void TextEntryBoxGfx::keyDown(uint64_t key, KeyState& keys) {
     const bool shift = keys[kVkShift];
@@ -147,7 +151,9 @@ void TextEntryBoxGfx::charTyped(char c, KeyState& /*keys*/) {
     ++cursorPos;
 }
 
-std::string TextEntryBoxGfx::shownText() const { return editText; }
+std::string TextEntryBoxGfx::shownText() const {
+    return editText;
+}
 
 void TextEntryBoxGfx::refreshText() {
     std::string shown = shownText();

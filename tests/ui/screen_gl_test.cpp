@@ -63,7 +63,9 @@ protected:
     [[nodiscard]] uint32_t idAt(double fx, double fy) const {
         return target->objId(static_cast<int>(fx * kWidth), static_cast<int>(fy * kHeight));
     }
-    [[nodiscard]] static uint32_t idOf(const LabelGfx& w) { return static_cast<uint32_t>(w.getObjId()); }
+    [[nodiscard]] static uint32_t idOf(const LabelGfx& w) {
+        return static_cast<uint32_t>(w.getObjId());
+    }
 
     ControlledTimer clock;
     Camera camera{&clock, 0.0, 0.0, 10.0};
@@ -195,7 +197,8 @@ TEST_F(ScreenGl, screenshotOfATestScreen) {
     std::vector<uint8_t> rows(rgba.size());
     const size_t stride = static_cast<size_t>(kWidth) * 4;
     for (int y = 0; y < kHeight; ++y) {
-        std::copy_n(&rgba[static_cast<size_t>(kHeight - 1 - y) * stride], stride, &rows[static_cast<size_t>(y) * stride]);
+        std::copy_n(&rgba[static_cast<size_t>(kHeight - 1 - y) * stride], stride,
+                    &rows[static_cast<size_t>(y) * stride]);
     }
     ASSERT_TRUE(writePng("ui_screen.png", kWidth, kHeight, 4, rows.data()));
     std::error_code ignored;

@@ -112,8 +112,9 @@ TEST_F(ScreenTest, enterClearsTextBoxesAndFocusesTheFirstAvailableWidget) {
     EXPECT_FALSE(screen.active);
     EXPECT_EQ(screen.cursorLight, nullptr);
     EXPECT_EQ(LightMgr::instance()->lights.size(), lights - 1);
-    EXPECT_EQ(std::find(LightMgr::instance()->lights.begin(), LightMgr::instance()->lights.end(), light),
-              LightMgr::instance()->lights.end());
+    EXPECT_EQ(
+        std::find(LightMgr::instance()->lights.begin(), LightMgr::instance()->lights.end(), light),
+        LightMgr::instance()->lights.end());
 }
 
 TEST_F(ScreenTest, withEveryFocusableHiddenNothingHasTheFocus) {

@@ -19,11 +19,21 @@ struct Input {
     bool alt = false;
     char c = 0;
 };
-Input key(uint64_t k) { return {Input::Key, k}; }
-Input shiftKey(uint64_t k) { return {Input::Key, k, true}; }
-Input ctrlKey(uint64_t k) { return {Input::Key, k, false, true}; }
-Input ctrlAltKey(uint64_t k) { return {Input::Key, k, false, true, true}; }
-Input ch(char c) { return {Input::Char, 0, false, false, false, c}; }
+Input key(uint64_t k) {
+    return {Input::Key, k};
+}
+Input shiftKey(uint64_t k) {
+    return {Input::Key, k, true};
+}
+Input ctrlKey(uint64_t k) {
+    return {Input::Key, k, false, true};
+}
+Input ctrlAltKey(uint64_t k) {
+    return {Input::Key, k, false, true, true};
+}
+Input ch(char c) {
+    return {Input::Char, 0, false, false, false, c};
+}
 
 constexpr uint64_t kLeft = 37;
 constexpr uint64_t kRight = 39;
@@ -47,38 +57,97 @@ const EditCase kEditCases[] = {
     {"insertsAtTheCursor", "abc", 0, {key(kLeft), key(kLeft), ch('x')}, "axbc", 2, kNone, kNone},
     {"shiftLeftSelectsThePassedCharacter", "abcd", 0, {shiftKey(kLeft)}, "abcd", 3, 3, 3},
     {"shiftLeftGrowsToTheLeft", "abcd", 0, {shiftKey(kLeft), shiftKey(kLeft)}, "abcd", 2, 2, 3},
-    {"shiftRightShrinksFromTheLeft", "abcd", 0,
-     {shiftKey(kLeft), shiftKey(kLeft), shiftKey(kRight)}, "abcd", 3, 3, 3},
-    {"shiftRightPastTheSelectionClearsIt", "abcd", 0,
-     {shiftKey(kLeft), shiftKey(kLeft), shiftKey(kRight), shiftKey(kRight)}, "abcd", 4, kNone,
+    {"shiftRightShrinksFromTheLeft",
+     "abcd",
+     0,
+     {shiftKey(kLeft), shiftKey(kLeft), shiftKey(kRight)},
+     "abcd",
+     3,
+     3,
+     3},
+    {"shiftRightPastTheSelectionClearsIt",
+     "abcd",
+     0,
+     {shiftKey(kLeft), shiftKey(kLeft), shiftKey(kRight), shiftKey(kRight)},
+     "abcd",
+     4,
+     kNone,
      kNone},
-    {"shiftRightGrowsToTheRight", "abcd", 0,
-     {key(kLeft), key(kLeft), key(kLeft), shiftKey(kRight), shiftKey(kRight)}, "abcd", 3, 1, 2},
-    {"shiftLeftAtTheStartDoesNothing", "ab", 0,
-     {key(kLeft), key(kLeft), shiftKey(kLeft)}, "ab", 0, kNone, kNone},
+    {"shiftRightGrowsToTheRight",
+     "abcd",
+     0,
+     {key(kLeft), key(kLeft), key(kLeft), shiftKey(kRight), shiftKey(kRight)},
+     "abcd",
+     3,
+     1,
+     2},
+    {"shiftLeftAtTheStartDoesNothing",
+     "ab",
+     0,
+     {key(kLeft), key(kLeft), shiftKey(kLeft)},
+     "ab",
+     0,
+     kNone,
+     kNone},
     {"shiftRightAtTheEndDoesNothing", "ab", 0, {shiftKey(kRight)}, "ab", 2, kNone, kNone},
     {"plainArrowClearsTheSelection", "abcd", 0, {ctrlKey(kA), key(kLeft)}, "abcd", 3, kNone, kNone},
-    {"ctrlASelectsAllWithoutMovingTheCursor", "hello", 0, {key(kLeft), ctrlKey(kA)}, "hello", 4, 0,
+    {"ctrlASelectsAllWithoutMovingTheCursor",
+     "hello",
+     0,
+     {key(kLeft), ctrlKey(kA)},
+     "hello",
+     4,
+     0,
      4},
     {"ctrlAOnAnEmptyBoxSelectsNothing", "", 0, {ctrlKey(kA)}, "", 0, kNone, kNone},
     {"ctrlAltAIsNotSelectAll", "abc", 0, {ctrlAltKey(kA)}, "abc", 3, kNone, kNone},
     {"typingReplacesTheSelection", "hello", 0, {ctrlKey(kA), ch('z')}, "z", 1, kNone, kNone},
-    {"backspaceAtTheStartDoesNothing", "ab", 0, {key(kLeft), key(kLeft), key(kBack)}, "ab", 0, kNone,
+    {"backspaceAtTheStartDoesNothing",
+     "ab",
+     0,
+     {key(kLeft), key(kLeft), key(kBack)},
+     "ab",
+     0,
+     kNone,
      kNone},
     {"backspaceRemovesBeforeTheCursor", "abc", 0, {key(kLeft), key(kBack)}, "ac", 1, kNone, kNone},
     {"deleteAtTheEndDoesNothing", "ab", 0, {key(kDel)}, "ab", 2, kNone, kNone},
-    {"deleteRemovesAfterTheCursor", "abcd", 0, {key(kLeft), key(kLeft), key(kDel)}, "abd", 2, kNone,
+    {"deleteRemovesAfterTheCursor",
+     "abcd",
+     0,
+     {key(kLeft), key(kLeft), key(kDel)},
+     "abd",
+     2,
+     kNone,
      kNone},
-    {"backspaceDeletesExactlyTheSelection", "abcd", 0,
-     {key(kLeft), shiftKey(kLeft), shiftKey(kLeft), key(kBack)}, "ad", 1, kNone, kNone},
-    {"deleteDeletesExactlyTheSelection", "abcd", 0, {shiftKey(kLeft), key(kDel)}, "abc", 3, kNone,
+    {"backspaceDeletesExactlyTheSelection",
+     "abcd",
+     0,
+     {key(kLeft), shiftKey(kLeft), shiftKey(kLeft), key(kBack)},
+     "ad",
+     1,
+     kNone,
+     kNone},
+    {"deleteDeletesExactlyTheSelection",
+     "abcd",
+     0,
+     {shiftKey(kLeft), key(kDel)},
+     "abc",
+     3,
+     kNone,
      kNone},
     {"otherKeysKeepTheSelection", "abcd", 0, {ctrlKey(kA), key(36)}, "abcd", 4, 0, 3},
     {"maxLengthRefusesMore", "abc", 3, {ch('d')}, "abc", 3, kNone, kNone},
     {"maxLengthStillReplacesASelection", "abc", 3, {ctrlKey(kA), ch('d')}, "d", 1, kNone, kNone},
     {"spaceAndTildeAreAccepted", "", 0, {ch(' '), ch('~')}, " ~", 2, kNone, kNone},
-    {"controlAndHighBytesAreRefused", "ab", 0,
-     {ch(127), ch('\t'), ch(static_cast<char>(200)), ch(31)}, "ab", 2, kNone, kNone},
+    {"controlAndHighBytesAreRefused",
+     "ab",
+     0,
+     {ch(127), ch('\t'), ch(static_cast<char>(200)), ch(31)},
+     "ab",
+     2,
+     kNone,
+     kNone},
     // The carriage return after Enter must leave the selection the user sees.
     {"refusedCharacterKeepsTheSelection", "abcd", 0, {ctrlKey(kA), ch('\r')}, "abcd", 4, 0, 3},
 };

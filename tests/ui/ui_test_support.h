@@ -18,7 +18,10 @@
 // moves read directly as thousandths of the window.
 class UiTest : public ::testing::Test {
 protected:
-    UiTest() { camera.setViewport(1000, 1000); camera.update(); }
+    UiTest() {
+        camera.setViewport(1000, 1000);
+        camera.update();
+    }
 
     void pick(int id) { window.pickedObjId = static_cast<uint32_t>(id); }
     void pickNothing() { window.pickedObjId = 0xFFFFFFFF; }

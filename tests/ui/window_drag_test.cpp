@@ -82,7 +82,9 @@ void dragAndClickThroughTheWindowSystem() {
     // right in steps, release; then click the button where it went.
     const std::string findWindow =
         "w=$(xdotool search --sync --pid " + std::to_string(getpid()) + " | head -n 1); ";
-    std::string drag = "xdotool windowfocus --sync $w mousemove --window $w 300 180 sleep 0.4 mousedown 1 sleep 0.2";
+    std::string drag =
+        "xdotool windowfocus --sync $w mousemove --window $w 300 180 sleep 0.4 mousedown 1 sleep "
+        "0.2";
     for (int x = 310; x <= 400; x += 10) {
         drag += " mousemove --window $w " + std::to_string(x) + " 180 sleep 0.1";
     }
@@ -97,7 +99,8 @@ void dragAndClickThroughTheWindowSystem() {
     screen.script = [&](int frame) {
         if (frame == 2) {
             start = wallSeconds();
-            tool = std::thread([&xdotoolResult, command] { xdotoolResult = std::system(command.c_str()); });
+            tool = std::thread(
+                [&xdotoolResult, command] { xdotoolResult = std::system(command.c_str()); });
         }
         if (frame > 2 && (xdotoolResult >= 0 || wallSeconds() - start > 30.0)) {
             window.quit();
@@ -111,7 +114,8 @@ void dragAndClickThroughTheWindowSystem() {
     check(std::fabs(dialog.getX0() - 0.425f) < 0.005f && std::fabs(dialog.getY0() - 0.3f) < 0.005f,
           "dialog dragged to x0 0.425, y0 0.3: " + std::to_string(dialog.getX0()) + ", " +
               std::to_string(dialog.getY0()));
-    check(std::fabs(button.getX0() - (dialog.getX0() + 0.22f)) < 1e-4f, "button moved with the dialog");
+    check(std::fabs(button.getX0() - (dialog.getX0() + 0.22f)) < 1e-4f,
+          "button moved with the dialog");
     check(dialog.clicked == std::vector<LabelGfx*>{&button},
           "the dialog saw one click, on its button: " + std::to_string(dialog.clicked.size()));
     check(screen.clicked == std::vector<LabelGfx*>{&button},
