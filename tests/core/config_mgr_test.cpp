@@ -311,9 +311,7 @@ TEST_F(ConfigFile, instanceIsCreatedOnceAndKept) {
 }
 
 // Linux keeps only the low eight bits of an exit code: 12334 arrives as 46.
-using ConfigMgrDeathTest = ConfigFile;
-
-TEST_F(ConfigMgrDeathTest, tablesOfDifferentLengthEndTheProcess) {
+TEST(ConfigMgrDeathTest, tablesOfDifferentLengthEndTheProcess) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::vector<std::string> names = {"A", "B"};
     const std::vector<std::string> defaults = {"1"};
@@ -323,7 +321,7 @@ TEST_F(ConfigMgrDeathTest, tablesOfDifferentLengthEndTheProcess) {
                 "name size != default size");
 }
 
-TEST_F(ConfigMgrDeathTest, emptyTableEndsTheProcess) {
+TEST(ConfigMgrDeathTest, emptyTableEndsTheProcess) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT({ ConfigMgr config({}, {}); }, ::testing::ExitedWithCode(12344 & 0xFF),
                 "ConfigMgr error: no config\n");

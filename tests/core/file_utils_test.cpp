@@ -209,9 +209,7 @@ TEST_F(AppDataFolder, fallsBackToHomeWithoutXdgDataHome) {
 }
 
 // Linux keeps only the low eight bits of an exit code: 525 arrives as 13.
-using AppDataFolderDeathTest = AppDataTest;
-
-TEST_F(AppDataFolderDeathTest, noUserDataFolderEndsTheProcess) {
+TEST(AppDataFolderDeathTest, noUserDataFolderEndsTheProcess) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const ScopedEnv noXdg("XDG_DATA_HOME", nullptr);
     const ScopedEnv noHome("HOME", nullptr);
