@@ -234,11 +234,7 @@ void Animation::removeKeysBetween(double from, double to) {
     }
     old.forEachKey([&](uint64_t key, double t, const auto& value, KeyKind kind) {
         if (t < from || t > to) {
-            if constexpr (std::is_same_v<std::decay_t<decltype(value)>, Quaternion>) {
-                addRotationKey(key, t, value);
-            } else {
-                addVectorKey(kind, key, t, value);
-            }
+            addAnyKey(key, t, value, kind);
         }
     });
 }
@@ -250,11 +246,7 @@ void Animation::scaleTime(double factor) {
         entry.second = AnimationChannel{};
     }
     old.forEachKey([&](uint64_t key, double t, const auto& value, KeyKind kind) {
-        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, Quaternion>) {
-            addRotationKey(key, t * factor, value);
-        } else {
-            addVectorKey(kind, key, t * factor, value);
-        }
+        addAnyKey(key, t * factor, value, kind);
     });
 }
 
@@ -262,11 +254,7 @@ void Animation::append(const Animation& other) {
     const Animation source = other;  // other may be this animation
     const double offset = duration + 1e-5;
     source.forEachKey([&](uint64_t key, double t, const auto& value, KeyKind kind) {
-        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, Quaternion>) {
-            addRotationKey(key, t + offset, value);
-        } else {
-            addVectorKey(kind, key, t + offset, value);
-        }
+        addAnyKey(key, t + offset, value, kind);
     });
 }
 
@@ -274,11 +262,7 @@ std::unique_ptr<Animation> Animation::copyAs(const std::string& newName) const {
     auto copy = std::make_unique<Animation>();
     copy->name = newName;
     forEachKey([&](uint64_t key, double t, const auto& value, KeyKind kind) {
-        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, Quaternion>) {
-            copy->addRotationKey(key, t, value);
-        } else {
-            copy->addVectorKey(kind, key, t, value);
-        }
+        copy->addAnyKey(key, t, value, kind);
     });
     return copy;
 }

@@ -75,6 +75,13 @@ private:
     void raiseDuration(double time);
     enum class KeyKind { Position, Scale };
     void addVectorKey(KeyKind kind, uint64_t channelKey, double time, const Vec3d& value);
+    // Adds a key of any kind through its add-key operation.
+    void addAnyKey(uint64_t channelKey, double time, const Vec3d& value, KeyKind kind) {
+        addVectorKey(kind, channelKey, time, value);
+    }
+    void addAnyKey(uint64_t channelKey, double time, const Quaternion& value, KeyKind /*kind*/) {
+        addRotationKey(channelKey, time, value);
+    }
     // Calls fn(channelKey, time, value, kind) for every key, channel by channel, each kind
     // in time order; rotation keys pass a Quaternion and KeyKind::Position (unused).
     template <typename Fn>
