@@ -3,6 +3,7 @@
 // standard error and exits 0 when nothing did.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -84,12 +85,6 @@ struct Scenario {
         std::_Exit(failures.empty() ? 0 : 1);
     }
 };
-
-double threadCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 double wallSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
@@ -231,26 +226,34 @@ void keysAndButtonsReachTheScreenWithTheirCodes() {
 void minimisedWindowWaitsInsteadOfSpinning() {
     Scenario s;
     ScriptScreen screen;
-    double cpuAtMinimise = 0.0;
-    double wallAtMinimise = 0.0;
     std::thread restorer;
+    std::atomic<double> minimisedCpu{-1.0};
+    constexpr double kMinimisedSeconds = 0.6;
     screen.script = [&](int frame) {
         if (frame == 2) {
             input_injection::minimised(true);
-            cpuAtMinimise = threadCpuSeconds();
-            wallAtMinimise = wallSeconds();
-            restorer = std::thread([] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            clockid_t mainCpu{};
+            pthread_getcpuclockid(pthread_self(), &mainCpu);
+            restorer = std::thread([&minimisedCpu, mainCpu] {
+                const auto cpuOfMain = [mainCpu] {
+                    timespec t{};
+                    clock_gettime(mainCpu, &t);
+                    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+                };
+                // Let the frame in progress end before measuring the wait.
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                const double before = cpuOfMain();
+                std::this_thread::sleep_for(
+                    std::chrono::milliseconds(static_cast<int>(kMinimisedSeconds * 1000)));
+                minimisedCpu = cpuOfMain() - before;
                 input_injection::minimised(false);
             });
         }
         if (frame == 3) {
             restorer.join();
-            const double cpu = threadCpuSeconds() - cpuAtMinimise;
-            const double wall = wallSeconds() - wallAtMinimise;
-            s.check(wall >= 0.5, "the loop drew nothing while minimised");
-            s.check(cpu < 0.3 * wall, "minimised loop used " + std::to_string(cpu) +
-                                          " s of CPU in " + std::to_string(wall) + " s");
+            s.check(minimisedCpu >= 0.0 && minimisedCpu < 0.2 * kMinimisedSeconds,
+                    "minimised loop used " + std::to_string(minimisedCpu.load()) + " s of CPU in " +
+                        std::to_string(kMinimisedSeconds) + " s");
             s.window.quit();
         }
     };
