@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "gfx/free_text_gfx.h"
 #include "gfx/light_mgr.h"
 #include "platform/window/platform_window.h"
 #include "scene/environment.h"
@@ -220,6 +221,37 @@ TEST_F(GlWindowGl, presentCopiesTheSceneIntoTheWindow) {
     EXPECT_EQ(corner[2], 255);
     EXPECT_EQ(corner[0], 0);
     window().setClearColor(Vec3d(0.0, 0.0, 0.0));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GlWindowGl, debugOverlayShowsTheFrameRateAndThePickedId) {
+    window().frameRate = 250.0;
+    window().pickedObjId = 12;
+    window().beginScene();
+    window().drawDebugOverlay();
+    ASSERT_NE(window().debugText, nullptr);
+    EXPECT_EQ(window().debugText->getText(), "frame rate: 250.00hz / 4.00ms\nobjId: 12");
+    window().frameRate = 0.0;
+    window().pickedObjId = 0xFFFFFFFF;
+    window().showMousePct = true;
+    window().warpCursor(400, 225);
+    window().drawDebugOverlay();
+    EXPECT_EQ(window().debugText->getText(),
+              "frame rate: 0.00hz / 0.00ms\nMouse X/Y pct: (0.50,0.50)\n");
+    window().showMousePct = false;
+}
+
+TEST_F(GlWindowGl, warpingPlacesThePointerInViewportPixels) {
+    window().resize(1200, 450);
+    window().warpCursor(10, 20);
+    EXPECT_EQ(window().mouse.x, 10);
+    EXPECT_EQ(window().mouse.y, 20);
+    EXPECT_EQ(window().mouse.clientX, 210);
+    EXPECT_EQ(window().mouse.clientY, 20);
+    window().resize(800, 450);
 }
 
 }  // namespace
