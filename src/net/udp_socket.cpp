@@ -5,6 +5,8 @@
 #include "net/socket_address.h"
 #include "net/socket_log.h"
 
+UdpSocket loginSocket;
+
 UdpSocket::UdpSocket() {
     shutdownOnClose = false;
 }

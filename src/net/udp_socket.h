@@ -48,3 +48,9 @@ private:
     NetAddress lastSender;
     bool bound = false;
 };
+
+// The shared client socket: the initial screen, the login and character
+// screens and the game session talk through it in turn. It lives from static
+// initialisation to process exit; its users serialise access with their own
+// socket lock.
+extern UdpSocket loginSocket;
