@@ -208,4 +208,21 @@ TEST_F(ScreenGl, screenshotOfATestScreen) {
     screen.onLeave();
 }
 
+TEST_F(ScreenGl, finishedSubScreenLeavesAtTheNextDraw) {
+    TestScreen screen(&camera, &window);
+    TestScreen lower(&camera, &window);
+    TestScreen upper(&camera, &window);
+    screen.build();
+    screen.onEnter();
+    screen.pushSubScreen(&lower);
+    screen.pushSubScreen(&upper);
+    lower.finished = true;
+    EXPECT_TRUE(lower.active);
+    render(screen);
+    EXPECT_FALSE(lower.active);
+    EXPECT_EQ(screen.subScreens, std::vector<Screen*>{&upper});
+    EXPECT_TRUE(upper.active);
+    screen.onLeave();
+}
+
 }  // namespace

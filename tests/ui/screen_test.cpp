@@ -441,4 +441,41 @@ TEST_F(ScreenTest, cursorSpinTurnsOnceAPeriodAndEnterStopsIt) {
     screen.onLeave();
 }
 
+// The 3D cursor one unit beyond the near plane on the pointer's ray, its
+// light half a unit back toward the eye, turning once a spin period.
+TEST_F(ScreenTest, cursorFollowsThePointerRayAndSpinsAboutTheViewUp) {
+    screen.onEnter();
+    pointer(250, 600);
+    screen.placeCursor();
+    const Vec3d nearPoint = camera.nearPlanePoint(250, 600);
+    const Vec3d dir = (camera.farPlanePoint(250, 600) - nearPoint).normalized();
+    const Vec3d p = screen.cursorModel.getPosition();
+    EXPECT_NEAR((p - nearPoint).length(), 1.0, 1e-9);
+    EXPECT_NEAR((p - nearPoint).normalized().dot(dir), 1.0, 1e-9);
+    const Vec3d toCursor = (p - camera.eye).normalized();
+    ASSERT_NE(screen.cursorLight, nullptr);
+    EXPECT_NEAR((screen.cursorLight->position - (p - toCursor * 0.5)).length(), 0.0, 1e-9);
+    const Matrix4x4 still = screen.cursorModel.rotation;
+
+    // Half a turn per second: 3 s in, the spin reads 1 s of its 2 s period.
+    screen.setCursorSpin(0.5);
+    screen.spinTimer.restart();
+    clock.advance(3000);
+    screen.placeCursor();
+    EXPECT_DOUBLE_EQ(screen.spinTimer.getSeconds(), 1.0);
+    // Half a turn about the view's up axis u: the image of u is unchanged and
+    // any vector across it is reversed, as seen through the still attitude.
+    const Vec3d u = screen.cursorModel.up;
+    const Vec3d across = u.cross(Vec3d(1.0, 0.0, 0.0)).normalized();
+    auto apply = [](const Matrix4x4& m, const Vec3d& v) {
+        return Vec3d(m.values[0] * v.x + m.values[4] * v.y + m.values[8] * v.z,
+                     m.values[1] * v.x + m.values[5] * v.y + m.values[9] * v.z,
+                     m.values[2] * v.x + m.values[6] * v.y + m.values[10] * v.z);
+    };
+    const Matrix4x4& spun = screen.cursorModel.rotation;
+    EXPECT_NEAR((apply(spun, u) - apply(still, u)).length(), 0.0, 1e-9);
+    EXPECT_NEAR((apply(spun, across) + apply(still, across)).length(), 0.0, 1e-9);
+    screen.onLeave();
+}
+
 }  // namespace
