@@ -133,9 +133,9 @@ Canvas atlas(int cols, int rows, int cell, uint8_t channels, int seed) {
     return c;
 }
 
-Canvas terrain() {
+Canvas terrain(uint8_t channels) {
     const int cell = 32;
-    Canvas c(kTerrainCells * cell, kTerrainCells * cell, 3);
+    Canvas c(kTerrainCells * cell, kTerrainCells * cell, channels, Rgba{0, 0, 0, 255});
     for (int r = 0; r < kTerrainCells; ++r) {
         for (int col = 0; col < kTerrainCells; ++col) {
             const int index = r * kTerrainCells + col;
@@ -147,9 +147,9 @@ Canvas terrain() {
 }
 
 // Tangent-space normals: a dome per cell whose height differs by cell.
-Canvas terrainNormals() {
+Canvas terrainNormals(uint8_t channels) {
     const int cell = 32;
-    Canvas c(kTerrainCells * cell, kTerrainCells * cell, 3);
+    Canvas c(kTerrainCells * cell, kTerrainCells * cell, channels, Rgba{0, 0, 0, 255});
     for (int r = 0; r < kTerrainCells; ++r) {
         for (int col = 0; col < kTerrainCells; ++col) {
             const double strength = 0.2 + 0.6 * ((r * kTerrainCells + col) % 5) / 4.0;
@@ -278,8 +278,8 @@ Canvas makeImage(int id, const std::string& logoFace) {
     case 427: return logo(logoFace);
     case 325: return atlas(kItemColumns, kItemRows, 24, 4, 0);
     case 276: case 355: case 356: return atlas(kItemColumns, kItemRows, 16, 4, id);
-    case 503: return terrain();
-    case 504: return terrainNormals();
+    case 503: return terrain(channels);
+    case 504: return terrainNormals(channels);
     default: break;
     }
     if (startsWith(file, "dialog_") || startsWith(file, "character_")) {
