@@ -6,6 +6,9 @@
 #include <string>
 #include <thread>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "net/net_test_support.h"
 #include "net/socket_address.h"
 #include "net/tcp_socket.h"
@@ -96,6 +99,29 @@ TEST(UdpSocket, reconnectingClosesTheEarlierHandle) {
     }
     EXPECT_TRUE(socket.isOpened());
     EXPECT_EQ(openDescriptors(), before);
+}
+
+TEST(UdpSocket, failedHandleCreationLeavesTheSocketClosed) {
+    UdpSocket socket;
+    testing::internal::CaptureStderr();
+    // Lower the descriptor limit to the lowest free number: the next socket()
+    // fails with "too many files".
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int lowestFree = dup(0);
+    ASSERT_GE(lowestFree, 0);
+    close(lowestFree);
+    rlimit low = saved;
+    low.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    socket.connectTo("127.0.0.1", "9");
+    const uint8_t byte = 1;
+    const uint64_t sent = socket.sendData(&byte, 1);
+    setrlimit(RLIMIT_NOFILE, &saved);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(socket.isOpened());
+    EXPECT_EQ(sent, 0u);
+    EXPECT_TRUE(contains(log, ": UDP error: cannot send, socket not open")) << log;
 }
 
 TEST(UdpSocket, transferLimitsAreChecked) {
