@@ -1,5 +1,6 @@
 #include <GL/glew.h>
 
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -150,4 +151,58 @@ uint32_t ShaderMgr::linkProgram(const char* vertex, uint32_t vertexLength, const
     std::cerr << "Error linking shader program:" << std::endl;
     printInfoLog(p, true);
     return 0;
+}
+
+std::string expandShaderIncludes(const std::string& path) {
+    size_t cut = path.find_last_of('/');
+    if (cut == std::string::npos) {
+        cut = path.find_last_of('\\');
+    }
+    const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+    ConfigMgr* config = ConfigMgr::getInstance();
+    const std::string outPath = config->getValue(ConfigKey::BIN_DIR) + "/" + name;
+    const std::string shaderDir = config->getValue(ConfigKey::SHADER_DIR);
+    std::ifstream in(path, std::ios::binary);
+    std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t start = line.find_first_not_of(' ');
+        if (start != std::string::npos && line.compare(start, 7, "#insert") == 0) {
+            const std::string text = line.substr(start);
+            const std::string file =
+                text.size() > kShaderInsertNameOffset ? text.substr(kShaderInsertNameOffset) : "";
+            std::ifstream inserted(shaderDir + "/" + file, std::ios::binary);
+            std::string insertedLine;
+            while (std::getline(inserted, insertedLine)) {
+                out << insertedLine << "\n";
+            }
+            continue;
+        }
+        out << line << "\n";
+    }
+    return outPath;
+}
+
+bool readShaderFile(const std::string& path, std::vector<char>& buffer, uint64_t& length) {
+    const std::string expanded = expandShaderIncludes(path);
+    std::ifstream in(expanded, std::ios::binary | std::ios::ate);
+    if (!in) {
+        std::cerr << "Error: Unable to open shader file " << expanded << std::endl;
+        return false;
+    }
+    length = static_cast<uint64_t>(in.tellg());
+    if (length == 0) {
+        std::cerr << "Error: shader file is empty " << expanded << std::endl;
+        return false;
+    }
+    in.seekg(0);
+    buffer.assign(length + 1, '\0');
+    in.read(buffer.data(), static_cast<std::streamsize>(length));
+    const uint64_t read = static_cast<uint64_t>(in.gcount()) + 1;
+    if (read != length + 1) {
+        std::cerr << "Error: shader file charIdx " << read << " does not match " << length + 1
+                  << std::endl;
+        return false;
+    }
+    return true;
 }

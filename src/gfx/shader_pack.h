@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // The ten shader programs: numbers 1 to 10 (0 means no program).
 using ShaderNum = int;
@@ -52,6 +54,20 @@ inline constexpr std::array<ShaderFiles, kShaderCount> kShaderFiles{{
     {SHADER_2D, "/vertex_2d_shader.shd", "/fragment_2d_shader.shd", false, true,
      "/vertex_empty_shader.shd", "/shadow_fragment_empty_shader.shd"},
 }};
+
+// A source line that begins (after leading spaces) with "#insert" stands for
+// the lines of another file of the shader folder, named by the line's text
+// from this offset on: "#insert shader: common_lighting.shd".
+constexpr size_t kShaderInsertNameOffset = 16;
+
+// Developer-time expansion of a ".shd" file: writes BIN_DIR + "/" + its file
+// name with every "#insert" line replaced by the named file of SHADER_DIR
+// (inserted files are copied as they are); returns the written path.
+std::string expandShaderIncludes(const std::string& path);
+// expandShaderIncludes, then the expanded copy read whole into buffer (its
+// length plus a terminating zero); false with a message when it cannot be
+// opened or is empty.
+bool readShaderFile(const std::string& path, std::vector<char>& buffer, uint64_t& length);
 
 // Starting value and step of the rolling key that scrambles the sources in
 // "pack1.zla"; the pack writer and the loader share it.

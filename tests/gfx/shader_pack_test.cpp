@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,36 @@ TEST(ShaderPackDeathTest, zeroLengthFirstRecordNamesProgramOne) {
     ASSERT_TRUE(b.data.save(folder + "pack1.zla", true));
     EXPECT_EXIT(loadFrom(folder), ::testing::ExitedWithCode(kExitStatus564),
                 "^error loading " + folder + "pack1\\.zla1\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ShaderSourceFiles, insertLinesTakeTheNamedFileOfTheShaderFolder) {
+    const std::string bin = tempFolder();
+    ConfigMgr* config = ConfigMgr::getInstance();
+    config->setValue(ConfigKey::SHADER_DIR, std::string(EQ_SOURCE_DIR) + "/shaders", false);
+    config->setValue(ConfigKey::BIN_DIR, bin, false);
+    std::vector<char> text;
+    uint64_t length = 0;
+    ASSERT_TRUE(readShaderFile(std::string(EQ_SOURCE_DIR) + "/shaders/fragment_shader.shd", text,
+                               length));
+    ASSERT_EQ(text.size(), length + 1);
+    EXPECT_EQ(text.back(), '\0');
+    const std::string source(text.data());
+    EXPECT_NE(source.find("vec3 applyLights("), std::string::npos);
+    EXPECT_EQ(source.find("#insert"), std::string::npos);
+    EXPECT_EQ(source.rfind("#version 450 core\n", 0), 0u);
+
+    const std::string emptyFile = bin + "src_empty.shd";
+    std::ofstream(emptyFile).close();
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(readShaderFile(emptyFile, text, length));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Error: shader file is empty " + bin + "/src_empty.shd\n");
+    config->setValue(ConfigKey::SHADER_DIR, "../shaders", false);
+    config->setValue(ConfigKey::BIN_DIR, "../bin", false);
 }
 
 }  // namespace

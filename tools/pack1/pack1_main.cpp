@@ -4,7 +4,8 @@
 // and the scrambled fragment source.
 //
 // Usage: eq_pack1 <output file> <shader folder>
-// A source line "#insert <file>" is replaced by that file of the folder.
+// A source line "#insert shader: <file>" is replaced by that file of the
+// folder, as the shader loader's developer-time expansion does.
 #include <cstdint>
 #include <fstream>
 #include <iostream>
@@ -28,8 +29,9 @@ bool readSource(const std::string& folder, const std::string& name, std::string&
     while (std::getline(in, line)) {
         const size_t start = line.find_first_not_of(" \t");
         if (start != std::string::npos && line.compare(start, 7, "#insert") == 0) {
-            std::string file = line.substr(start + 7);
-            file.erase(0, file.find_first_not_of(" \t"));
+            const std::string text = line.substr(start);
+            std::string file =
+                text.size() > kShaderInsertNameOffset ? text.substr(kShaderInsertNameOffset) : "";
             file.erase(file.find_last_not_of(" \t\r") + 1);
             if (depth > 4 || !readSource(folder, file, out, depth + 1)) {
                 return false;
