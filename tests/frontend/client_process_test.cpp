@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "frontend/client_process.h"
+#include "frontend/frontend_test_support.h"
+#include "platform/instance_lock.h"
+#include "support/png/png_writer.h"
+
+namespace {
+
+constexpr double kStartSeconds = 30.0;
+constexpr const char* kOneClientNotice = "Only 1 client can be run at a time";
+
+bool hasLine(const std::string& text, const std::string& line) {
+    return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
+}
+
+// The Exit button's centre in a window of the given size: the button spans
+// x 0.6 to 0.9 and y 0.4 to 0.48 of the window, y counted upward.
+int exitX(uint32_t width) { return static_cast<int>(0.75 * width); }
+int exitY(uint32_t height) { return static_cast<int>((1.0 - 0.44) * height); }
+
+// Pixels of the notice's bright red text inside the notice label (x 0.1 to
+// 0.8, y 0.5 to 0.9 upward), and whether the body of the Exit button left of
+// its caption is the button's dark red.
+size_t noticeTextPixels(const WindowPicture& p) {
+    size_t count = 0;
+    for (auto y = static_cast<uint32_t>(0.1 * p.height); y < static_cast<uint32_t>(0.5 * p.height); ++y) {
+        for (auto x = static_cast<uint32_t>(0.1 * p.width); x < static_cast<uint32_t>(0.8 * p.width); ++x) {
+            const uint8_t* c = p.at(x, y);
+            count += c[0] > 200 && c[1] < 60 && c[2] < 60 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+bool showsExitButton(const WindowPicture& p) {
+    const uint8_t* c = p.at(static_cast<uint32_t>(0.62 * p.width), static_cast<uint32_t>(0.56 * p.height));
+    return c[0] > 60 && c[1] < 30 && c[2] < 30;
+}
+
+// Runs the built client in a private layout, with the login server's port
+// pointed at a listener of the test.
+class Client : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr) {
+            GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+        }
+        ASSERT_TRUE(std::filesystem::exists(std::string(EQ_BIN_DIR) + "emberquill"));
+        ASSERT_NE(listener.port(), 0);
+        layout.writeConfig("LOGIN_SERVER_INIT_PORT=" + std::to_string(listener.port()) + "\n");
+    }
+
+    // True while another holder has the client's single-instance lock.
+    [[nodiscard]] bool lockHeld() const {
+        const platform::InstanceLock probe(layout.lockFile());
+        return probe.heldElsewhere();
+    }
+
+    ClientLayout layout;
+    ReportListener listener;
+};
+
+}  // namespace
+
+TEST_F(Client, showsTheNoticeReportsItOnceAndEndsWithExit) {
+    ClientProcess client(layout, "first");
+    const auto datagram = listener.waitForOne(kStartSeconds);
+    ASSERT_TRUE(datagram.has_value()) << client.err();
+    const auto report = decodeReport(*datagram);
+    ASSERT_TRUE(report.has_value());
+    EXPECT_FALSE(report->loaded);
+    EXPECT_EQ(report->versionMajor, 2u);
+    EXPECT_EQ(report->versionMinor, 6u);
+    EXPECT_EQ(report->versionPatch, 7u);
+    EXPECT_EQ(report->text, "GAME OVER");
+    EXPECT_EQ(report->steamId, 0u);
+    // Every frame runs the screen's update; none may report again.
+    EXPECT_TRUE(listener.collect(2.0).empty());
+
+    EXPECT_TRUE(std::regex_search(client.out(), std::regex("^Using GL version [^\n]+\n")))
+        << client.out();
+    EXPECT_TRUE(hasLine(client.err(), "GAME OVER")) << client.err();
+    EXPECT_TRUE(lockHeld());
+
+    const unsigned long window = findWindowOf(client.pid(), 10.0);
+    ASSERT_NE(window, 0u);
+    const auto picture = captureWindow(window);
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_GE(picture->width, 800u);
+    EXPECT_GE(picture->height, 450u);
+    EXPECT_TRUE(writePng("client.png", picture->width, picture->height, 3, picture->rgb.data()));
+    EXPECT_GT(noticeTextPixels(*picture), picture->width * picture->height / 200);
+    EXPECT_TRUE(showsExitButton(*picture));
+
+    ASSERT_TRUE(clickInWindow(window, exitX(picture->width), exitY(picture->height)));
+    EXPECT_EQ(client.waitForExit(10.0), 0) << client.err();
+    EXPECT_FALSE(lockHeld());
+}
+
+TEST_F(Client, secondClientShowsTheOneClientNoticeAndLeavesTheLockToTheFirst) {
+    ClientProcess first(layout, "first");
+    const auto firstReport = listener.waitForOne(kStartSeconds);
+    ASSERT_TRUE(firstReport.has_value()) << first.err();
+
+    ClientProcess second(layout, "second");
+    const auto secondDatagram = listener.waitForOne(kStartSeconds);
+    ASSERT_TRUE(secondDatagram.has_value()) << second.err();
+    const auto secondReport = decodeReport(*secondDatagram);
+    ASSERT_TRUE(secondReport.has_value());
+    EXPECT_EQ(secondReport->text, kOneClientNotice) << "first: " << first.err();
+    EXPECT_TRUE(hasLine(second.err(), kOneClientNotice)) << second.err();
+    EXPECT_FALSE(hasLine(second.err(), "GAME OVER"));
+
+    const unsigned long window = findWindowOf(second.pid(), 10.0);
+    ASSERT_NE(window, 0u);
+    const auto picture = captureWindow(window);
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_GT(noticeTextPixels(*picture), picture->width * picture->height / 200);
+    EXPECT_TRUE(showsExitButton(*picture));
+    ASSERT_TRUE(clickInWindow(window, exitX(picture->width), exitY(picture->height)));
+    EXPECT_EQ(second.waitForExit(10.0), 0) << second.err();
+
+    EXPECT_TRUE(lockHeld()) << "the second client must not release the first one's lock";
+    EXPECT_FALSE(first.waitForExit(0.2).has_value()) << "the first client keeps running";
+}
+
+namespace {
+
+struct MissingPackCase {
+    const char* name;
+    const char* pack;
+    int exitCode;
+};
+
+const MissingPackCase kMissingPackCases[] = {
+    {"fonts", "pack2.zla", 556},
+    {"shaders", "pack1.zla", 564},
+};
+
+class ClientWithoutPack : public ::testing::TestWithParam<MissingPackCase> {};
+
+}  // namespace
+
+TEST_P(ClientWithoutPack, endsWithThePackExitCodeWithoutWaitingForATerminal) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+    }
+    const ClientLayout layout({GetParam().pack});
+    ClientProcess client(layout, "client");
+    // The system keeps the low 8 bits of an exit code: 556 is seen as 44.
+    EXPECT_EQ(client.waitForExit(kStartSeconds), GetParam().exitCode & 0xFF) << client.err();
+    EXPECT_NE(client.err().find(GetParam().pack), std::string::npos) << client.err();
+}
+
+INSTANTIATE_TEST_SUITE_P(Frontend, ClientWithoutPack, ::testing::ValuesIn(kMissingPackCases),
+                         [](const auto& p) { return std::string(p.param.name); });
