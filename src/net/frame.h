@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-// The frame that wraps every piece of payload on the wire:
+// The frame that wraps every payload fragment on the wire:
 //   0  3  magic 1F A5 F8
 //   3  2  frame length n + 12, big-endian
 //   5  1  reserved, 0

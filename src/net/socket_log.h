@@ -9,25 +9,25 @@
 // printed only while it is on, except the few written whatever it says.
 extern std::atomic<bool> socketPrints;
 
-// Writes one line to standard error in one piece, flushed.
+// Writes one line to standard error with one write, flushed.
 void writeErrorLine(const std::string& line);
 // The current UTC date and time that begins every socket log line.
 std::string socketLogTimestamp();
-// A socket log line: the UTC date and time, then the parts in order (the
-// first part is a text beginning with ": "). Written only while socketPrints
+// A socket log line: the UTC date and time, then the values in order (the
+// first is a text beginning with ": "). Written only while socketPrints
 // is on, unless always is set.
-template <typename... Parts>
-void socketLogLine(bool always, const Parts&... parts) {
+template <typename... Values>
+void socketLogLine(bool always, const Values&... values) {
     if (!always && !socketPrints.load(std::memory_order_relaxed)) {
         return;
     }
     std::ostringstream line;
     line << socketLogTimestamp();
-    (line << ... << parts);
+    (line << ... << values);
     writeErrorLine(line.str());
 }
 
-template <typename... Parts>
-void socketLog(const Parts&... parts) {
-    socketLogLine(false, parts...);
+template <typename... Values>
+void socketLog(const Values&... values) {
+    socketLogLine(false, values...);
 }

@@ -36,9 +36,9 @@ std::string headerHex(const FrameHeader& h) {
 using Fragments = std::map<uint8_t, std::vector<uint8_t>>;
 
 // Writes the fragments in index order, never past capacity; the bytes written.
-uint64_t joinFragments(const Fragments& parts, uint8_t* dest, uint64_t capacity) {
+uint64_t joinFragments(const Fragments& stored, uint8_t* dest, uint64_t capacity) {
     uint64_t total = 0;
-    for (const auto& [index, bytes] : parts) {
+    for (const auto& [index, bytes] : stored) {
         const uint64_t room = capacity - total;
         const uint64_t n = bytes.size() < room ? bytes.size() : room;
         if (n > 0) {
@@ -231,7 +231,7 @@ FrameHeader Socket::receiveFrame(uint8_t* dest, uint64_t capacity, const Deadlin
 
 FrameHeader Socket::blockingRxMessage(uint8_t* dest, uint64_t capacity) {
     std::vector<uint8_t>& scratch = reusable(fragmentScratch, capacity);
-    Fragments parts;
+    Fragments stored;
     bool collecting = false;
     uint16_t number = 0;
     uint8_t count = 0;
@@ -249,7 +249,7 @@ FrameHeader Socket::blockingRxMessage(uint8_t* dest, uint64_t capacity) {
         if (collecting && h.messageNumber != number) {
             socketLog(": pkt ", number, " interrupted by another ", h.messageNumber,
                       ", discarding");
-            parts.clear();
+            stored.clear();
             collecting = false;
         }
         if (!fragmentFits(h, collecting, count)) {
@@ -258,11 +258,11 @@ FrameHeader Socket::blockingRxMessage(uint8_t* dest, uint64_t capacity) {
         number = h.messageNumber;
         count = h.fragmentCount;
         collecting = true;
-        parts[h.fragmentIndex].assign(scratch.data(), scratch.data() + h.payloadLength);
-        if (parts.size() == count) {
+        stored[h.fragmentIndex].assign(scratch.data(), scratch.data() + h.payloadLength);
+        if (stored.size() == count) {
             FrameHeader whole;
             std::memcpy(whole.magic, FRAME_MAGIC, 3);
-            whole.payloadLength = static_cast<uint16_t>(joinFragments(parts, dest, capacity));
+            whole.payloadLength = static_cast<uint16_t>(joinFragments(stored, dest, capacity));
             whole.messageNumber = number;
             whole.fragmentIndex = 0;
             whole.fragmentCount = 1;
@@ -283,7 +283,7 @@ uint64_t Socket::rxWithTimeout(uint8_t* dest, uint64_t minimum, uint64_t capacit
     uint64_t room = capacity;
     bool recording = false;
     uint16_t number = 0;
-    Fragments parts;
+    Fragments stored;
     std::vector<uint8_t>& scratch = reusable(fragmentScratch, capacity);
     while ((seen < minimum || expected > collected) && timer.getSeconds() < seconds) {
         if (room == 0) {
@@ -318,10 +318,10 @@ uint64_t Socket::rxWithTimeout(uint8_t* dest, uint64_t minimum, uint64_t capacit
         }
         if (!recording || h.messageNumber == number) {
             if (fragmentFits(h, recording, static_cast<uint8_t>(expected))) {
-                if (parts.find(h.fragmentIndex) == parts.end()) {
+                if (stored.find(h.fragmentIndex) == stored.end()) {
                     ++collected;
                 }
-                parts[h.fragmentIndex].assign(scratch.data(), scratch.data() + h.payloadLength);
+                stored[h.fragmentIndex].assign(scratch.data(), scratch.data() + h.payloadLength);
                 number = h.messageNumber;
                 expected = h.fragmentCount;
                 seen += h.payloadLength;
@@ -336,7 +336,7 @@ uint64_t Socket::rxWithTimeout(uint8_t* dest, uint64_t minimum, uint64_t capacit
     if (!recording || collected != expected) {
         return 0;
     }
-    return joinFragments(parts, dest, capacity);
+    return joinFragments(stored, dest, capacity);
 }
 
 BinaryData Socket::rxPlainWithTimeout(double seconds) {

@@ -98,7 +98,7 @@ uint64_t TcpSocket::sendRaw(const uint8_t* frame, uint64_t length) {
         return 0;
     }
     sent = true;
-    // A stream may take a frame in parts; a frame cut short would desync the
+    // A stream may take a frame in several writes; a frame cut short would desync the
     // receiver, so the rest is sent until the whole frame is out.
     uint64_t done = 0;
     while (done < length) {

@@ -6,7 +6,7 @@
 
 // The same frames over one stream connection, in a client role (connect) or
 // a server role (bind, listen, accept one client at a time into another
-// TcpSocket). A frame may arrive in pieces or several in one receive; the
+// TcpSocket). A frame may arrive split or several in one receive; the
 // frame wait of Socket reassembles them.
 class TcpSocket : public Socket {
 public:

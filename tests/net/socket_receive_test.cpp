@@ -11,9 +11,9 @@
 
 namespace {
 
-Bytes concat(std::initializer_list<Bytes> parts) {
+Bytes concat(std::initializer_list<Bytes> chunks) {
     Bytes out;
-    for (const Bytes& p : parts) {
+    for (const Bytes& p : chunks) {
         out.insert(out.end(), p.begin(), p.end());
     }
     return out;
@@ -234,7 +234,7 @@ TEST_F(Receive, deferredReceiveKeepsTheMessage) {
 // limit does so every time.
 constexpr int kTimingTries = 3;
 
-// On a real socket: a datagram holding only part of a frame must not make the
+// On a real socket: a datagram holding only the start of a frame must not make the
 // time-limited receive block in the read past its limit.
 TEST(ReceiveLimit, partialFrameDoesNotBlockPastTheLimit) {
     const Bytes frame = frameBytes({1, 2, 3, 4}, 1, 0, 1);

@@ -41,8 +41,8 @@ TEST(SendData, fragmentSizeTenCutsTwentyFiveBytesIntoThreeFramesOfOneNumber) {
     const size_t lengths[] = {10, 10, 5};
     size_t offset = 0;
     for (uint8_t k = 0; k < 3; ++k) {
-        const Bytes part(message.begin() + offset, message.begin() + offset + lengths[k]);
-        EXPECT_EQ(socket.frames[k], frameBytes(part, number, k, 3)) << "fragment " << int{k};
+        const Bytes slice(message.begin() + offset, message.begin() + offset + lengths[k]);
+        EXPECT_EQ(socket.frames[k], frameBytes(slice, number, k, 3)) << "fragment " << int{k};
         offset += lengths[k];
     }
 }

@@ -178,8 +178,8 @@ class Peer:
     def cmd_recvmsg(self, timeout_ms):
         """Collects the frames of one message number; answers with the message,
         its number and the number of frames it came in."""
-        parts, number, count, frames = {}, None, 0, 0
-        while number is None or len(parts) < count:
+        got, number, count, frames = {}, None, 0, 0
+        while number is None or len(got) < count:
             data = self.receive(float(timeout_ms))
             if data is None:
                 return "timeout"
@@ -190,9 +190,9 @@ class Peer:
             if number is not None and n != number:
                 return "fail mixed"
             number, count = n, c
-            parts[index] = payload
+            got[index] = payload
             frames += 1
-        message = b"".join(parts[k] for k in sorted(parts))
+        message = b"".join(got[k] for k in sorted(got))
         return "ok %s %d %d" % (tohex(message), number, frames)
 
     def cmd_checksum(self, payload):
