@@ -32,12 +32,14 @@ Value sampleKeys(const std::map<double, Value>& keys, double t, const Value& def
 }  // namespace
 
 Vec3d sampleVectorKeys(const std::map<double, Vec3d>& keys, double t, const Vec3d& def) {
-    return sampleKeys(keys, t, def, [](const Vec3d& a, const Vec3d& b, double f) { return a + (b - a) * f; });
+    return sampleKeys(keys, t, def,
+                      [](const Vec3d& a, const Vec3d& b, double f) { return a + (b - a) * f; });
 }
 
 Quaternion sampleRotationKeys(const std::map<double, Quaternion>& keys, double t) {
-    return sampleKeys(keys, t, Quaternion(),
-                      [](const Quaternion& a, const Quaternion& b, double f) { return slerp(a, b, f); });
+    return sampleKeys(
+        keys, t, Quaternion(),
+        [](const Quaternion& a, const Quaternion& b, double f) { return slerp(a, b, f); });
 }
 
 Quaternion slerp(Quaternion q0, Quaternion q1, double f) {
@@ -47,8 +49,8 @@ Quaternion slerp(Quaternion q0, Quaternion q1, double f) {
     Quaternion q;
     if (std::fabs(d) > 0.999995) {
         const Quaternion target = d > 0 ? q1 : q1.negated();
-        q = Quaternion(q0.w + (target.w - q0.w) * f, q0.x + (target.x - q0.x) * f, q0.y + (target.y - q0.y) * f,
-                       q0.z + (target.z - q0.z) * f);
+        q = Quaternion(q0.w + (target.w - q0.w) * f, q0.x + (target.x - q0.x) * f,
+                       q0.y + (target.y - q0.y) * f, q0.z + (target.z - q0.z) * f);
     } else {
         if (d < 0) {
             q1 = q1.negated();
@@ -58,7 +60,8 @@ Quaternion slerp(Quaternion q0, Quaternion q1, double f) {
         const double sinTheta = std::sin(theta);
         const double a = std::sin((1.0 - f) * theta) / sinTheta;
         const double b = std::sin(f * theta) / sinTheta;
-        q = Quaternion(a * q0.w + b * q1.w, a * q0.x + b * q1.x, a * q0.y + b * q1.y, a * q0.z + b * q1.z);
+        q = Quaternion(a * q0.w + b * q1.w, a * q0.x + b * q1.x, a * q0.y + b * q1.y,
+                       a * q0.z + b * q1.z);
     }
     q.normalize();
     return q;
@@ -115,8 +118,9 @@ Matrix4x4 channelTransform(const AnimationChannel& channel, double t) {
     return tr * r * s;
 }
 
-void evaluateBones(Skeleton& skeleton, const Animation* animation, double t, Matrix4x4* boneMatrices,
-                   const Model& model, std::vector<RigidMeshDraw>& rigidMeshes) {
+void evaluateBones(Skeleton& skeleton, const Animation* animation, double t,
+                   Matrix4x4* boneMatrices, const Model& model,
+                   std::vector<RigidMeshDraw>& rigidMeshes) {
     const uint64_t count = skeleton.numBones();
     for (uint64_t key = 1; key <= count; ++key) {
         Bone* found = skeleton.getBone(key);
@@ -125,7 +129,8 @@ void evaluateBones(Skeleton& skeleton, const Animation* animation, double t, Mat
         }
         Bone& bone = *found;
         const AnimationChannel* channel =
-            animation != nullptr ? animation->findChannel(static_cast<uint64_t>(bone.channelKey)) : nullptr;
+            animation != nullptr ? animation->findChannel(static_cast<uint64_t>(bone.channelKey))
+                                 : nullptr;
         if (channel != nullptr) {
             bone.update(channelTransform(*channel, t));
         } else {

@@ -23,7 +23,8 @@ inline constexpr int kBoneMatrixCount = 150;
 // Value of a position or scale key list at time t: the first key's value at or
 // before the first time (and for a NaN t), the last key's after the last time,
 // else the component-wise blend of the keys around t. An empty list gives def.
-[[nodiscard]] Vec3d sampleVectorKeys(const std::map<double, Vec3d>& keys, double t, const Vec3d& def);
+[[nodiscard]] Vec3d sampleVectorKeys(const std::map<double, Vec3d>& keys, double t,
+                                     const Vec3d& def);
 // The same for rotation keys, blended by slerp; a key taken unchanged at either
 // end is not normalised. An empty list gives the identity rotation.
 [[nodiscard]] Quaternion sampleRotationKeys(const std::map<double, Quaternion>& keys, double t);
@@ -54,5 +55,6 @@ struct RigidMeshDraw {
 // boneMatrices (ids outside that range and -1 write nothing) and appends the
 // bone's rigid meshes (of model) with its world matrix to rigidMeshes (mesh indices past
 // the mesh list are skipped, as are keys missing from 1..n).
-void evaluateBones(Skeleton& skeleton, const Animation* animation, double t, Matrix4x4* boneMatrices,
-                   const Model& model, std::vector<RigidMeshDraw>& rigidMeshes);
+void evaluateBones(Skeleton& skeleton, const Animation* animation, double t,
+                   Matrix4x4* boneMatrices, const Model& model,
+                   std::vector<RigidMeshDraw>& rigidMeshes);

@@ -5,9 +5,9 @@
 
 namespace {
 constexpr std::array<const char*, kCharAnimTypeCount> kNames = {
-    "IDLE_PEACE", "IDLE_BATTLE", "PICK_UP",      "WALK_PEACE", "WALK_BATTLE",
-    "RUN_PEACE",  "RUN_BATTLE",  "ATTACK",       "FIRE_ARROW", "CHARGE_SPELL",
-    "CAST",       "TAKE_DAMAGE", "DIE",          "SPECIAL1",   "GREET",
+    "IDLE_PEACE", "IDLE_BATTLE", "PICK_UP", "WALK_PEACE", "WALK_BATTLE",
+    "RUN_PEACE",  "RUN_BATTLE",  "ATTACK",  "FIRE_ARROW", "CHARGE_SPELL",
+    "CAST",       "TAKE_DAMAGE", "DIE",     "SPECIAL1",   "GREET",
 };
 }  // namespace
 

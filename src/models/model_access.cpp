@@ -19,15 +19,19 @@ namespace {
 constexpr ModelAccess::Colour kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 
 float configuredShadowDegrade() {
-    return std::strtof(ConfigMgr::getInstance()->getValue(ConfigKey::SHADOW_DEGRADE).c_str(), nullptr);
+    return std::strtof(ConfigMgr::getInstance()->getValue(ConfigKey::SHADOW_DEGRADE).c_str(),
+                       nullptr);
 }
 
 ModelAccess::Colour multiply(const ModelAccess::Colour& a, const ModelAccess::Colour& b) {
-    const ColorRgba product = multiplyColor(ColorRgba{a[0], a[1], a[2], a[3]}, ColorRgba{b[0], b[1], b[2], b[3]});
+    const ColorRgba product =
+        multiplyColor(ColorRgba{a[0], a[1], a[2], a[3]}, ColorRgba{b[0], b[1], b[2], b[3]});
     return {product.r, product.g, product.b, product.a};
 }
 
-SkeletalModel* asSkeletal(Model* model) { return dynamic_cast<SkeletalModel*>(model); }
+SkeletalModel* asSkeletal(Model* model) {
+    return dynamic_cast<SkeletalModel*>(model);
+}
 
 }  // namespace
 
@@ -37,7 +41,8 @@ ModelAccess::ModelAccess(Model* sharedModel, int32_t objId)
       skeletalModel(asSkeletal(sharedModel)),
       objectId(objId) {}
 
-ModelAccess::ModelAccess(int modelId, int32_t objId) : ModelAccess(ModelMgr::getModel(modelId), objId) {}
+ModelAccess::ModelAccess(int modelId, int32_t objId)
+    : ModelAccess(ModelMgr::getModel(modelId), objId) {}
 
 ModelAccess::ModelAccess(const ModelAccess& other, int32_t objId)
     : shadowDegrade(other.shadowDegrade),
@@ -79,7 +84,9 @@ ModelAccess& ModelAccess::operator=(const ModelAccess& other) {
     return *this;
 }
 
-ModelAccess::~ModelAccess() { deleteChildren(); }
+ModelAccess::~ModelAccess() {
+    deleteChildren();
+}
 
 void ModelAccess::deleteChildren() {
     for (auto& [point, child] : children) {
@@ -118,7 +125,9 @@ void ModelAccess::setColourFromRgb(float r, float g, float b) {
     colour[2] = b;
 }
 
-void ModelAccess::setAlpha(double a) { colour[3] = static_cast<float>(a); }
+void ModelAccess::setAlpha(double a) {
+    colour[3] = static_cast<float>(a);
+}
 
 void ModelAccess::setAlphaRecursive(double a) {
     setAlpha(a);
@@ -142,7 +151,8 @@ void ModelAccess::setImage(int imageId) {
 }
 
 ModelAccess::Colour ModelAccess::pulseColour(double seconds) {
-    const auto p = static_cast<float>(std::fabs(std::sin(std::numbers::pi * seconds) * 0.75) + 0.25);
+    const auto p =
+        static_cast<float>(std::fabs(std::sin(std::numbers::pi * seconds) * 0.75) + 0.25);
     return {1.3f * p, 1.3f * p, p, 1.0f};
 }
 
@@ -186,7 +196,9 @@ double ModelAccess::getDurationForType(CharAnimType type) const {
 }
 
 uint16_t ModelAccess::getAnimationIndexForType(CharAnimType type) const {
-    return skeletalModel != nullptr ? static_cast<uint16_t>(skeletalModel->getAnimationIndexForType(type)) : 0;
+    return skeletalModel != nullptr
+               ? static_cast<uint16_t>(skeletalModel->getAnimationIndexForType(type))
+               : 0;
 }
 
 std::string ModelAccess::getAnimationName() const {
@@ -201,7 +213,9 @@ uint64_t ModelAccess::getCurrentAnimationIndex() const {
     return skeletalModel != nullptr ? skeletalModel->getCurrentAnimationIndex() : 0;
 }
 
-bool ModelAccess::hasNoAnimation() const { return skeletalModel != nullptr && !skeletalModel->hasAnimation(); }
+bool ModelAccess::hasNoAnimation() const {
+    return skeletalModel != nullptr && !skeletalModel->hasAnimation();
+}
 
 bool ModelAccess::isAnimationRunning() {
     return skeletalModel != nullptr && skeletalModel->hasAnimation() && animationTimer.isRunning();
@@ -227,7 +241,9 @@ void ModelAccess::initialize() {
     needsInit = false;
 }
 
-void ModelAccess::terminate() { std::cerr << "ModelAccess error: cannot terminate shared gfx" << std::endl; }
+void ModelAccess::terminate() {
+    std::cerr << "ModelAccess error: cannot terminate shared gfx" << std::endl;
+}
 
 void ModelAccess::prepareDraw(ShaderMgr& renderer) {
     for (auto& [point, child] : children) {

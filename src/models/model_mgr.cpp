@@ -20,10 +20,14 @@ namespace {
 
 constexpr uint32_t kSkeletalRecordType = 7;
 
-void printLine(const std::string& line) { std::cerr << line << std::endl; }
+void printLine(const std::string& line) {
+    std::cerr << line << std::endl;
+}
 
 // Negative ids are refused like ids past the table.
-bool isValidId(int id) { return id >= 0 && id < kModelCount; }
+bool isValidId(int id) {
+    return id >= 0 && id < kModelCount;
+}
 
 }  // namespace
 
@@ -199,7 +203,8 @@ Model* ModelMgr::loadModelBinary(BinaryData& record, bool development) {
 
 Model* ModelMgr::loadModelFile(const std::string& fileName, bool development) {
     // Read once and kept: the folder does not change while the program runs.
-    static const std::string folder = ConfigMgr::getInstance()->getValue(ConfigKey::INTERNAL_MODEL_DIR);
+    static const std::string folder =
+        ConfigMgr::getInstance()->getValue(ConfigKey::INTERNAL_MODEL_DIR);
     BinaryData record(folder + fileName);
     return loadModelBinary(record, development);
 }
@@ -220,4 +225,6 @@ void ModelMgr::terminateAll() {
     allInitialized = false;
 }
 
-ModelAccess ModelMgr::makeAccess(int modelId, int objectId) { return ModelAccess(modelId, objectId); }
+ModelAccess ModelMgr::makeAccess(int modelId, int objectId) {
+    return ModelAccess(modelId, objectId);
+}

@@ -164,7 +164,9 @@ void SkeletalModel::removeMesh(uint64_t index) {
     skeleton->removeMesh(index);
 }
 
-Matrix4x4* SkeletalModel::getBones() { return boneMatrices.get(); }
+Matrix4x4* SkeletalModel::getBones() {
+    return boneMatrices.get();
+}
 
 Mesh* SkeletalModel::createMesh() {
     Mesh* mesh = Model::createMesh();
@@ -231,7 +233,8 @@ bool SkeletalModel::load(BinaryData& record) {
     }
     // Bones and the skinned list address meshes by index: none may point past the list.
     if (!skeleton->meshIndicesBelow(numMeshes())) {
-        std::cerr << "SkeletalModel error: mesh index beyond " << numMeshes() << " meshes" << std::endl;
+        std::cerr << "SkeletalModel error: mesh index beyond " << numMeshes() << " meshes"
+                  << std::endl;
         rebuildBoneMeshes();
         record.rewind();
         return false;
@@ -452,7 +455,9 @@ void SkeletalModel::setAttachBone(int attachPoint, uint16_t boneIndex) {
     attachOffsets[attachPoint] = Matrix4x4();
 }
 
-void SkeletalModel::setAttachOffset(int attachPoint, const Matrix4x4& offset) { attachOffsets[attachPoint] = offset; }
+void SkeletalModel::setAttachOffset(int attachPoint, const Matrix4x4& offset) {
+    attachOffsets[attachPoint] = offset;
+}
 
 bool SkeletalModel::setCharAnimIndex(int type, uint16_t index) {
     if (type < 0 || type >= kCharAnimTypeCount) {
@@ -493,7 +498,8 @@ Animation* SkeletalModel::addAnimation() {
     return result;
 }
 
-bool SkeletalModel::composeAnimation(const std::string& name, const std::vector<uint16_t>& indices) {
+bool SkeletalModel::composeAnimation(const std::string& name,
+                                     const std::vector<uint16_t>& indices) {
     if (indices.empty()) {
         return false;
     }
@@ -609,7 +615,8 @@ bool SkeletalModel::rotateChannel(uint64_t index, uint64_t channelKey, const Qua
     return animation != nullptr && animation->rotateChannel(channelKey, r);
 }
 
-bool SkeletalModel::addPositionKey(uint64_t index, uint64_t channelKey, double time, const Vec3d& value) {
+bool SkeletalModel::addPositionKey(uint64_t index, uint64_t channelKey, double time,
+                                   const Vec3d& value) {
     Animation* animation = getAnimation(index);
     if (animation == nullptr) {
         return false;
@@ -630,7 +637,8 @@ bool SkeletalModel::scaleChannelInAll(uint64_t channelKey, const Vec3d& factor) 
 
 Mesh* SkeletalModel::copyMesh(uint64_t meshIndex) const {
     if (initialized) {
-        std::cerr << "SkeletalModel error: cannot create model from mesh after initialization" << std::endl;
+        std::cerr << "SkeletalModel error: cannot create model from mesh after initialization"
+                  << std::endl;
         return nullptr;
     }
     if (meshIndex >= numMeshes()) {

@@ -23,14 +23,10 @@ struct SampleCase {
 
 // Keys at 0 (0,0,0), 1 (1,1,1) and 3 (3,5,7).
 const SampleCase kSampleCases[] = {
-    {"beforeFirstKey", -1.0, {0, 0, 0}},
-    {"onFirstKey", 0.0, {0, 0, 0}},
-    {"betweenKeys", 0.5, {0.5, 0.5, 0.5}},
-    {"onInteriorKey", 1.0, {1, 1, 1}},
-    {"betweenLaterKeys", 2.0, {2, 3, 4}},
-    {"onLastKey", 3.0, {3, 5, 7}},
-    {"afterLastKey", 9.0, {3, 5, 7}},
-    {"notANumber", kNaN, {0, 0, 0}},
+    {"beforeFirstKey", -1.0, {0, 0, 0}},   {"onFirstKey", 0.0, {0, 0, 0}},
+    {"betweenKeys", 0.5, {0.5, 0.5, 0.5}}, {"onInteriorKey", 1.0, {1, 1, 1}},
+    {"betweenLaterKeys", 2.0, {2, 3, 4}},  {"onLastKey", 3.0, {3, 5, 7}},
+    {"afterLastKey", 9.0, {3, 5, 7}},      {"notANumber", kNaN, {0, 0, 0}},
 };
 
 class SampleVectorKeys : public ::testing::TestWithParam<SampleCase> {};
@@ -95,7 +91,8 @@ TEST(Slerp, oppositeQuaternionsStayOnTheFirst) {
 }
 
 TEST(Slerp, aZeroKeyNextToTheTimePrintsItsMagnitude) {
-    const std::map<double, Quaternion> keys{{0.0, {1, 0, 0, 0}}, {1.0, {0, 0, 0, 0}}, {2.0, {1, 0, 0, 0}}};
+    const std::map<double, Quaternion> keys{
+        {0.0, {1, 0, 0, 0}}, {1.0, {0, 0, 0, 0}}, {2.0, {1, 0, 0, 0}}};
     testing::internal::CaptureStderr();
     (void)sampleRotationKeys(keys, 0.5);
     const std::string err = testing::internal::GetCapturedStderr();
@@ -118,7 +115,8 @@ void expectNear(const Vec3d& a, const Vec3d& b) {
 TEST(ChannelTransform, composesTranslationRotationAndScaleScaleFirst) {
     AnimationChannel channel;
     channel.positionKeys[0.0] = Vec3d(10, 0, 0);
-    channel.rotationKeys[0.0] = Quaternion(std::sqrt(0.5), 0, std::sqrt(0.5), 0);  // quarter turn about y
+    channel.rotationKeys[0.0] =
+        Quaternion(std::sqrt(0.5), 0, std::sqrt(0.5), 0);  // quarter turn about y
     channel.scaleKeys[0.0] = Vec3d(2, 2, 2);
     // (1,0,0) scaled to (2,0,0), turned to (0,0,-2), moved to (10,0,-2).
     expectNear(apply(channelTransform(channel, 0.0), Vec3d(1, 0, 0)), Vec3d(10, 0, -2));

@@ -163,7 +163,8 @@ TEST_P(ModelAccessIds, aFailedLookupLeavesNoModelAndWhiteColours) {
     expectColour(handle.colour, 1, 1, 1, 1);
     expectColour(handle.getBaseColour(), 1, 1, 1, 1);
 
-    const std::string constructed = captureStderrOf([&] { EXPECT_EQ(ModelAccess(GetParam().id, 2).getModel(), nullptr); });
+    const std::string constructed =
+        captureStderrOf([&] { EXPECT_EQ(ModelAccess(GetParam().id, 2).getModel(), nullptr); });
     EXPECT_EQ(constructed, GetParam().stderrText);
 }
 
@@ -173,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(Ids, ModelAccessIds, ::testing::ValuesIn(kIdCases),
 TEST(ModelAccessLifecycle, terminateOnlyComplains) {
     Model model(true);
     ModelAccess handle(&model, -1);
-    EXPECT_EQ(captureStderrOf([&] { handle.terminate(); }), "ModelAccess error: cannot terminate shared gfx\n");
+    EXPECT_EQ(captureStderrOf([&] { handle.terminate(); }),
+              "ModelAccess error: cannot terminate shared gfx\n");
     EXPECT_EQ(handle.getModel(), &model);
 }
 

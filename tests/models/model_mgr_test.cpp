@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -57,8 +57,8 @@ BinaryData packUpTo(int lastId) {
             EXPECT_TRUE(pack.readData(skipped));
         }
     }
-    return BinaryData(static_cast<uint32_t>(pack.getType()), pack.getReadPos() - BinaryData::kHeaderSize,
-                      pack.payload());
+    return BinaryData(static_cast<uint32_t>(pack.getType()),
+                      pack.getReadPos() - BinaryData::kHeaderSize, pack.payload());
 }
 
 // Moves a file's modification time by the given seconds.
@@ -132,7 +132,8 @@ TEST_F(ModelPack, charactersAreSkeletalWithAnimationsAndSceneryIsPlain) {
         ASSERT_NE(model, nullptr) << id;
         EXPECT_GE(model->getSkeleton().numBones(), 2u) << id;
         EXPECT_GE(model->getAnimationCount(), 3u) << id;
-        EXPECT_GT(model->getDurationForType(CharAnimType::WALK_PEACE) + model->getDurationForType(CharAnimType::ATTACK),
+        EXPECT_GT(model->getDurationForType(CharAnimType::WALK_PEACE) +
+                      model->getDurationForType(CharAnimType::ATTACK),
                   0.0)
             << id;
     }
@@ -140,14 +141,16 @@ TEST_F(ModelPack, charactersAreSkeletalWithAnimationsAndSceneryIsPlain) {
     const unsigned special = worm->getAnimationIndexForType(CharAnimType::SPECIAL1);
     EXPECT_NE(special, worm->getAnimationIndexForType(CharAnimType::IDLE_PEACE));
     EXPECT_GT(worm->getDurationForType(CharAnimType::SPECIAL1), 0.0);
-    for (const int id : {218, 156, 276, 65, 146, 22}) {  // tree, rock, house, cursor, magic ball, blast circle
+    for (const int id :
+         {218, 156, 276, 65, 146, 22}) {  // tree, rock, house, cursor, magic ball, blast circle
         Model* model = ModelMgr::getModel(id);
         ASSERT_NE(model, nullptr) << id;
         EXPECT_EQ(dynamic_cast<SkeletalModel*>(model), nullptr) << id;
         EXPECT_GE(model->numMeshes(), 1u) << id;
     }
     // Low-detail variants are lighter than their full models.
-    EXPECT_LT(ModelMgr::getModel(219)->getMesh(0)->getNumVertices(), ModelMgr::getModel(218)->getMesh(0)->getNumVertices());
+    EXPECT_LT(ModelMgr::getModel(219)->getMesh(0)->getNumVertices(),
+              ModelMgr::getModel(218)->getMesh(0)->getNumVertices());
 }
 
 TEST_F(ModelPack, aLaterLoadReadsTheCachedCopy) {
@@ -192,9 +195,9 @@ TEST_F(ModelPack, aMissingPackReportsTheContentPath) {
 
 struct BrokenPackCase {
     const char* name;
-    int lastId;     // the pack ends after this id's record
-    bool trailing;  // four extra bytes after the last record
-    bool asCache;   // the broken copy is the cache (the content pack is fine)
+    int lastId;         // the pack ends after this id's record
+    bool trailing;      // four extra bytes after the last record
+    bool asCache;       // the broken copy is the cache (the content pack is fine)
     const char* error;  // expected error text; "@" stands for the path read
     int loaded;
 };
@@ -246,18 +249,24 @@ struct LookupCase {
 
 // Ids 5 holds a model that is not initialised; 1 is named but not loaded.
 const LookupCase kLookups[] = {
-    {"getModelPastTheTable", [] { return ModelMgr::getModel(414) != nullptr; }, false, "error getting model 414\n"},
-    {"getModelNegative", [] { return ModelMgr::getModel(-1) != nullptr; }, false, "error getting model -1\n"},
+    {"getModelPastTheTable", [] { return ModelMgr::getModel(414) != nullptr; }, false,
+     "error getting model 414\n"},
+    {"getModelNegative", [] { return ModelMgr::getModel(-1) != nullptr; }, false,
+     "error getting model -1\n"},
     {"getModelUnused", [] { return ModelMgr::getModel(140) != nullptr; }, false, ""},
-    {"getModelNotLoaded", [] { return ModelMgr::getModel(1) != nullptr; }, false, "error uninitialized model 1\n"},
+    {"getModelNotLoaded", [] { return ModelMgr::getModel(1) != nullptr; }, false,
+     "error uninitialized model 1\n"},
     {"getModelLoaded", [] { return ModelMgr::getModel(5) != nullptr; }, true, ""},
     {"initUnused", [] { return modelMgr->initModel(0); }, true, ""},
-    {"initPastTheTable", [] { return modelMgr->initModel(414); }, false, "error initializing mdl 414\n"},
+    {"initPastTheTable", [] { return modelMgr->initModel(414); }, false,
+     "error initializing mdl 414\n"},
     {"initNegative", [] { return modelMgr->initModel(-2); }, false, "error initializing mdl -2\n"},
-    {"initNotLoaded", [] { return modelMgr->initModel(1); }, false, "error with initializing mdl 1\n"},
+    {"initNotLoaded", [] { return modelMgr->initModel(1); }, false,
+     "error with initializing mdl 1\n"},
     {"initTwice", [] { return modelMgr->initModel(5) && modelMgr->initModel(5); }, false,
      "error with initializing mdl 5\n"},
-    {"initializedQuery", [] { return modelMgr->initModel(5) && ModelMgr::isModelInitialized(5); }, true, ""},
+    {"initializedQuery", [] { return modelMgr->initModel(5) && ModelMgr::isModelInitialized(5); },
+     true, ""},
     {"initializedQueryNegative", [] { return ModelMgr::isModelInitialized(-5); }, false, ""},
 };
 

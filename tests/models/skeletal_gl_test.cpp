@@ -251,7 +251,10 @@ TEST_F(SkeletalDraw, aRowOfGeneratedModelsIsDrawnAndSaved) {
         Vec3d position;
         double scale;
     };
-    const Placed row[] = {{276, {-7.5, 0, -3}, 0.8}, {218, {-1.5, 0, 0}, 1.0}, {147, {2.0, 0, 2}, 1.6}, {65, {5.5, 0.5, 2}, 1.5}};
+    const Placed row[] = {{276, {-7.5, 0, -3}, 0.8},
+                          {218, {-1.5, 0, 0}, 1.0},
+                          {147, {2.0, 0, 2}, 1.6},
+                          {65, {5.5, 0.5, 2}, 1.5}};
     std::vector<ModelAccess> handles;
     // Reserved: a copied handle starts at the origin again.
     handles.reserve(std::size(row));

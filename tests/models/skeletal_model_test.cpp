@@ -129,7 +129,8 @@ TEST(SkeletalModel, loadFromFileRefusesAPlainModelFile) {
     plain.createMesh();
     ASSERT_TRUE(plain.saveToFile(dir.file("plain.tle")));
     auto model = makeTwoBoneModel(1);
-    const std::string err = captureStderrOf([&] { EXPECT_FALSE(model->loadFromFile(dir.file("plain.tle"))); });
+    const std::string err =
+        captureStderrOf([&] { EXPECT_FALSE(model->loadFromFile(dir.file("plain.tle"))); });
     EXPECT_EQ(err, "SkeletalModel error: loaded bad data type: 6\n");
     EXPECT_EQ(model->getSkeleton().numBones(), 2u);
     EXPECT_EQ(model->getAnimationCount(), 1u);
@@ -209,7 +210,8 @@ TEST(CharAnimType, namesAndUnknownValues) {
     EXPECT_EQ(charAnimTypeName(CharAnimType::SPECIAL1), "SPECIAL1");
     EXPECT_EQ(charAnimTypeName(CharAnimType::GREET), "GREET");
     std::string name;
-    const std::string err = captureStderrOf([&] { name = charAnimTypeName(static_cast<CharAnimType>(15)); });
+    const std::string err =
+        captureStderrOf([&] { name = charAnimTypeName(static_cast<CharAnimType>(15)); });
     EXPECT_EQ(name, "none");
     EXPECT_EQ(err, "error: Unknown char animation type: 15\n");
 }

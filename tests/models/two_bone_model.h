@@ -26,7 +26,8 @@ inline void addBox(float* v, uint64_t& n, double x0, double y0, double x1, doubl
     }
 }
 
-inline std::unique_ptr<SkeletalModel> makeTwoBoneModel(int animationCount, bool development = true) {
+inline std::unique_ptr<SkeletalModel> makeTwoBoneModel(int animationCount,
+                                                       bool development = true) {
     auto model = std::make_unique<SkeletalModel>(development);
     Skeleton& skeleton = model->getSkeleton();
     Bone* lower = skeleton.addBone(nullptr);

@@ -23,8 +23,12 @@ namespace {
 
 using Colour = Model::Colour;
 
-bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-bool contains(std::string_view s, std::string_view p) { return s.find(p) != std::string_view::npos; }
+bool startsWith(std::string_view s, std::string_view p) {
+    return s.substr(0, p.size()) == p;
+}
+bool contains(std::string_view s, std::string_view p) {
+    return s.find(p) != std::string_view::npos;
+}
 
 // The texture of every generated mesh: an image whose middle is a pale,
 // nearly white glow, so the model colour shows as it is. Shapes sample only
@@ -51,16 +55,29 @@ Colour hashedColour(const std::string& name, float value = 0.85f) {
     const double sat = 0.55;
     std::array<double, 3> rgb{};
     switch (static_cast<int>(hue)) {
-    case 0: rgb = {1, x, 0}; break;
-    case 1: rgb = {x, 1, 0}; break;
-    case 2: rgb = {0, 1, x}; break;
-    case 3: rgb = {0, x, 1}; break;
-    case 4: rgb = {x, 0, 1}; break;
-    default: rgb = {1, 0, x}; break;
+        case 0:
+            rgb = {1, x, 0};
+            break;
+        case 1:
+            rgb = {x, 1, 0};
+            break;
+        case 2:
+            rgb = {0, 1, x};
+            break;
+        case 3:
+            rgb = {0, x, 1};
+            break;
+        case 4:
+            rgb = {x, 0, 1};
+            break;
+        default:
+            rgb = {1, 0, x};
+            break;
     }
     Colour c{};
     for (int i = 0; i < 3; ++i) {
-        c[static_cast<size_t>(i)] = static_cast<float>(value * (1 - sat + sat * rgb[static_cast<size_t>(i)]));
+        c[static_cast<size_t>(i)] =
+            static_cast<float>(value * (1 - sat + sat * rgb[static_cast<size_t>(i)]));
     }
     c[3] = 1.0f;
     return c;
@@ -116,7 +133,8 @@ void buildSkeleton(SkeletalModel& model, const std::vector<BoneSpec>& specs) {
         Bone* bone = skeleton.addBone(parent);
         bone->boneId = static_cast<int32_t>(i);
         bone->channelKey = static_cast<int64_t>(i + 1);
-        const Vec3d parentJoint = spec.parent >= 0 ? specs[static_cast<size_t>(spec.parent)].joint : Vec3d();
+        const Vec3d parentJoint =
+            spec.parent >= 0 ? specs[static_cast<size_t>(spec.parent)].joint : Vec3d();
         bone->localMatrix = translationMatrix(spec.joint - parentJoint);
         bones.push_back(bone);
     }
@@ -144,7 +162,8 @@ Animation* addAnimation(SkeletalModel& model, const std::vector<BoneSpec>& specs
     for (const Pose& pose : poses) {
         const auto key = static_cast<uint64_t>(pose.bone + 1);
         const BoneSpec& spec = specs[static_cast<size_t>(pose.bone)];
-        const Vec3d parentJoint = spec.parent >= 0 ? specs[static_cast<size_t>(spec.parent)].joint : Vec3d();
+        const Vec3d parentJoint =
+            spec.parent >= 0 ? specs[static_cast<size_t>(spec.parent)].joint : Vec3d();
         animation->addPositionKey(key, 0.0, spec.joint - parentJoint);
         for (const auto& [time, degrees] : pose.degreesAt) {
             animation->addRotationKey(key, time, axisAngle(pose.axis, degrees));
@@ -167,8 +186,9 @@ void mapTypes(SkeletalModel& model, const std::array<uint16_t, kCharAnimTypeCoun
 enum HumanBone { kHips, kChest, kHead, kArmL, kArmR, kLegL, kLegR };
 
 std::vector<BoneSpec> humanBones(double s) {
-    return {{Vec3d(0, 0.95, 0) * s, -1},    {Vec3d(0, 1.3, 0) * s, kHips},     {Vec3d(0, 1.55, 0) * s, kChest},
-            {Vec3d(0.26, 1.5, 0) * s, kChest}, {Vec3d(-0.26, 1.5, 0) * s, kChest}, {Vec3d(0.1, 0.95, 0) * s, kHips},
+    return {{Vec3d(0, 0.95, 0) * s, -1},        {Vec3d(0, 1.3, 0) * s, kHips},
+            {Vec3d(0, 1.55, 0) * s, kChest},    {Vec3d(0.26, 1.5, 0) * s, kChest},
+            {Vec3d(-0.26, 1.5, 0) * s, kChest}, {Vec3d(0.1, 0.95, 0) * s, kHips},
             {Vec3d(-0.1, 0.95, 0) * s, kHips}};
 }
 
@@ -206,7 +226,8 @@ void humanBody(ShapeBuilder& b, double s, bool female, int detail) {
 }
 
 void humanAnimations(SkeletalModel& model, const std::vector<BoneSpec>& bones) {
-    addAnimation(model, bones, "idle", {{kChest, kY, {{0, -4}, {1, 4}, {2, -4}}}, {kHead, kX, {{0, 0}, {1, 6}, {2, 0}}}},
+    addAnimation(model, bones, "idle",
+                 {{kChest, kY, {{0, -4}, {1, 4}, {2, -4}}}, {kHead, kX, {{0, 0}, {1, 6}, {2, 0}}}},
                  2.0);
     addAnimation(model, bones, "walk",
                  {{kLegL, kX, {{0, 30}, {0.5, -30}, {1, 30}}},
@@ -214,15 +235,23 @@ void humanAnimations(SkeletalModel& model, const std::vector<BoneSpec>& bones) {
                   {kArmL, kX, {{0, -25}, {0.5, 25}, {1, -25}}},
                   {kArmR, kX, {{0, 25}, {0.5, -25}, {1, 25}}}},
                  1.0);
-    addAnimation(model, bones, "attack", {{kArmR, kX, {{0, 0}, {0.3, -150}, {0.6, 20}, {0.9, 0}}}, {kChest, kY, {{0, 0}, {0.3, 20}, {0.9, 0}}}},
+    addAnimation(model, bones, "attack",
+                 {{kArmR, kX, {{0, 0}, {0.3, -150}, {0.6, 20}, {0.9, 0}}},
+                  {kChest, kY, {{0, 0}, {0.3, 20}, {0.9, 0}}}},
                  0.9);
-    addAnimation(model, bones, "die", {{kHips, kX, {{0, 0}, {1.2, -88}}}, {kHead, kX, {{0, 0}, {1.2, 20}}}}, 1.2);
-    addAnimation(model, bones, "cast", {{kArmL, kZ, {{0, 0}, {0.5, 150}, {1, 0}}}, {kArmR, kZ, {{0, 0}, {0.5, -150}, {1, 0}}}},
-                 1.0);
-    addAnimation(model, bones, "greet", {{kArmR, kZ, {{0, 0}, {0.4, -160}, {0.7, -130}, {1.0, -160}, {1.4, 0}}}}, 1.4);
+    addAnimation(model, bones, "die",
+                 {{kHips, kX, {{0, 0}, {1.2, -88}}}, {kHead, kX, {{0, 0}, {1.2, 20}}}}, 1.2);
+    addAnimation(
+        model, bones, "cast",
+        {{kArmL, kZ, {{0, 0}, {0.5, 150}, {1, 0}}}, {kArmR, kZ, {{0, 0}, {0.5, -150}, {1, 0}}}},
+        1.0);
+    addAnimation(model, bones, "greet",
+                 {{kArmR, kZ, {{0, 0}, {0.4, -160}, {0.7, -130}, {1.0, -160}, {1.4, 0}}}}, 1.4);
     addAnimation(model, bones, "hit", {{kChest, kX, {{0, 0}, {0.2, -20}, {0.5, 0}}}}, 0.5);
-    addAnimation(model, bones, "pick up", {{kChest, kX, {{0, 0}, {0.4, 60}, {0.8, 0}}}, {kArmR, kX, {{0, 0}, {0.4, 40}, {0.8, 0}}}},
-                 0.8);
+    addAnimation(
+        model, bones, "pick up",
+        {{kChest, kX, {{0, 0}, {0.4, 60}, {0.8, 0}}}, {kArmR, kX, {{0, 0}, {0.4, 40}, {0.8, 0}}}},
+        0.8);
     // idle, idle, pick up, walk, walk, run, run, attack, fire arrow, charge,
     // cast, take damage, die, special, greet
     mapTypes(model, {0, 0, 7, 1, 1, 1, 1, 2, 2, 4, 4, 6, 3, 4, 5});
@@ -232,9 +261,9 @@ void humanAttachPoints(SkeletalModel& model, const std::vector<BoneSpec>& bones)
     // 0 right hand, 1 left hand, 2 head, 3 back; the rest carry worn pieces
     // at the hips, in model space.
     const std::array<std::pair<int, Vec3d>, 4> hands{{{kArmR, Vec3d(0, -0.55, 0.05)},
-                                                       {kArmL, Vec3d(0, -0.55, 0.05)},
-                                                       {kHead, Vec3d(0, 0.1, 0)},
-                                                       {kChest, Vec3d(0, 0, -0.15)}}};
+                                                      {kArmL, Vec3d(0, -0.55, 0.05)},
+                                                      {kHead, Vec3d(0, 0.1, 0)},
+                                                      {kChest, Vec3d(0, 0, -0.15)}}};
     for (int p = 0; p < 4; ++p) {
         model.setAttachBone(p, static_cast<uint16_t>(hands[static_cast<size_t>(p)].first));
         model.setAttachOffset(p, translationMatrix(hands[static_cast<size_t>(p)].second));
@@ -245,7 +274,8 @@ void humanAttachPoints(SkeletalModel& model, const std::vector<BoneSpec>& bones)
     }
 }
 
-Model* humanoid(const std::string& name, double s, bool female, int detail, const Colour& colour, int32_t image) {
+Model* humanoid(const std::string& name, double s, bool female, int detail, const Colour& colour,
+                int32_t image) {
     auto* model = new SkeletalModel(true);
     const std::vector<BoneSpec> bones = humanBones(s);
     buildSkeleton(*model, bones);
@@ -271,10 +301,11 @@ enum BeastBone { kBody, kBeastHead, kLegFL, kLegFR, kLegBL, kLegBR, kTail };
 
 Model* beast(const std::string& name, double s, const Colour& colour, int32_t image) {
     auto* model = new SkeletalModel(true);
-    const std::vector<BoneSpec> bones{{Vec3d(0, 0.6, 0) * s, -1},          {Vec3d(0, 0.75, 0.5) * s, kBody},
-                                      {Vec3d(0.2, 0.5, 0.35) * s, kBody},  {Vec3d(-0.2, 0.5, 0.35) * s, kBody},
-                                      {Vec3d(0.2, 0.5, -0.35) * s, kBody}, {Vec3d(-0.2, 0.5, -0.35) * s, kBody},
-                                      {Vec3d(0, 0.65, -0.5) * s, kBody}};
+    const std::vector<BoneSpec> bones{
+        {Vec3d(0, 0.6, 0) * s, -1},          {Vec3d(0, 0.75, 0.5) * s, kBody},
+        {Vec3d(0.2, 0.5, 0.35) * s, kBody},  {Vec3d(-0.2, 0.5, 0.35) * s, kBody},
+        {Vec3d(0.2, 0.5, -0.35) * s, kBody}, {Vec3d(-0.2, 0.5, -0.35) * s, kBody},
+        {Vec3d(0, 0.65, -0.5) * s, kBody}};
     buildSkeleton(*model, bones);
     // Each part in its bone's frame: drawn with the bone's world matrix.
     std::array<ShapeBuilder, 7> parts;
@@ -284,7 +315,8 @@ Model* beast(const std::string& name, double s, const Colour& colour, int32_t im
         parts[kBeastHead].cylinder(Vec3d(0, 0.15, 0.2) * s, 0.04 * s, 0.0, 0.3 * s, 5);
     }
     for (int leg = kLegFL; leg <= kLegBR; ++leg) {
-        parts[static_cast<size_t>(leg)].box(Vec3d(-0.06, -0.5, -0.06) * s, Vec3d(0.06, 0.05, 0.06) * s);
+        parts[static_cast<size_t>(leg)].box(Vec3d(-0.06, -0.5, -0.06) * s,
+                                            Vec3d(0.06, 0.05, 0.06) * s);
     }
     parts[kTail].cylinder(Vec3d(), 0.05 * s, 0.01 * s, 0.35 * s, 5);
     Skeleton& skeleton = model->getSkeleton();
@@ -293,15 +325,18 @@ Model* beast(const std::string& name, double s, const Colour& colour, int32_t im
         parts[i].fill(*mesh, image);
         skeleton.getBone(i + 1)->addMeshIndex(i);
     }
-    addAnimation(*model, bones, "idle", {{kTail, kZ, {{0, -20}, {0.75, 20}, {1.5, -20}}}, {kBeastHead, kY, {{0, -8}, {1.5, 8}}}},
-                 1.5);
+    addAnimation(
+        *model, bones, "idle",
+        {{kTail, kZ, {{0, -20}, {0.75, 20}, {1.5, -20}}}, {kBeastHead, kY, {{0, -8}, {1.5, 8}}}},
+        1.5);
     addAnimation(*model, bones, "walk",
                  {{kLegFL, kX, {{0, 30}, {0.4, -30}, {0.8, 30}}},
                   {kLegBR, kX, {{0, 30}, {0.4, -30}, {0.8, 30}}},
                   {kLegFR, kX, {{0, -30}, {0.4, 30}, {0.8, -30}}},
                   {kLegBL, kX, {{0, -30}, {0.4, 30}, {0.8, -30}}}},
                  0.8);
-    addAnimation(*model, bones, "attack", {{kBeastHead, kX, {{0, 0}, {0.25, 35}, {0.5, -10}, {0.7, 0}}}}, 0.7);
+    addAnimation(*model, bones, "attack",
+                 {{kBeastHead, kX, {{0, 0}, {0.25, 35}, {0.5, -10}, {0.7, 0}}}}, 0.7);
     addAnimation(*model, bones, "die", {{kBody, kZ, {{0, 0}, {1.0, 90}}}}, 1.0);
     mapTypes(*model, {0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 2, 3, 2, 0});
     model->setAttachBone(2, kBeastHead);
@@ -313,7 +348,9 @@ Model* beast(const std::string& name, double s, const Colour& colour, int32_t im
 
 Model* worm(const std::string& name, double s, const Colour& colour, int32_t image) {
     auto* model = new SkeletalModel(true);
-    const std::vector<BoneSpec> bones{{Vec3d(0, 0, 0), -1}, {Vec3d(0, 0.6, 0) * s, 0}, {Vec3d(0, 1.2, 0) * s, 1},
+    const std::vector<BoneSpec> bones{{Vec3d(0, 0, 0), -1},
+                                      {Vec3d(0, 0.6, 0) * s, 0},
+                                      {Vec3d(0, 1.2, 0) * s, 1},
                                       {Vec3d(0, 1.8, 0) * s, 2}};
     buildSkeleton(*model, bones);
     ShapeBuilder body;
@@ -332,9 +369,14 @@ Model* worm(const std::string& name, double s, const Colour& colour, int32_t ima
     body.fill(*mesh, image);
     setOffsets(*mesh, bones);
     model->getSkeleton().addSkinnedMesh(0);
-    addAnimation(*model, bones, "idle", {{1, kZ, {{0, -10}, {1, 10}, {2, -10}}}, {2, kZ, {{0, -10}, {1, 10}, {2, -10}}}}, 2.0);
-    addAnimation(*model, bones, "attack", {{1, kX, {{0, 0}, {0.3, 35}, {0.8, 0}}}, {2, kX, {{0, 0}, {0.3, 35}, {0.8, 0}}}}, 0.8);
-    addAnimation(*model, bones, "die", {{0, kX, {{0, 0}, {1.0, 80}}}, {1, kX, {{0, 0}, {1.0, 10}}}}, 1.0);
+    addAnimation(*model, bones, "idle",
+                 {{1, kZ, {{0, -10}, {1, 10}, {2, -10}}}, {2, kZ, {{0, -10}, {1, 10}, {2, -10}}}},
+                 2.0);
+    addAnimation(*model, bones, "attack",
+                 {{1, kX, {{0, 0}, {0.3, 35}, {0.8, 0}}}, {2, kX, {{0, 0}, {0.3, 35}, {0.8, 0}}}},
+                 0.8);
+    addAnimation(*model, bones, "die", {{0, kX, {{0, 0}, {1.0, 80}}}, {1, kX, {{0, 0}, {1.0, 10}}}},
+                 1.0);
     // Burrowing: the whole body sinks into the ground and comes back up.
     Animation* burrow = model->addAnimation();
     burrow->setName("burrow");
@@ -386,7 +428,8 @@ Model* wornPiece(const std::string& name, int32_t image, int detail) {
         b.box(Vec3d(-0.14, 1.72 - len, -0.16), Vec3d(0.14, 1.76, -0.04));
     } else if (contains(name, "boots") || contains(name, "shoes")) {
         feet();
-    } else if (contains(name, "hose") || contains(name, "trousers") || contains(name, "legs") || contains(name, "uw")) {
+    } else if (contains(name, "hose") || contains(name, "trousers") || contains(name, "legs") ||
+               contains(name, "uw")) {
         legs(contains(name, "knee") ? 0.5 : (contains(name, "uw") ? 0.8 : 0.08));
     } else if (contains(name, "skirt")) {
         b.setBone(kHips);
@@ -424,7 +467,8 @@ Model* tree(const std::string& name, int detail) {
     } else {
         // a fir: stacked cones
         for (int tier = 0; tier < 3; ++tier) {
-            b.cylinder(Vec3d(0, h * (0.3 + 0.2 * tier), 0), h * (0.3 - 0.07 * tier), 0.0, h * 0.35, seg);
+            b.cylinder(Vec3d(0, h * (0.3 + 0.2 * tier), 0), h * (0.3 - 0.07 * tier), 0.0, h * 0.35,
+                       seg);
         }
     }
     return plainModel(b, neutralImage(), Colour{0.35f, 0.8f, 0.32f, 1.0f});
@@ -434,7 +478,8 @@ Model* rock(const std::string& name, int detail) {
     const int n = numberIn(name);
     ShapeBuilder b;
     const double w = 0.6 + (n % 4) * 0.25;
-    b.sphere(Vec3d(0, w * 0.3, 0), w, w * (0.5 + (n % 3) * 0.15), w * 0.8, detail > 1 ? 4 : 2, detail > 1 ? 7 : 4);
+    b.sphere(Vec3d(0, w * 0.3, 0), w, w * (0.5 + (n % 3) * 0.15), w * 0.8, detail > 1 ? 4 : 2,
+             detail > 1 ? 7 : 4);
     Colour colour{0.62f, 0.62f, 0.64f, 1.0f};
     if (contains(name, "copper")) {
         colour = {0.85f, 0.52f, 0.3f, 1.0f};
@@ -573,7 +618,8 @@ Model* prop(const std::string& name) {
         }
         return false;
     };
-    if (has({"barrel", "keg", "bucket", "mug", "cup", "chalice", "bowl", "pillar", "wine", "potion", "bottles"})) {
+    if (has({"barrel", "keg", "bucket", "mug", "cup", "chalice", "bowl", "pillar", "wine", "potion",
+             "bottles"})) {
         const double h = has({"pillar"}) ? 4.0 : (has({"barrel", "keg"}) ? 1.0 : 0.3);
         const double r = has({"barrel", "keg", "pillar"}) ? 0.4 : 0.1;
         b.cylinder(Vec3d(), r, r * 0.9, h, 10);
@@ -632,32 +678,71 @@ struct CreatureSpec {
 };
 
 constexpr CreatureSpec kCreatures[] = {
-    {"male", 'h', 1.0},           {"female", 'h', 1.0},       {"ant", 'b', 0.8},
-    {"barlog", 'h', 1.8},         {"beholder", 'w', 0.8},      {"blacksmith", 'h', 1.05},
-    {"cannibal_plant", 'w', 0.9}, {"cat", 'b', 0.5},           {"centaur", 'b', 1.3},
-    {"city_guy", 'h', 1.0},       {"claw_turtle", 'b', 0.9},   {"clay_golem", 'h', 1.4},
-    {"cyclops", 'h', 1.9},        {"darkelf", 'h', 1.0},       {"demon", 'h', 1.6},
-    {"dire_boar", 'b', 1.0},      {"dummy", 'h', 1.0},         {"ettin", 'h', 1.8},
-    {"fire_wyvern", 'b', 1.6},    {"frost", 'h', 1.3},         {"gargoyle", 'h', 1.2},
-    {"giant_frog", 'b', 0.8},     {"giant_lizard", 'b', 1.1},  {"giant_lobster", 'b', 1.0},
-    {"giant_plant", 'w', 1.2},    {"giant_worm", 'w', 1.5},    {"guard", 'h', 1.05},
-    {"guild_mgr", 'h', 1.0},      {"hellclaw", 'b', 1.3},      {"hellhound", 'b', 1.0},
-    {"ice_golem", 'h', 1.5},      {"liche", 'h', 1.1},         {"master_mage_orc", 'h', 1.1},
-    {"minotaur", 'h', 1.5},       {"mountain_giant", 'h', 2.5}, {"nizie", 'h', 0.6},
-    {"ogre", 'h', 1.6},           {"orc", 'h', 1.1},           {"rabbit", 'b', 0.4},
-    {"rudolph", 'b', 1.1},        {"scorpion", 'b', 0.9},      {"shopkeeper", 'h', 1.0},
-    {"skeleton", 'h', 1.0},       {"slime", 'w', 0.5},         {"snake", 'w', 0.7},
-    {"stalker", 'h', 1.1},        {"stone_golem", 'h', 1.6},   {"tentocle", 'w', 1.0},
-    {"tigerworm", 'w', 1.2},      {"troll", 'h', 1.5},         {"unicorn", 'b', 1.2},
-    {"werewolf", 'h', 1.2},       {"whkeeper", 'h', 1.0},      {"wizard", 'h', 1.0},
-    {"wyvern", 'b', 1.5},         {"zombie", 'h', 1.0},        {"quest_giver", 'h', 1.0},
-    {"witch", 'h', 0.95},         {"cerberus", 'b', 1.3},      {"turkey", 'b', 0.5},
+    {"male", 'h', 1.0},
+    {"female", 'h', 1.0},
+    {"ant", 'b', 0.8},
+    {"barlog", 'h', 1.8},
+    {"beholder", 'w', 0.8},
+    {"blacksmith", 'h', 1.05},
+    {"cannibal_plant", 'w', 0.9},
+    {"cat", 'b', 0.5},
+    {"centaur", 'b', 1.3},
+    {"city_guy", 'h', 1.0},
+    {"claw_turtle", 'b', 0.9},
+    {"clay_golem", 'h', 1.4},
+    {"cyclops", 'h', 1.9},
+    {"darkelf", 'h', 1.0},
+    {"demon", 'h', 1.6},
+    {"dire_boar", 'b', 1.0},
+    {"dummy", 'h', 1.0},
+    {"ettin", 'h', 1.8},
+    {"fire_wyvern", 'b', 1.6},
+    {"frost", 'h', 1.3},
+    {"gargoyle", 'h', 1.2},
+    {"giant_frog", 'b', 0.8},
+    {"giant_lizard", 'b', 1.1},
+    {"giant_lobster", 'b', 1.0},
+    {"giant_plant", 'w', 1.2},
+    {"giant_worm", 'w', 1.5},
+    {"guard", 'h', 1.05},
+    {"guild_mgr", 'h', 1.0},
+    {"hellclaw", 'b', 1.3},
+    {"hellhound", 'b', 1.0},
+    {"ice_golem", 'h', 1.5},
+    {"liche", 'h', 1.1},
+    {"master_mage_orc", 'h', 1.1},
+    {"minotaur", 'h', 1.5},
+    {"mountain_giant", 'h', 2.5},
+    {"nizie", 'h', 0.6},
+    {"ogre", 'h', 1.6},
+    {"orc", 'h', 1.1},
+    {"rabbit", 'b', 0.4},
+    {"rudolph", 'b', 1.1},
+    {"scorpion", 'b', 0.9},
+    {"shopkeeper", 'h', 1.0},
+    {"skeleton", 'h', 1.0},
+    {"slime", 'w', 0.5},
+    {"snake", 'w', 0.7},
+    {"stalker", 'h', 1.1},
+    {"stone_golem", 'h', 1.6},
+    {"tentocle", 'w', 1.0},
+    {"tigerworm", 'w', 1.2},
+    {"troll", 'h', 1.5},
+    {"unicorn", 'b', 1.2},
+    {"werewolf", 'h', 1.2},
+    {"whkeeper", 'h', 1.0},
+    {"wizard", 'h', 1.0},
+    {"wyvern", 'b', 1.5},
+    {"zombie", 'h', 1.0},
+    {"quest_giver", 'h', 1.0},
+    {"witch", 'h', 0.95},
+    {"cerberus", 'b', 1.3},
+    {"turkey", 'b', 0.5},
 };
 
 }  // namespace
 
-Model* buildModel(int id, const std::string& fileName) {
-    (void)id;
+Model* buildModel(const std::string& fileName) {
     std::string name = fileName.substr(0, fileName.size() - 4);  // without ".tle"
     int detail = 2;
     if (name.size() > 3 && name.compare(name.size() - 3, 3, "_lr") == 0) {
@@ -676,15 +761,17 @@ Model* buildModel(int id, const std::string& fileName) {
                 colour = {0.96f, 0.72f, 0.72f, 1.0f};
             }
             switch (creature.plan) {
-            case 'b': return beast(name, creature.scale, colour, image);
-            case 'w': return worm(name, creature.scale, colour, image);
-            default: return humanoid(name, creature.scale, isFemale, detail, colour, image);
+                case 'b':
+                    return beast(name, creature.scale, colour, image);
+                case 'w':
+                    return worm(name, creature.scale, colour, image);
+                default:
+                    return humanoid(name, creature.scale, isFemale, detail, colour, image);
             }
         }
     }
     if (isWornPiece(name)) {
-        return wornPiece(name, neutralImage(),
-                         detail);
+        return wornPiece(name, neutralImage(), detail);
     }
     if (startsWith(name, "tree")) {
         return tree(name, detail);
@@ -720,17 +807,19 @@ Model* buildModel(int id, const std::string& fileName) {
         b.cylinder(Vec3d(0, 0.8, 0), 0.04, 0.0, 0.12, 5);
         return plainModel(b, neutralImage(), Colour{0.75f, 0.6f, 0.4f, 1.0f});
     }
-    static constexpr const char* kBuildings[] = {"city_hall", "barracks", "church",      "castle",         "shop",
-                                                 "blacksmith_shop", "warehouse", "wizard_tower", "house",
-                                                 "castle_tower", "castle_wall", "castle_corner", "guild_hall"};
+    static constexpr const char* kBuildings[] = {
+        "city_hall",       "barracks",      "church",       "castle", "shop",
+        "blacksmith_shop", "warehouse",     "wizard_tower", "house",  "castle_tower",
+        "castle_wall",     "castle_corner", "guild_hall"};
     for (const char* b : kBuildings) {
         if (name == b || (std::strcmp(b, "house") == 0 && startsWith(name, "house"))) {
             return building(name);
         }
     }
-    if (startsWith(name, "a_") || startsWith(name, "b_") || startsWith(name, "ls_") || startsWith(name, "ss_") ||
-        startsWith(name, "h_") || startsWith(name, "s_") || startsWith(name, "f_") || startsWith(name, "shield") ||
-        startsWith(name, "helm") || startsWith(name, "cape")) {
+    if (startsWith(name, "a_") || startsWith(name, "b_") || startsWith(name, "ls_") ||
+        startsWith(name, "ss_") || startsWith(name, "h_") || startsWith(name, "s_") ||
+        startsWith(name, "f_") || startsWith(name, "shield") || startsWith(name, "helm") ||
+        startsWith(name, "cape")) {
         return weapon(name);
     }
     return prop(name);

@@ -8,4 +8,4 @@ class Model;
 // characters and creatures as skeletal models with animations, worn pieces
 // skinned to the body skeleton, and plain shapes for everything else. The
 // caller owns the result.
-[[nodiscard]] Model* buildModel(int id, const std::string& fileName);
+[[nodiscard]] Model* buildModel(const std::string& fileName);

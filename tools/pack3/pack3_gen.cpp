@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
         if (fileName.empty()) {
             continue;
         }
-        const std::unique_ptr<Model> model(buildModel(id, fileName));
+        const std::unique_ptr<Model> model(buildModel(fileName));
         pack.appendData(model->getBinary());
     }
     return pack.save(argv[1], true) ? 0 : 1;

@@ -41,8 +41,10 @@ void ShapeBuilder::quad(const Vec3d& a, const Vec3d& bIn, const Vec3d& c, const 
 }
 
 void ShapeBuilder::box(const Vec3d& lo, const Vec3d& hi) {
-    const Vec3d p000(lo.x, lo.y, lo.z), p100(hi.x, lo.y, lo.z), p010(lo.x, hi.y, lo.z), p110(hi.x, hi.y, lo.z);
-    const Vec3d p001(lo.x, lo.y, hi.z), p101(hi.x, lo.y, hi.z), p011(lo.x, hi.y, hi.z), p111(hi.x, hi.y, hi.z);
+    const Vec3d p000(lo.x, lo.y, lo.z), p100(hi.x, lo.y, lo.z), p010(lo.x, hi.y, lo.z),
+        p110(hi.x, hi.y, lo.z);
+    const Vec3d p001(lo.x, lo.y, hi.z), p101(hi.x, lo.y, hi.z), p011(lo.x, hi.y, hi.z),
+        p111(hi.x, hi.y, hi.z);
     quad(p001, p101, p111, p011);  // +z
     quad(p100, p000, p010, p110);  // -z
     quad(p101, p100, p110, p111);  // +x
@@ -78,11 +80,13 @@ void ShapeBuilder::cylinder(const Vec3d& c, double r0, double r1, double height,
     flip = wasFlipped;
 }
 
-void ShapeBuilder::sphere(const Vec3d& c, double rx, double ry, double rz, int rings, int segments) {
+void ShapeBuilder::sphere(const Vec3d& c, double rx, double ry, double rz, int rings,
+                          int segments) {
     auto point = [&](int ring, int seg) {
         const double theta = std::numbers::pi * ring / rings;
         const double phi = 2 * std::numbers::pi * seg / segments;
-        return c + Vec3d(rx * std::sin(theta) * std::cos(phi), ry * std::cos(theta), -rz * std::sin(theta) * std::sin(phi));
+        return c + Vec3d(rx * std::sin(theta) * std::cos(phi), ry * std::cos(theta),
+                         -rz * std::sin(theta) * std::sin(phi));
     };
     for (int r = 0; r < rings; ++r) {
         for (int s = 0; s < segments; ++s) {
