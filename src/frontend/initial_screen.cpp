@@ -5,7 +5,7 @@
 
 #include "core/config_mgr.h"
 #include "frontend/client_version.h"
-#include "frontend/login_socket.h"
+#include "net/udp_socket.h"
 #include "frontend/prompt_for_update_screen.h"
 #include "frontend/version_check.h"
 #include "gfx/gl_window.h"

@@ -1,3 +1,0 @@
-#include "frontend/login_socket.h"
-
-UdpSocket loginSocket;
