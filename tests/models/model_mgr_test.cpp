@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/binary_data.h"
+#include "core/config_mgr.h"
 #include "core/file_utils.h"
 #include "models/animation.h"
 #include "models/mesh.h"
@@ -330,24 +331,44 @@ TEST(ModelTable, hasFourHundredFourteenEntriesWithFourUnused) {
     EXPECT_FALSE(isNamedModelId(414));
 }
 
-TEST(ModelFile, loadsByRecordTypeAndGivesNullForAMissingFile) {
-    TempDir dir;
+TEST(ModelFile, loadsByRecordTypeFromTheInternalModelFolder) {
+    // The folder is read once, at the first file load of the process.
+    static TempDir dir;
+    ConfigMgr::getInstance()->setValue(ConfigKey::INTERNAL_MODEL_DIR, dir.path() + "/", false);
     SkeletalModel skeletal(true);
     Skeleton& skeleton = skeletal.getSkeleton();
     skeleton.addBone(skeleton.addBone(nullptr));
     skeletal.createMesh();
-    BinaryData record = skeletal.getBinary();
-    std::unique_ptr<Model> loaded(ModelMgr::loadModelBinary(record, true));
-    EXPECT_NE(dynamic_cast<SkeletalModel*>(loaded.get()), nullptr);
+    ASSERT_TRUE(skeletal.saveToFile(dir.file("two_bones.tle")));
     Model plain(true);
-    BinaryData plainRecord = plain.getBinary();
-    std::unique_ptr<Model> loadedPlain(ModelMgr::loadModelBinary(plainRecord, true));
+    plain.createMesh();
+    ASSERT_TRUE(plain.saveToFile(dir.file("plain.tle")));
+
+    const std::unique_ptr<Model> loaded(ModelMgr::loadModelFile("two_bones.tle", true));
+    const auto* asSkeletal = dynamic_cast<SkeletalModel*>(loaded.get());
+    ASSERT_NE(asSkeletal, nullptr);
+    EXPECT_TRUE(asSkeletal->equals(skeletal));
+    const std::unique_ptr<Model> loadedPlain(ModelMgr::loadModelFile("plain.tle", false));
     ASSERT_NE(loadedPlain, nullptr);
     EXPECT_EQ(dynamic_cast<SkeletalModel*>(loadedPlain.get()), nullptr);
+    EXPECT_FALSE(loadedPlain->isDevelopment());
 
     testing::internal::CaptureStderr();
     EXPECT_EQ(ModelMgr::loadModelFile("no_such_model.tle", true), nullptr);
     testing::internal::GetCapturedStderr();
+}
+
+TEST(ModelMgrNamed, initialisesAndTerminatesTheNamedModelsTogether) {
+    ModelMgr registry;
+    registry.namedModels["a"] = new Model(false);
+    registry.namedModels["b"] = new Model(false);
+    registry.initializeAll();
+    EXPECT_TRUE(registry.isAllInitialized());
+    EXPECT_TRUE(registry.namedModels["a"]->isInitialized());
+    EXPECT_TRUE(registry.namedModels["b"]->isInitialized());
+    registry.terminateAll();
+    EXPECT_FALSE(registry.isAllInitialized());
+    EXPECT_FALSE(registry.namedModels["a"]->isInitialized());
 }
 
 }  // namespace
