@@ -5,12 +5,12 @@
 
 #include "core/config_mgr.h"
 #include "frontend/client_version.h"
-#include "net/udp_socket.h"
 #include "frontend/prompt_for_update_screen.h"
 #include "frontend/version_check.h"
 #include "gfx/gl_window.h"
 #include "gfx/image_pack.h"
 #include "net/init_load_msg.h"
+#include "net/udp_socket.h"
 #include "platform/steam/steam_api.h"
 #include "ui/button_gfx.h"
 #include "ui/label_gfx.h"
