@@ -25,7 +25,9 @@ namespace {
 
 const std::string kPackPath = std::string(EQ_BENCH_CONTENT_DIR) + "pack9.zla";
 
-std::string cachePath() { return appDataPath() + ".pack9.zla"; }
+std::string cachePath() {
+    return appDataPath() + ".pack9.zla";
+}
 
 void checkLoaded(benchmark::State& state) {
     if (!imageLoadError.empty()) {
@@ -73,7 +75,8 @@ void bareUncompressAndHash(benchmark::State& state) {
         std::vector<uint8_t> whole(16 + payload);
         std::copy(raw.begin(), raw.begin() + 16, whole.begin());
         uLongf inflated = static_cast<uLongf>(payload);
-        const int err = uncompress(whole.data() + 16, &inflated, raw.data() + 16, static_cast<uLong>(got - 16));
+        const int err =
+            uncompress(whole.data() + 16, &inflated, raw.data() + 16, static_cast<uLong>(got - 16));
         ByteArray digest = sha256Bytes(whole.data(), whole.size());
         benchmark::DoNotOptimize(err);
         benchmark::DoNotOptimize(digest.data);
@@ -114,7 +117,8 @@ int main(int argc, char** argv) {
     for (const char* name : names) {
         const auto load = reporter.times.find(name);
         if (load != reporter.times.end() && bare != reporter.times.end() && bare->second > 0) {
-            std::printf("%s / bare uncompress + SHA-256: %.3f\n", name, load->second / bare->second);
+            std::printf("%s / bare uncompress + SHA-256: %.3f\n", name,
+                        load->second / bare->second);
         }
     }
     benchmark::Shutdown();

@@ -9,7 +9,9 @@ namespace {
 
 constexpr uint8_t kColorCode = 1;
 
-bool isSpace(uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isSpace(uint8_t c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 // Index of the first line break that is not a byte of a colour code.
 size_t firstLineBreak(const std::string& text) {
@@ -28,19 +30,27 @@ size_t firstLineBreak(const std::string& text) {
 
 }  // namespace
 
-FixedSizeTextGfx::FixedSizeTextGfx(double size) { relativeSize = size; }
+FixedSizeTextGfx::FixedSizeTextGfx(double size) {
+    relativeSize = size;
+}
 
 FixedSizeTextGfx::~FixedSizeTextGfx() = default;
 
-void FixedSizeTextGfx::setText(const std::string& newText) { fullText = newText; }
+void FixedSizeTextGfx::setText(const std::string& newText) {
+    fullText = newText;
+}
 
-std::string FixedSizeTextGfx::getText() const { return fullText; }
+std::string FixedSizeTextGfx::getText() const {
+    return fullText;
+}
 
 uint64_t FixedSizeTextGfx::wrap(double availW, uint64_t maxLines) {
     uint64_t pos = 0;
     uint64_t lines = 1;
     double lineW = 0.0;
-    auto glyphW = [this](uint8_t c) { return static_cast<double>(font->glyphWidth(c) * glyphSize); };
+    auto glyphW = [this](uint8_t c) {
+        return static_cast<double>(font->glyphWidth(c) * glyphSize);
+    };
     while (pos < text.size()) {
         if (lines > maxLines) {
             if (!keepLastLines) {
@@ -50,7 +60,8 @@ uint64_t FixedSizeTextGfx::wrap(double availW, uint64_t maxLines) {
             const size_t lineBreak = firstLineBreak(text);
             // With no break before pos (no line fits at all) nothing can be kept.
             if (lineBreak == std::string::npos || lineBreak >= pos) {
-                text.resize(lineBreak == std::string::npos ? std::min<uint64_t>(pos, text.size()) : 0);
+                text.resize(lineBreak == std::string::npos ? std::min<uint64_t>(pos, text.size())
+                                                           : 0);
                 break;
             }
             text.erase(0, lineBreak + 1);

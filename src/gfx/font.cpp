@@ -22,7 +22,9 @@ ByteArray fontPackDigest;
 namespace {
 
 // White space as isspace sees it in the "C" locale.
-bool isSpace(uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isSpace(uint8_t c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 constexpr uint8_t kColorCode = 1;
 constexpr uint64_t kColorCodeLength = 5;
@@ -87,7 +89,8 @@ int readFontPack(const std::string& path) {
 }  // namespace
 
 void loadFontPack() {
-    const int result = readFontPack(ConfigMgr::getInstance()->getValue(ConfigKey::CONTENT_DIR) + "pack2.zla");
+    const int result =
+        readFontPack(ConfigMgr::getInstance()->getValue(ConfigKey::CONTENT_DIR) + "pack2.zla");
     if (result == kPackUnreadable) {
         std::cerr << "failed to load pack2.zla" << std::endl;
         platform::pauseAndExit(556);
@@ -137,7 +140,9 @@ void Font::initialize() {
     uploaded = true;
 }
 
-void Font::freePixels() { pixels.reset(); }
+void Font::freePixels() {
+    pixels.reset();
+}
 
 const uint8_t* Font::getImageData() const {
     if (!pixels) {

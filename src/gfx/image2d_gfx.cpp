@@ -27,8 +27,8 @@ struct SharedQuadState {
 };
 SharedQuadState shared;
 
-constexpr const char* kRecordNames[8] = {"InBottomLeft", "InRightDir", "InUpDir",    "InSizeRight",
-                                         "InSizeUp",     "InTexCoord", "InUPct",     "InVPct"};
+constexpr const char* kRecordNames[8] = {"InBottomLeft", "InRightDir", "InUpDir", "InSizeRight",
+                                         "InSizeUp",     "InTexCoord", "InUPct",  "InVPct"};
 constexpr GLint kRecordComponents[8] = {3, 3, 3, 1, 1, 2, 1, 1};
 constexpr size_t kRecordOffsets[8] = {
     offsetof(Image2dInstance, bottomLeft), offsetof(Image2dInstance, rightDir),
@@ -46,7 +46,8 @@ void pointRecordAttributes() {
         const auto location = static_cast<GLuint>(shared.record[i]);
         glEnableVertexAttribArray(location);
         glVertexAttribPointer(location, kRecordComponents[i], GL_FLOAT, GL_FALSE,
-                              sizeof(Image2dInstance), reinterpret_cast<const void*>(kRecordOffsets[i]));
+                              sizeof(Image2dInstance),
+                              reinterpret_cast<const void*>(kRecordOffsets[i]));
     }
 }
 
@@ -126,7 +127,8 @@ void Image2dGfx::initialize(uint32_t newTexture) {
         glBindBuffer(GL_ARRAY_BUFFER, shared.quadVbo);
         if (shared.inQuad >= 0) {
             glEnableVertexAttribArray(static_cast<GLuint>(shared.inQuad));
-            glVertexAttribPointer(static_cast<GLuint>(shared.inQuad), 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+            glVertexAttribPointer(static_cast<GLuint>(shared.inQuad), 2, GL_FLOAT, GL_FALSE, 0,
+                                  nullptr);
         }
         glBufferData(GL_ARRAY_BUFFER, sizeof(kUnitQuad), kUnitQuad, GL_STATIC_DRAW);
         glGenBuffers(1, &shared.instanceVbo);
@@ -143,9 +145,13 @@ void Image2dGfx::initialize(uint32_t newTexture) {
     }
 }
 
-void Image2dGfx::setImage(int imageId) { initialize(getImageTexture(imageId)); }
+void Image2dGfx::setImage(int imageId) {
+    initialize(getImageTexture(imageId));
+}
 
-void Image2dGfx::setTexture(int imageId) { texture = getImageTexture(imageId); }
+void Image2dGfx::setTexture(int imageId) {
+    texture = getImageTexture(imageId);
+}
 
 void Image2dGfx::destroyVBOs() {
     glGetError();

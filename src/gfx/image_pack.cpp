@@ -21,7 +21,9 @@ namespace {
 // Written and read on the GL thread only.
 bool allLoadedFlag = false;
 
-void reportError(const std::string& line) { std::cerr << line << std::endl; }
+void reportError(const std::string& line) {
+    std::cerr << line << std::endl;
+}
 
 // Reads one image's size and pixels into rec. The sizes are checked against
 // the texture limit and the bytes left before anything is allocated, so a
@@ -33,8 +35,8 @@ bool readImageRecord(BinaryData& data, ImageData& rec) {
     uint32_t width = 0;
     uint32_t height = 0;
     uint8_t channels = 0;
-    const bool sizesRead = data.readNumber(&width, 4) && data.readNumber(&height, 4) &&
-                           data.readNumber(&channels, 1);
+    const bool sizesRead =
+        data.readNumber(&width, 4) && data.readNumber(&height, 4) && data.readNumber(&channels, 1);
     const uint64_t byteCount = uint64_t{width} * height * channels;
     if (!sizesRead || width > kMaxTextureSide || height > kMaxTextureSide ||
         byteCount > data.bytesLeft()) {
@@ -53,7 +55,9 @@ bool readImageRecord(BinaryData& data, ImageData& rec) {
     return true;
 }
 
-std::string contentDir() { return ConfigMgr::getInstance()->getValue(ConfigKey::CONTENT_DIR); }
+std::string contentDir() {
+    return ConfigMgr::getInstance()->getValue(ConfigKey::CONTENT_DIR);
+}
 
 // Decodes the 509 records of a loaded pack9 into the store, holding the
 // store's lock for the whole decode. A malformed pack prints its line and
@@ -279,7 +283,9 @@ bool isImageLoaded(int id) {
     return imageTable[id].texture != 0;
 }
 
-bool allImagesLoaded() { return allLoadedFlag; }
+bool allImagesLoaded() {
+    return allLoadedFlag;
+}
 
 void freeImages() {
     std::lock_guard<std::mutex> lock(imageTableMutex);

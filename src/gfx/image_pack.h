@@ -18,7 +18,7 @@ struct ImageData {
     uint32_t texture = 0;  // GL texture name, set by upload
     uint32_t width = 0;
     uint32_t height = 0;
-    uint8_t channels = 0;  // 3 = RGB, 4 = RGBA
+    uint8_t channels = 0;               // 3 = RGB, 4 = RGBA
     std::unique_ptr<uint8_t[]> pixels;  // width * height * channels bytes; null once uploaded
 
     // Creates the GL texture from the pixels and releases them (GL thread).

@@ -82,12 +82,13 @@ int defaultFontIndex() {
     return index;
 }
 
-TextGfx::TextGfx(int fontIndex)
-    : font(getFont(fontIndex)), glyphs(new GlyphRecord[kMaxGlyphs]) {}
+TextGfx::TextGfx(int fontIndex) : font(getFont(fontIndex)), glyphs(new GlyphRecord[kMaxGlyphs]) {}
 
 TextGfx::~TextGfx() = default;
 
-void TextGfx::setText(const std::string& newText) { text = newText; }
+void TextGfx::setText(const std::string& newText) {
+    text = newText;
+}
 
 void TextGfx::setAnchor(const Vec3d& position, double width, double height) {
     anchor = position;
@@ -103,7 +104,9 @@ void TextGfx::setAnchorRaised(const Vec3d& position, double width, double height
     anchoredTop = true;
 }
 
-std::string TextGfx::getText() const { return text; }
+std::string TextGfx::getText() const {
+    return text;
+}
 
 void TextGfx::viewDirections(const Camera& camera, Vec3d& r, Vec3d& u) {
     const Vec3d f = camera.target - camera.eye;
@@ -140,9 +143,15 @@ TextGfx::FrameCorners TextGfx::frame(const Camera& camera) const {
     return corners;
 }
 
-Vec3d TextGfx::anchorOrigin(Camera* camera) const { return frame(*camera).a; }
-Vec3d TextGfx::anchorTopLeft(Camera* camera) const { return frame(*camera).b; }
-Vec3d TextGfx::anchorBottomRight(Camera* camera) const { return frame(*camera).c; }
+Vec3d TextGfx::anchorOrigin(Camera* camera) const {
+    return frame(*camera).a;
+}
+Vec3d TextGfx::anchorTopLeft(Camera* camera) const {
+    return frame(*camera).b;
+}
+Vec3d TextGfx::anchorBottomRight(Camera* camera) const {
+    return frame(*camera).c;
+}
 
 void TextGfx::setFont(int index) {
     font = getFont(index);
@@ -151,7 +160,9 @@ void TextGfx::setFont(int index) {
     }
 }
 
-void TextGfx::setSize(double size) { relativeSize = size > 1.0 ? 1.0 : size; }
+void TextGfx::setSize(double size) {
+    relativeSize = size > 1.0 ? 1.0 : size;
+}
 
 void TextGfx::setFixedSize(double size) {
     fixedSize = size;
@@ -218,8 +229,10 @@ void TextGfx::buildGlyphs() {
         glyph.position[1] = static_cast<float>(position.y);
         glyph.position[2] = static_cast<float>(position.z);
         const uint32_t cell = static_cast<uint8_t>(c - font->firstChar);
-        glyph.texCoord[0] = static_cast<float>(cell % font->columns) / static_cast<float>(font->columns);
-        glyph.texCoord[1] = static_cast<float>(cell / font->columns) / static_cast<float>(font->rows);
+        glyph.texCoord[0] =
+            static_cast<float>(cell % font->columns) / static_cast<float>(font->columns);
+        glyph.texCoord[1] =
+            static_cast<float>(cell / font->columns) / static_cast<float>(font->rows);
         glyph.widthPct = font->glyphWidth(c);
         glyph.highlight = highlightStart <= glyphCount && glyphCount <= highlightEnd ? 1.0f : 0.0f;
         for (int k = 0; k < 4; ++k) {
@@ -261,7 +274,8 @@ void TextGfx::initialize() {
         glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
         if (loc.inQuad >= 0) {
             enableAttribute(loc.inQuad);
-            glVertexAttribPointer(static_cast<GLuint>(loc.inQuad), 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+            glVertexAttribPointer(static_cast<GLuint>(loc.inQuad), 2, GL_FLOAT, GL_FALSE, 0,
+                                  nullptr);
         }
         glBufferData(GL_ARRAY_BUFFER, sizeof(kQuadCorners), kQuadCorners, GL_STATIC_DRAW);
         glGenBuffers(1, &glyphVbo);

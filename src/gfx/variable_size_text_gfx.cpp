@@ -9,12 +9,12 @@ namespace {
 // Share of the space left over that goes before the text; unknown codes centre.
 double alignFactor(int32_t code) {
     switch (code) {
-    case 0:
-        return 1.0;
-    case 2:
-        return 0.0;
-    default:
-        return 0.5;
+        case 0:
+            return 1.0;
+        case 2:
+            return 0.0;
+        default:
+            return 0.5;
     }
 }
 

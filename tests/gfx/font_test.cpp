@@ -25,9 +25,9 @@ Font& measuringFont() {
     if (font.cellWidth == 0) {
         font.cellWidth = 10;
         font.widths.fill(1);
-        const std::pair<char, uint8_t> widths[] = {{'a', 5}, {'b', 6}, {'c', 7}, {'d', 8}, {' ', 3},
-                                                   {'-', 4}, {'w', 9}, {'e', 5}, {'l', 2}, {'k', 6},
-                                                   {'n', 6}, {'o', 6}};
+        const std::pair<char, uint8_t> widths[] = {{'a', 5}, {'b', 6}, {'c', 7}, {'d', 8},
+                                                   {' ', 3}, {'-', 4}, {'w', 9}, {'e', 5},
+                                                   {'l', 2}, {'k', 6}, {'n', 6}, {'o', 6}};
         for (const auto& [c, w] : widths) {
             font.widths[static_cast<uint8_t>(c)] = w;
         }
@@ -54,14 +54,17 @@ struct MeasureCase {
     uint64_t length;      // expected length for the length operations
 };
 
-void PrintTo(const MeasureCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MeasureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const MeasureCase kMeasureCases[] = {
     {"LineStopsBeforeTrailingSpaceOfBreak", Op::LineWidth, "ab  \ncd", 0, "ab", 0},
     {"LineFromSecondLine", Op::LineWidth, "ab  \ncd", 5, "cd", 0},
     {"LineAtEndKeepsTrailingSpace", Op::LineWidth, "ab  ", 0, "ab  ", 0},
     {"LineSkipsColourCode", Op::LineWidth, colour(255, 0, 0, 255) + "ab", 0, "ab", 0},
-    {"LineColourCodeBytesAreNotTrimmed", Op::LineWidth, "ab" + colour(32, 32, 32, 32) + "\n", 0, "ab", 0},
+    {"LineColourCodeBytesAreNotTrimmed", Op::LineWidth, "ab" + colour(32, 32, 32, 32) + "\n", 0,
+     "ab", 0},
     {"LineBeyondEnd", Op::LineWidth, "ab", 2, "", 0},
     {"WordEndsAfterHyphen", Op::WordWidth, "well-known", 0, "well-", 0},
     {"WordAtHyphen", Op::WordWidth, "well-known", 4, "-", 0},
@@ -85,18 +88,18 @@ TEST_P(FontMeasure, measuresInCellWidths) {
     const MeasureCase& c = GetParam();
     const Font& font = measuringFont();
     switch (c.op) {
-    case Op::LineWidth:
-        EXPECT_NEAR(widthOf(c.counted), font.lineWidth(c.text, c.pos), 1e-6);
-        break;
-    case Op::WordWidth:
-        EXPECT_NEAR(widthOf(c.counted), font.wordWidth(c.text, c.pos), 1e-6);
-        break;
-    case Op::LineLength:
-        EXPECT_EQ(c.length, font.lineLength(c.text, c.pos));
-        break;
-    case Op::WordLength:
-        EXPECT_EQ(c.length, font.wordLength(c.text, c.pos));
-        break;
+        case Op::LineWidth:
+            EXPECT_NEAR(widthOf(c.counted), font.lineWidth(c.text, c.pos), 1e-6);
+            break;
+        case Op::WordWidth:
+            EXPECT_NEAR(widthOf(c.counted), font.wordWidth(c.text, c.pos), 1e-6);
+            break;
+        case Op::LineLength:
+            EXPECT_EQ(c.length, font.lineLength(c.text, c.pos));
+            break;
+        case Op::WordLength:
+            EXPECT_EQ(c.length, font.wordLength(c.text, c.pos));
+            break;
     }
 }
 
@@ -106,9 +109,10 @@ INSTANTIATE_TEST_SUITE_P(Gfx, FontMeasure, ::testing::ValuesIn(kMeasureCases),
 TEST(FontTable, unknownAndUnloadedFontsAreNull) {
     Font* const saved = fontTable[0].font;
     fontTable[0].font = nullptr;
-    const std::pair<int, const char*> cases[] = {{-1, "error unknown font -1\n"},
-                                                 {3, "error unknown font 3\n"},
-                                                 {0, "error getting font before initialization 0\n"}};
+    const std::pair<int, const char*> cases[] = {
+        {-1, "error unknown font -1\n"},
+        {3, "error unknown font 3\n"},
+        {0, "error getting font before initialization 0\n"}};
     for (const auto& [index, line] : cases) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(nullptr, getFont(index));
@@ -205,20 +209,62 @@ struct BadPackCase {
     bool packEndsInIt = false;
 };
 
-void PrintTo(const BadPackCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadPackCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const BadPackCase kBadPacks[] = {
-    {"CutShortInSecondFont", [](FontSpec f) { f.pixelBytes = 3; return f; }, 1, "error in pack2.zla 1", true},
-    {"SixteenBitsPerPixel", [](FontSpec f) { f.bits = 16; f.pixelBytes = 16; return f; }, 0,
-     "error in pack2.zla 0"},
-    {"ZeroColumns", [](FontSpec f) { f.columns = 0; return f; }, 2, "error in pack2.zla 2"},
-    {"ZeroRows", [](FontSpec f) { f.rows = 0; return f; }, 1, "error in pack2.zla 1"},
-    {"ZeroCellWidth", [](FontSpec f) { f.cellWidth = 0; return f; }, 0, "error in pack2.zla 0"},
-    {"ZeroCellHeight", [](FontSpec f) { f.cellHeight = 0; return f; }, 0, "error in pack2.zla 0"},
-    {"WiderThanAnyTexture", [](FontSpec f) { f.imageWidth = kMaxTextureSide + 1; f.imageHeight = 1; return f; },
+    {"CutShortInSecondFont",
+     [](FontSpec f) {
+         f.pixelBytes = 3;
+         return f;
+     },
+     1, "error in pack2.zla 1", true},
+    {"SixteenBitsPerPixel",
+     [](FontSpec f) {
+         f.bits = 16;
+         f.pixelBytes = 16;
+         return f;
+     },
      0, "error in pack2.zla 0"},
-    {"PixelsBeyondThePack", [](FontSpec f) { f.imageWidth = 4000; f.imageHeight = 4000; return f; }, 2,
-     "error in pack2.zla 2"},
+    {"ZeroColumns",
+     [](FontSpec f) {
+         f.columns = 0;
+         return f;
+     },
+     2, "error in pack2.zla 2"},
+    {"ZeroRows",
+     [](FontSpec f) {
+         f.rows = 0;
+         return f;
+     },
+     1, "error in pack2.zla 1"},
+    {"ZeroCellWidth",
+     [](FontSpec f) {
+         f.cellWidth = 0;
+         return f;
+     },
+     0, "error in pack2.zla 0"},
+    {"ZeroCellHeight",
+     [](FontSpec f) {
+         f.cellHeight = 0;
+         return f;
+     },
+     0, "error in pack2.zla 0"},
+    {"WiderThanAnyTexture",
+     [](FontSpec f) {
+         f.imageWidth = kMaxTextureSide + 1;
+         f.imageHeight = 1;
+         return f;
+     },
+     0, "error in pack2.zla 0"},
+    {"PixelsBeyondThePack",
+     [](FontSpec f) {
+         f.imageWidth = 4000;
+         f.imageHeight = 4000;
+         return f;
+     },
+     2, "error in pack2.zla 2"},
 };
 
 class FontPackFailure : public ::testing::TestWithParam<BadPackCase> {};
@@ -229,8 +275,10 @@ TEST_P(FontPackFailure, endsTheProcessWithTheBadFontPackCode) {
     FontSpec specs[3];
     specs[c.font] = c.change(specs[c.font]);
     const int fontCount = c.packEndsInIt ? c.font + 1 : 3;
-    ASSERT_TRUE(fontPack(specs[0], specs[1], specs[2], fontCount).save(folders.contentDir() + "pack2.zla", true));
-    EXPECT_EXIT(loadFontPack(), ::testing::ExitedWithCode(kBadFontPackExit), std::string("^") + c.line + "\n");
+    ASSERT_TRUE(fontPack(specs[0], specs[1], specs[2], fontCount)
+                    .save(folders.contentDir() + "pack2.zla", true));
+    EXPECT_EXIT(loadFontPack(), ::testing::ExitedWithCode(kBadFontPackExit),
+                std::string("^") + c.line + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Gfx, FontPackFailure, ::testing::ValuesIn(kBadPacks),
@@ -238,7 +286,8 @@ INSTANTIATE_TEST_SUITE_P(Gfx, FontPackFailure, ::testing::ValuesIn(kBadPacks),
 
 TEST(FontPack, aMissingPackEndsTheProcess) {
     PackTestFolders folders;
-    EXPECT_EXIT(loadFontPack(), ::testing::ExitedWithCode(kMissingFontPackExit), "failed to load pack2.zla\n$");
+    EXPECT_EXIT(loadFontPack(), ::testing::ExitedWithCode(kMissingFontPackExit),
+                "failed to load pack2.zla\n$");
 }
 
 TEST(FontPack, theGeneratedPackHoldsThreeDrawableFonts) {

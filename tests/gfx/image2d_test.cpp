@@ -10,7 +10,9 @@
 
 namespace {
 
-Vec3d vec(const float v[3]) { return Vec3d(v[0], v[1], v[2]); }
+Vec3d vec(const float v[3]) {
+    return Vec3d(v[0], v[1], v[2]);
+}
 
 void expectNear(const Vec3d& expected, const Vec3d& actual, double tolerance = 1e-5) {
     EXPECT_NEAR(expected.x, actual.x, tolerance);
@@ -70,8 +72,8 @@ struct RotationCase {
 };
 
 TEST(Image2d, onlyAnglesOfAHundredThousandthTurnTheQuad) {
-    const RotationCase cases[] = {{0.00001, true}, {-0.00001, true}, {0.000005, false}, {0.0, false},
-                                  {M_PI, true}};
+    const RotationCase cases[] = {
+        {0.00001, true}, {-0.00001, true}, {0.000005, false}, {0.0, false}, {M_PI, true}};
     for (const RotationCase& c : cases) {
         Image2dGfx quad;
         quad.setRotation(c.radians);
@@ -133,7 +135,8 @@ TEST_F(Image2dPlacement, cropCutsPlaceAndTextureAlike) {
     Image2dGfx right;
     right.setCropRect(0.5f, 0, 1, 1);
     right.placeOnScreen(camera, 0, 0, 1, 1);
-    const Vec3d middle = vec(whole.instance.bottomLeft) + vec(whole.instance.rightDir) * (whole.instance.sizeRight / 2.0);
+    const Vec3d middle = vec(whole.instance.bottomLeft) +
+                         vec(whole.instance.rightDir) * (whole.instance.sizeRight / 2.0);
     expectNear(middle, vec(right.instance.bottomLeft));
     EXPECT_NEAR(whole.instance.sizeRight / 2, right.instance.sizeRight, 1e-5);
     EXPECT_EQ(0.5f, right.instance.texCoord[0]);

@@ -82,7 +82,9 @@ struct AtlasCase {
     uint32_t rows;
 };
 
-void PrintTo(const AtlasCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AtlasCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ImageAtlas : public ::testing::TestWithParam<AtlasCase> {};
 
@@ -95,7 +97,9 @@ TEST_P(ImageAtlas, neighbouringCellsDifferInColour) {
     const uint32_t cw = atlas.width / c.columns;
     const uint32_t ch = atlas.height / c.rows;
     // A point inside each cell clear of its border and its mark.
-    auto sample = [&](uint32_t col, uint32_t row) { return atlas.at(col * cw + 2, row * ch + cw / 5 + 1); };
+    auto sample = [&](uint32_t col, uint32_t row) {
+        return atlas.at(col * cw + 2, row * ch + cw / 5 + 1);
+    };
     std::set<std::array<uint8_t, 4>> distinct;
     for (uint32_t row = 0; row < c.rows; ++row) {
         for (uint32_t col = 0; col < c.columns; ++col) {

@@ -118,11 +118,15 @@ struct EarlyGlCase {
     const char* error;
 };
 
-void PrintTo(const EarlyGlCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EarlyGlCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const EarlyGlCase kEarlyGlCases[] = {
     {"FiveRecords", {{60, 3}, {61, 4}, {62, 3}, {63, 4}, {64, 3}}, 5, ""},
-    {"SixthRecordIsTrailingData", {{60, 3}, {61, 4}, {62, 3}, {63, 4}, {64, 3}, {65, 3}}, 5,
+    {"SixthRecordIsTrailingData",
+     {{60, 3}, {61, 4}, {62, 3}, {63, 4}, {64, 3}, {65, 3}},
+     5,
      "error unexpected trailing pack7 data: "},
     {"UploadFailureStopsTheLoad", {{60, 4}, {61, 2}, {62, 3}}, 1, "error sending pack7 data: "},
 };
@@ -163,7 +167,8 @@ uint32_t quadrantTexture() {
     rec.width = 2;
     rec.height = 2;
     rec.channels = 4;
-    rec.pixels.reset(new uint8_t[16]{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255});
+    rec.pixels.reset(
+        new uint8_t[16]{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255});
     EXPECT_TRUE(rec.upload());
     EXPECT_EQ(nullptr, rec.pixels);
     return rec.texture;
@@ -188,7 +193,9 @@ struct QuadCase {
     std::vector<Probe> probes;
 };
 
-void PrintTo(const QuadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const QuadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const QuadCase kQuadCases[] = {
     {"WholeView",
@@ -199,7 +206,10 @@ const QuadCase kQuadCases[] = {
          q.setCropRect(0, 0, 0.5f, 1);
          q.placeOnScreen(cam, 0, 0, 1, 1);
      },
-     {{0.25, 0.75, kRed}, {0.25, 0.25, kBlue}, {0.75, 0.75, kBack, false}, {0.75, 0.25, kBack, false}}},
+     {{0.25, 0.75, kRed},
+      {0.25, 0.25, kBlue},
+      {0.75, 0.75, kBack, false},
+      {0.75, 0.25, kBack, false}}},
     {"CropRightHalfStaysInPlace",
      [](Image2dGfx& q, const Camera& cam) {
          q.setCropRect(0.5f, 0, 1, 1);
@@ -217,7 +227,10 @@ const QuadCase kQuadCases[] = {
          q.setRotation(M_PI / 2);
          q.placeOnScreen(cam, 0.21875f, 0, 0.78125f, 1);  // a square in the middle
      },
-     {{0.359375, 0.25, kRed}, {0.359375, 0.75, kGreen}, {0.640625, 0.75, kWhite}, {0.640625, 0.25, kBlue},
+     {{0.359375, 0.25, kRed},
+      {0.359375, 0.75, kGreen},
+      {0.640625, 0.75, kWhite},
+      {0.640625, 0.25, kBlue},
       {0.1, 0.5, kBack, false}}},
     {"TinyAngleDoesNotTurn",
      [](Image2dGfx& q, const Camera& cam) {
@@ -262,11 +275,12 @@ TEST_P(Image2dGl, drawsItsTextureAndWritesItsObjectId) {
         const int y = static_cast<int>(p.y * kHeight);
         const Colour got = target.pixel(x, y);
         for (int k = 0; k < 3; ++k) {
-            EXPECT_NEAR(p.colour[k], got[k], 6) << "at " << p.x << ", " << p.y << " channel " << k
-                                                << " got " << int(got[0]) << " " << int(got[1]) << " "
-                                                << int(got[2]);
+            EXPECT_NEAR(p.colour[k], got[k], 6)
+                << "at " << p.x << ", " << p.y << " channel " << k << " got " << int(got[0]) << " "
+                << int(got[1]) << " " << int(got[2]);
         }
-        const uint32_t expectedId = p.covered ? static_cast<uint32_t>(quad.objId) : ShaderMgr::kNoObjId;
+        const uint32_t expectedId =
+            p.covered ? static_cast<uint32_t>(quad.objId) : ShaderMgr::kNoObjId;
         EXPECT_EQ(expectedId, target.objId(x, y)) << "at " << p.x << ", " << p.y;
     }
     GLuint texture = quad.texture;

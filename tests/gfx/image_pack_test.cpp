@@ -16,7 +16,8 @@
 
 namespace {
 
-void appendImage(BinaryData& pack, uint32_t width, uint32_t height, uint8_t channels, uint8_t fill) {
+void appendImage(BinaryData& pack, uint32_t width, uint32_t height, uint8_t channels,
+                 uint8_t fill) {
     pack.append(width);
     pack.append(height);
     pack.append(channels);
@@ -86,7 +87,9 @@ struct DecodeCase {
     std::string error;  // expected error text without the path ("" for none)
 };
 
-void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 BinaryData withTail(BinaryData pack, const std::vector<uint8_t>& tail) {
     pack.appendBytes(tail.data(), tail.size());
@@ -99,8 +102,8 @@ const DecodeCase kDecodeCases[] = {
      "error initializing pack9, found 508: "},
     {"EmptyPayload", [] { return pack9(0); }, "error initializing pack9, found 0",
      "error initializing pack9, found 0: "},
-    {"TrailingByte", [] { return withTail(pack9(509), {7}); }, "error unexpected trailing pack9 data",
-     "error unexpected trailing pack9 data: "},
+    {"TrailingByte", [] { return withTail(pack9(509), {7}); },
+     "error unexpected trailing pack9 data", "error unexpected trailing pack9 data: "},
     {"PixelsCutShort",
      [] {
          BinaryData p = pack9(3);
@@ -110,7 +113,10 @@ const DecodeCase kDecodeCases[] = {
          return withTail(std::move(p), {1, 2, 3, 4, 5});
      },
      "error initializing pack9 load 3", "error initializing pack9 load: "},
-    {"SizeFieldsCutShort", [] { return withTail(pack9(1), {0, 0, 1}); },
+    {"SizeFieldsCutShort",
+     [] {
+         return withTail(pack9(1), {0, 0, 1});
+     },
      "error initializing pack9 load 1", "error initializing pack9 load: "},
     {"WiderThanAnyTexture",
      [] {
@@ -232,15 +238,19 @@ struct CacheCase {
     const char* errorPrefix;   // expected error text before the content path, or nullptr
 };
 
-void PrintTo(const CacheCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CacheCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const CacheCase kCacheCases[] = {
     {"NoCacheYet", true, CacheState::Absent, 2, true, 2, false, nullptr},
     {"CurrentCacheIsRead", true, CacheState::SameTime, 3, true, 3, false, nullptr},
-    {"ContentNewerBy20UnitsStillUsesCache", true, CacheState::OlderBy20, 3, true, 3, false, nullptr},
+    {"ContentNewerBy20UnitsStillUsesCache", true, CacheState::OlderBy20, 3, true, 3, false,
+     nullptr},
     {"ContentNewerBy21UnitsReplacesCache", true, CacheState::OlderBy21, 2, true, 2, false, nullptr},
     {"MissingContentUsesCache", false, CacheState::SameTime, 3, true, 3, false, nullptr},
-    {"UnreadableCacheIsDeletedAndContentRead", true, CacheState::Unreadable, 2, false, 0, true, nullptr},
+    {"UnreadableCacheIsDeletedAndContentRead", true, CacheState::Unreadable, 2, false, 0, true,
+     nullptr},
     {"BadCacheIsDeletedAndContentRead", true, CacheState::Bad, 2, false, 0, false, nullptr},
     {"BadCacheWithoutContent", false, CacheState::Bad, 3, false, 0, false, "error opening "},
     {"NothingToRead", false, CacheState::Absent, 0, false, 0, false, "error opening "},
@@ -257,22 +267,23 @@ TEST_P(ImagePackCache, choosesBetweenCacheAndContentByFileTime) {
     }
     ASSERT_TRUE(isDirectory(appDataPath()));
     switch (c.cache) {
-    case CacheState::Absent:
-        break;
-    case CacheState::Unreadable: {
-        std::ofstream(cachePath(), std::ios::binary) << "short";
-        setWriteTime(cachePath(), t);
-        break;
-    }
-    case CacheState::Bad:
-        ASSERT_TRUE(pack9(508, 3).save(cachePath(), false));
-        setWriteTime(cachePath(), t);
-        break;
-    default:
-        ASSERT_TRUE(pack9(509, 3).save(cachePath(), false));
-        setWriteTime(cachePath(),
-                     t - (c.cache == CacheState::OlderBy20 ? 20 : c.cache == CacheState::OlderBy21 ? 21 : 0));
-        break;
+        case CacheState::Absent:
+            break;
+        case CacheState::Unreadable: {
+            std::ofstream(cachePath(), std::ios::binary) << "short";
+            setWriteTime(cachePath(), t);
+            break;
+        }
+        case CacheState::Bad:
+            ASSERT_TRUE(pack9(508, 3).save(cachePath(), false));
+            setWriteTime(cachePath(), t);
+            break;
+        default:
+            ASSERT_TRUE(pack9(509, 3).save(cachePath(), false));
+            setWriteTime(cachePath(), t - (c.cache == CacheState::OlderBy20   ? 20
+                                           : c.cache == CacheState::OlderBy21 ? 21
+                                                                              : 0));
+            break;
     }
 
     const std::string err = load();
@@ -287,7 +298,8 @@ TEST_P(ImagePackCache, choosesBetweenCacheAndContentByFileTime) {
         EXPECT_EQ(c.cacheWidthAfter, width);
     }
     EXPECT_EQ(c.cacheLine, hasLine(err, "error opening " + cachePath())) << err;
-    EXPECT_EQ(c.cache == CacheState::Bad, hasLine(err, "error initializing pack9, found 508")) << err;
+    EXPECT_EQ(c.cache == CacheState::Bad, hasLine(err, "error initializing pack9, found 508"))
+        << err;
     if (c.errorPrefix == nullptr) {
         EXPECT_EQ("", imageLoadError.get());
     } else {
@@ -332,11 +344,13 @@ TEST_F(ImagePackTest, publishesProgressAndErrorToAnotherThread) {
 struct EarlyCase {
     const char* name;
     std::function<BinaryData()> build;
-    std::string line;    // "" for none; "{path}" is replaced by the pack's path
-    std::string error;   // "" for none
+    std::string line;   // "" for none; "{path}" is replaced by the pack's path
+    std::string error;  // "" for none
 };
 
-void PrintTo(const EarlyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EarlyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 BinaryData pack7Header(uint16_t id) {
     BinaryData p(7);
@@ -346,11 +360,17 @@ BinaryData pack7Header(uint16_t id) {
 
 const EarlyCase kEarlyCases[] = {
     {"NoRecordsIsFine", [] { return BinaryData(7); }, "", ""},
-    {"IdAbove508", [] { return withTail(pack7Header(509), {0, 0, 0, 1}); }, "error bad pack7 type: {path}",
-     "error bad pack7 type: {path}"},
+    {"IdAbove508",
+     [] {
+         return withTail(pack7Header(509), {0, 0, 0, 1});
+     },
+     "error bad pack7 type: {path}", "error bad pack7 type: {path}"},
     {"IdCutShort", [] { return withTail(BinaryData(7), {1}); }, "error bad pack7 type: {path}",
      "error bad pack7 type: {path}"},
-    {"RecordCutShort", [] { return withTail(pack7Header(5), {0, 0, 0, 2, 0, 0}); },
+    {"RecordCutShort",
+     [] {
+         return withTail(pack7Header(5), {0, 0, 0, 2, 0, 0});
+     },
      "error initializing pack7 load 5", "error initializing pack7 load 5: {path}"},
     {"RecordLargerThanPack",
      [] {

@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
 #include <iostream>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -49,9 +49,15 @@ int countPixels(const OffscreenTarget& target, const Region& r, Pred pred) {
     return n;
 }
 
-bool isWhite(uint8_t r, uint8_t g, uint8_t b) { return r > 200 && g > 200 && b > 200; }
-bool isRed(uint8_t r, uint8_t g, uint8_t b) { return r > 200 && g < 60 && b < 60; }
-bool isBluish(uint8_t r, uint8_t g, uint8_t b) { return b > 100 && r < 80 && b > g; }
+bool isWhite(uint8_t r, uint8_t g, uint8_t b) {
+    return r > 200 && g > 200 && b > 200;
+}
+bool isRed(uint8_t r, uint8_t g, uint8_t b) {
+    return r > 200 && g < 60 && b < 60;
+}
+bool isBluish(uint8_t r, uint8_t g, uint8_t b) {
+    return b > 100 && r < 80 && b > g;
+}
 
 class TextGl : public GlShaderTest {
 protected:
@@ -194,8 +200,8 @@ std::vector<uint8_t> readRows(const OffscreenTarget& target) {
     glReadPixels(0, 0, target.width(), target.height(), GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
     std::vector<uint8_t> topDown(bottomUp.size());
     for (int y = 0; y < target.height(); ++y) {
-        std::copy_n(bottomUp.begin() + std::ptrdiff_t(stride * size_t(target.height() - 1 - y)), stride,
-                    topDown.begin() + std::ptrdiff_t(stride * size_t(y)));
+        std::copy_n(bottomUp.begin() + std::ptrdiff_t(stride * size_t(target.height() - 1 - y)),
+                    stride, topDown.begin() + std::ptrdiff_t(stride * size_t(y)));
     }
     return topDown;
 }
@@ -204,7 +210,8 @@ int changedPixels(const std::vector<uint8_t>& before, const std::vector<uint8_t>
                   double x0, double y0, double x1, double y1) {
     const int height = static_cast<int>(before.size() / 4 / size_t(width));
     int n = 0;
-    for (int y = static_cast<int>((1 - y1) * height); y < static_cast<int>((1 - y0) * height); ++y) {
+    for (int y = static_cast<int>((1 - y1) * height); y < static_cast<int>((1 - y0) * height);
+         ++y) {
         for (int x = static_cast<int>(x0 * width); x < static_cast<int>(x1 * width); ++x) {
             const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 4;
             n += (std::abs(before[i] - after[i]) + std::abs(before[i + 1] - after[i + 1]) +
@@ -272,8 +279,8 @@ TEST_F(TextGl, writesAScreenshotOfTextInAllFontsOverAPanelAndAButton) {
     auto coloured = std::make_unique<VariableSizeTextGfx>();
     coloured->setFont(1);
     coloured->setRect(0.1, 0.27, 0.9, 0.33);
-    coloured->setText("colour " + colorCode(255, 80, 60, 255) + "codes " + colorCode(120, 220, 255, 255) +
-                      "and a highlight");
+    coloured->setText("colour " + colorCode(255, 80, 60, 255) + "codes " +
+                      colorCode(120, 220, 255, 255) + "and a highlight");
     coloured->setHighlight(13, 23);
     coloured->initialize();
     coloured->draw(&view);
@@ -281,7 +288,8 @@ TEST_F(TextGl, writesAScreenshotOfTextInAllFontsOverAPanelAndAButton) {
 
     const std::vector<uint8_t> after = readRows(scene);
     for (const Line& line : lines) {
-        EXPECT_GT(changedPixels(before, after, w, line.x0, line.y0, line.x1, line.y1), 100) << line.text;
+        EXPECT_GT(changedPixels(before, after, w, line.x0, line.y0, line.x1, line.y1), 100)
+            << line.text;
     }
     // The panel's frame is gold at the edge and the panel shows inside.
     const std::array<uint8_t, 4> edge = scene.pixel(1, h / 2);

@@ -12,7 +12,9 @@
 
 namespace {
 
-std::string code(int r, int g, int b, int a) { return colorCode(r, g, b, a); }
+std::string code(int r, int g, int b, int a) {
+    return colorCode(r, g, b, a);
+}
 
 // Fonts whose every glyph is one cell wide (10 of 10 pixels), on a 16 x 8
 // grid from the space on, so widths and cells are easy to reckon.
@@ -48,7 +50,9 @@ void expectNear(const Vec3d& expected, const Vec3d& actual) {
     EXPECT_NEAR(expected.z, actual.z, 1e-5);
 }
 
-Vec3d position(const GlyphRecord& g) { return Vec3d(g.position[0], g.position[1], g.position[2]); }
+Vec3d position(const GlyphRecord& g) {
+    return Vec3d(g.position[0], g.position[1], g.position[2]);
+}
 
 // A text with hand-set layout, for the glyph records alone.
 struct PlainText : FreeTextGfx {
@@ -113,7 +117,9 @@ struct EndCase {
     uint64_t glyphs;
 };
 
-void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EndCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TextEnd : public TextLayoutTest, public ::testing::WithParamInterface<EndCase> {};
 
@@ -220,8 +226,8 @@ struct DefaultFontCase {
 };
 
 TEST_F(TextLayoutTest, startsWithTheDefaultFontOrFontZero) {
-    const DefaultFontCase cases[] = {{"2", 2}, {" 1abc", 1}, {"+1", 1}, {"7", 0},
-                                     {"-1", 0}, {"abc", 0},  {"", 0}};
+    const DefaultFontCase cases[] = {{"2", 2},  {" 1abc", 1}, {"+1", 1}, {"7", 0},
+                                     {"-1", 0}, {"abc", 0},   {"", 0}};
     for (const DefaultFontCase& c : cases) {
         ConfigMgr::getInstance()->setValue(ConfigKey::DEFAULT_FONT, c.value, false);
         testing::internal::CaptureStderr();
@@ -254,7 +260,9 @@ struct AlignCase {
     Vec3d origin;
 };
 
-void PrintTo(const AlignCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AlignCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const AlignCase kAlignCases[] = {
     // Wide rectangle (10 x 2): the height decides, "ab" is 4 wide, 6 to spare.
@@ -312,14 +320,18 @@ struct WrapCase {
     std::string wrapped;
 };
 
-void PrintTo(const WrapCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WrapCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const WrapCase kWrapCases[] = {
     {"WordMovesToNextLine", "hello world", 10, 10, false, "hello \nworld"},
     {"OverflowingSpaceBecomesBreak", "abcdefghij klm", 10, 10, false, "abcdefghij\nklm"},
     {"BreaksAfterHyphen", "well-known", 6, 10, false, "well-\nknown"},
-    {"SplitsLongWord", "abcdefghijklmnopqrstuvwxyzab", 10, 10, false, "abcdefgh-\nijklmnop-\nqrstuvwx-\nyzab"},
-    {"SplitsLongWordAfterText", "ab abcdefghijklmnopq", 10, 10, false, "ab abcde-\nfghijklm-\nnopq"},
+    {"SplitsLongWord", "abcdefghijklmnopqrstuvwxyzab", 10, 10, false,
+     "abcdefgh-\nijklmnop-\nqrstuvwx-\nyzab"},
+    {"SplitsLongWordAfterText", "ab abcdefghijklmnopq", 10, 10, false,
+     "ab abcde-\nfghijklm-\nnopq"},
     {"KeepsFirstLinesThatFit", "a\nb\nc\nd\ne", 10, 3, false, "a\nb\nc\n"},
     {"KeepsLastLinesThatFit", "a\nb\nc\nd\ne", 10, 3, true, "c\nd\ne"},
     {"KeepsLastWrappedLines", "aaaa bbbb cccc", 5, 2, true, "bbbb \ncccc"},
@@ -364,7 +376,9 @@ struct OffsetCase {
     std::vector<float> offsets;
 };
 
-void PrintTo(const OffsetCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OffsetCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const OffsetCase kOffsetCases[] = {
     {"RightEndsEveryLineAtTheEdge", 0, {8.0f, 7.0f}},

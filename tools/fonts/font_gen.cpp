@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr uint32_t kCell = 32;       // cell width and height in pixels
-constexpr uint32_t kGrid = 16;       // columns and rows
+constexpr uint32_t kCell = 32;  // cell width and height in pixels
+constexpr uint32_t kGrid = 16;  // columns and rows
 constexpr uint32_t kImage = kCell * kGrid;
 constexpr uint8_t kFirstChar = 32;   // cell 0 holds the space
 constexpr uint32_t kPixelSize = 24;  // em size the faces are drawn at
@@ -62,9 +62,10 @@ bool renderFace(FT_Library library, const std::string& path, FontImage& out) {
                 if (x >= static_cast<int>(kCell)) {
                     break;
                 }
-                const uint8_t value = bitmap.buffer[row * static_cast<unsigned>(bitmap.pitch) + col];
-                out.pixels[(cellY + static_cast<uint32_t>(y)) * kImage + cellX + static_cast<uint32_t>(x)] =
-                    value;
+                const uint8_t value =
+                    bitmap.buffer[row * static_cast<unsigned>(bitmap.pitch) + col];
+                out.pixels[(cellY + static_cast<uint32_t>(y)) * kImage + cellX +
+                           static_cast<uint32_t>(x)] = value;
             }
         }
         const long advance = (slot->advance.x + 32) >> 6;

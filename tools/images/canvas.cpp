@@ -8,7 +8,9 @@
 
 namespace {
 
-uint8_t clampByte(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+uint8_t clampByte(double v) {
+    return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+}
 
 uint32_t hash(uint32_t x) {
     x ^= x >> 16;
@@ -32,12 +34,33 @@ Rgba hsv(double h, double s, double v, uint8_t alpha) {
     double g = t;
     double b = p;
     switch (static_cast<int>(i) % 6) {
-    case 1: r = q; g = v; b = p; break;
-    case 2: r = p; g = v; b = t; break;
-    case 3: r = p; g = q; b = v; break;
-    case 4: r = t; g = p; b = v; break;
-    case 5: r = v; g = p; b = q; break;
-    default: break;
+        case 1:
+            r = q;
+            g = v;
+            b = p;
+            break;
+        case 2:
+            r = p;
+            g = v;
+            b = t;
+            break;
+        case 3:
+            r = p;
+            g = q;
+            b = v;
+            break;
+        case 4:
+            r = t;
+            g = p;
+            b = v;
+            break;
+        case 5:
+            r = v;
+            g = p;
+            b = q;
+            break;
+        default:
+            break;
     }
     return Rgba{clampByte(r * 255), clampByte(g * 255), clampByte(b * 255), alpha};
 }
@@ -106,15 +129,16 @@ void Canvas::fillRect(int x0, int y0, int x1, int y1, const Rgba& c) {
     }
 }
 
-void Canvas::frame(int x0, int y0, int x1, int y1, int thickness, const Rgba& light, const Rgba& dark) {
+void Canvas::frame(int x0, int y0, int x1, int y1, int thickness, const Rgba& light,
+                   const Rgba& dark) {
     for (int t = 0; t < thickness; ++t) {
         const double k = thickness > 1 ? static_cast<double>(t) / (thickness - 1) : 0.0;
         const Rgba l = mix(light, dark, k * 0.5);
         const Rgba d = mix(dark, light, k * 0.3);
-        fillRect(x0 + t, y0 + t, x1 - t, y0 + t + 1, l);          // top
-        fillRect(x0 + t, y0 + t, x0 + t + 1, y1 - t, l);          // left
-        fillRect(x0 + t, y1 - t - 1, x1 - t, y1 - t, d);          // bottom
-        fillRect(x1 - t - 1, y0 + t, x1 - t, y1 - t, d);          // right
+        fillRect(x0 + t, y0 + t, x1 - t, y0 + t + 1, l);  // top
+        fillRect(x0 + t, y0 + t, x0 + t + 1, y1 - t, l);  // left
+        fillRect(x0 + t, y1 - t - 1, x1 - t, y1 - t, d);  // bottom
+        fillRect(x1 - t - 1, y0 + t, x1 - t, y1 - t, d);  // right
     }
 }
 
@@ -127,7 +151,8 @@ void Canvas::verticalGradient(int x0, int y0, int x1, int y1, const Rgba& top, c
 
 void Canvas::disc(double cx, double cy, double radius, const Rgba& c) {
     for (int y = static_cast<int>(cy - radius - 1); y <= static_cast<int>(cy + radius + 1); ++y) {
-        for (int x = static_cast<int>(cx - radius - 1); x <= static_cast<int>(cx + radius + 1); ++x) {
+        for (int x = static_cast<int>(cx - radius - 1); x <= static_cast<int>(cx + radius + 1);
+             ++x) {
             const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
             const double cover = std::clamp(radius - d + 0.5, 0.0, 1.0);
             if (cover > 0.0) {
@@ -164,10 +189,12 @@ void Canvas::line(double xa, double ya, double xb, double yb, double width, cons
 void Canvas::noise(int x0, int y0, int x1, int y1, int amplitude, uint32_t seed) {
     for (int y = std::max(0, y0); y < std::min<int>(y1, static_cast<int>(h)); ++y) {
         for (int x = std::max(0, x0); x < std::min<int>(x1, static_cast<int>(w)); ++x) {
-            const uint32_t n = hash(seed * 73856093U ^ uint32_t(x) * 19349663U ^ uint32_t(y) * 83492791U);
+            const uint32_t n =
+                hash(seed * 73856093U ^ uint32_t(x) * 19349663U ^ uint32_t(y) * 83492791U);
             const int delta = static_cast<int>(n % uint32_t(2 * amplitude + 1)) - amplitude;
             const Rgba p = get(x, y);
-            set(x, y, Rgba{clampByte(p.r + delta), clampByte(p.g + delta), clampByte(p.b + delta), p.a});
+            set(x, y,
+                Rgba{clampByte(p.r + delta), clampByte(p.g + delta), clampByte(p.b + delta), p.a});
         }
     }
 }

@@ -30,9 +30,15 @@ constexpr int kTerrainCells = 13;
 const Rgba kGold{212, 170, 84, 255};
 const Rgba kDarkGold{110, 78, 30, 255};
 
-bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
-bool contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
-uint8_t channelsOf(const std::string& file) { return contains(file, ".jpg") ? 3 : 4; }
+bool startsWith(const std::string& s, const char* prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
+bool contains(const std::string& s, const char* part) {
+    return s.find(part) != std::string::npos;
+}
+uint8_t channelsOf(const std::string& file) {
+    return contains(file, ".jpg") ? 3 : 4;
+}
 
 // A dialog background: a dark parchment-toned interior tinted per id inside a
 // bevelled gold frame.
@@ -123,10 +129,20 @@ Canvas atlas(int cols, int rows, int cell, uint8_t channels, int seed) {
             const double cy = y0 + cell / 2.0;
             const Rgba mark = shade(base, 0.45);
             switch (index % 4) {
-            case 0: c.disc(cx, cy, cell * 0.22, mark); break;
-            case 1: c.line(x0 + cell * 0.25, y0 + cell * 0.75, x0 + cell * 0.75, y0 + cell * 0.25, 2, mark); break;
-            case 2: c.fillRect(x0 + cell / 3, y0 + cell / 3, x0 + 2 * cell / 3, y0 + 2 * cell / 3, mark); break;
-            default: c.line(x0 + cell * 0.25, cy, x0 + cell * 0.75, cy, 3, mark); break;
+                case 0:
+                    c.disc(cx, cy, cell * 0.22, mark);
+                    break;
+                case 1:
+                    c.line(x0 + cell * 0.25, y0 + cell * 0.75, x0 + cell * 0.75, y0 + cell * 0.25,
+                           2, mark);
+                    break;
+                case 2:
+                    c.fillRect(x0 + cell / 3, y0 + cell / 3, x0 + 2 * cell / 3, y0 + 2 * cell / 3,
+                               mark);
+                    break;
+                default:
+                    c.line(x0 + cell * 0.25, cy, x0 + cell * 0.75, cy, 3, mark);
+                    break;
             }
         }
     }
@@ -139,7 +155,8 @@ Canvas terrain(uint8_t channels) {
     for (int r = 0; r < kTerrainCells; ++r) {
         for (int col = 0; col < kTerrainCells; ++col) {
             const int index = r * kTerrainCells + col;
-            c.fillRect(col * cell, r * cell, (col + 1) * cell, (r + 1) * cell, indexColor(index + 7));
+            c.fillRect(col * cell, r * cell, (col + 1) * cell, (r + 1) * cell,
+                       indexColor(index + 7));
             c.noise(col * cell, r * cell, (col + 1) * cell, (r + 1) * cell, 10, uint32_t(index));
         }
     }
@@ -228,7 +245,8 @@ Canvas mapImage(int id, uint8_t channels) {
     const double phase = id * 0.7;
     for (int y = 0; y < size; ++y) {
         const double river = size / 2.0 + 50 * std::sin(y * 0.025 + phase);
-        c.fillRect(static_cast<int>(river) - 8, y, static_cast<int>(river) + 8, y + 1, Rgba{50, 90, 160, 255});
+        c.fillRect(static_cast<int>(river) - 8, y, static_cast<int>(river) + 8, y + 1,
+                   Rgba{50, 90, 160, 255});
     }
     c.line(0, size * 0.3, size, size * 0.6, 4, Rgba{150, 120, 80, 255});
     c.frame(0, 0, size, size, 3, kGold, kDarkGold);
@@ -250,11 +268,19 @@ Canvas skin(int id, uint8_t channels) {
 }
 
 bool isEffectName(const std::string& f) {
-    static const char* const prefixes[] = {
-        "Effect", "Aura", "Center_", "Circle_", "Smoke", "smoke", "sparkle", "spike_effect", "Stamp_",
-        "ToonExplosion", "cast_star", "celebrate_burst", "illusion", "inhibition_casting",
-        "cancellation", "defense_shield", "energy_ball", "magic_ball", "raindrop", "dirt_",
-        "berzerk_tile", "armor_break", "pfm", "question_mark", "test_rect", "korean"};
+    static const char* const prefixes[] = {"Effect",       "Aura",
+                                           "Center_",      "Circle_",
+                                           "Smoke",        "smoke",
+                                           "sparkle",      "spike_effect",
+                                           "Stamp_",       "ToonExplosion",
+                                           "cast_star",    "celebrate_burst",
+                                           "illusion",     "inhibition_casting",
+                                           "cancellation", "defense_shield",
+                                           "energy_ball",  "magic_ball",
+                                           "raindrop",     "dirt_",
+                                           "berzerk_tile", "armor_break",
+                                           "pfm",          "question_mark",
+                                           "test_rect",    "korean"};
     for (const char* p : prefixes) {
         if (startsWith(f, p)) {
             return true;
@@ -270,17 +296,30 @@ Canvas makeImage(int id, const std::string& logoFace) {
         return Canvas(4, 4, 4, Rgba{0, 0, 0, 0});
     }
     switch (id) {
-    case 304: return sliderThumb(channels);
-    case 307: return upArrow();
-    case 319: return label();
-    case 332: return intro();
-    case 354: return button();
-    case 427: return logo(logoFace);
-    case 325: return atlas(kItemColumns, kItemRows, 24, 4, 0);
-    case 276: case 355: case 356: return atlas(kItemColumns, kItemRows, 16, 4, id);
-    case 503: return terrain(channels);
-    case 504: return terrainNormals(channels);
-    default: break;
+        case 304:
+            return sliderThumb(channels);
+        case 307:
+            return upArrow();
+        case 319:
+            return label();
+        case 332:
+            return intro();
+        case 354:
+            return button();
+        case 427:
+            return logo(logoFace);
+        case 325:
+            return atlas(kItemColumns, kItemRows, 24, 4, 0);
+        case 276:
+        case 355:
+        case 356:
+            return atlas(kItemColumns, kItemRows, 16, 4, id);
+        case 503:
+            return terrain(channels);
+        case 504:
+            return terrainNormals(channels);
+        default:
+            break;
     }
     if (startsWith(file, "dialog_") || startsWith(file, "character_")) {
         return panel(id, channels);

@@ -49,17 +49,18 @@ bool writePng(const std::string& path, uint32_t width, uint32_t height, uint8_t 
     std::vector<uint8_t> header;
     putBig32(header, width);
     putBig32(header, height);
-    header.push_back(8);                        // bit depth
-    header.push_back(channels == 4 ? 6 : 2);    // colour type: RGBA or RGB
-    header.push_back(0);                        // deflate
-    header.push_back(0);                        // adaptive filtering
-    header.push_back(0);                        // no interlace
+    header.push_back(8);                      // bit depth
+    header.push_back(channels == 4 ? 6 : 2);  // colour type: RGBA or RGB
+    header.push_back(0);                      // deflate
+    header.push_back(0);                      // adaptive filtering
+    header.push_back(0);                      // no interlace
 
     std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     putChunk(file, "IHDR", header);
     putChunk(file, "IDAT", packed);
     putChunk(file, "IEND", {});
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    out.write(reinterpret_cast<const char*>(file.data()),
+              static_cast<std::streamsize>(file.size()));
     return static_cast<bool>(out);
 }
