@@ -78,7 +78,7 @@ void InitialScreen::build() {
     std::snprintf(version, sizeof version, "Client v%u.%u.%u", kClientVersionMajor,
                   kClientVersionMinor, kClientVersionPatch);
     versionLabel->setText(version);
-    statusLabel->setText(notice.empty() ? "Loading..." : notice);
+    statusLabel->setText(notice.empty() ? kLoadingText : notice);
     exitButton->setText("Exit");
 
     Screen::build();
@@ -139,6 +139,8 @@ void InitialScreen::statusStep() {
         }
     } else if (versionSocket != kNoNetHandle) {
         statusLabel->setText(kCheckingText);
+    } else if (subScreens.empty()) {
+        statusLabel->setText(kLoadingText);
     }
 }
 

@@ -36,6 +36,7 @@ public:
     // the login server when connectFirst is set. Fire and forget.
     void sendReport(bool loadedFlag, const std::string& text, bool connectFirst);
 
+    static constexpr const char* kLoadingText = "Loading...";
     // The status label's text while the update check waits for its reply.
     static constexpr const char* kCheckingText = "Checking for updates...";
     static constexpr const char* kUpdateAvailableText = "An update is available";
