@@ -21,13 +21,21 @@ run_suite() {
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_suite build
 
-# The sanitizer pass is skipped when the first pass used more than its share
-# of the time budget (EQ_TEST_BUDGET seconds for the whole command).
+# The later passes run only while the time budget (EQ_TEST_BUDGET seconds for
+# the whole command) leaves room for them.
 budget=${EQ_TEST_BUDGET:-2700}
-elapsed=$(( $(date +%s) - start ))
-if [ "${EQ_SKIP_ASAN:-0}" != 1 ] && [ $(( elapsed * 3 )) -lt "$budget" ]; then
+elapsed() { echo $(( $(date +%s) - start )); }
+
+# The network decoders' fuzz targets, a short run each.
+if [ "${EQ_SKIP_FUZZ:-0}" != 1 ] && [ $(( $(elapsed) * 2 )) -lt "$budget" ]; then
+  bash scripts/fuzz.sh "${EQ_FUZZ_SECONDS:-60}"
+else
+  echo "fuzz pass skipped ($(elapsed)s of ${budget}s used)"
+fi
+
+if [ "${EQ_SKIP_ASAN:-0}" != 1 ] && [ $(( $(elapsed) * 5 / 2 )) -lt "$budget" ]; then
   bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DEQ_SANITIZE=address -DEQ_BENCH=OFF
   ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 run_suite build-asan
 else
-  echo "sanitizer pass skipped (first pass took ${elapsed}s of ${budget}s)"
+  echo "sanitizer pass skipped ($(elapsed)s of ${budget}s used)"
 fi
