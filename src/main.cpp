@@ -11,6 +11,8 @@
 #include "gfx/camera.h"
 #include "gfx/font.h"
 #include "gfx/gl_window.h"
+#include "gfx/image_pack.h"
+#include "gfx/shader_mgr.h"
 #include "net/socket_log.h"
 #include "platform/instance_lock.h"
 
@@ -44,6 +46,13 @@ int windowSide(ConfigKey key, int minimum) {
 
 }  // namespace
 
+// Gives back the shader programs and the image textures while the context is
+// still current; the process end frees them otherwise.
+void cleanupGraphics() {
+    ShaderMgr::instance()->releaseGl();
+    freeImages();
+}
+
 int main() {
     loadFontPack();
     socketPrints = ConfigMgr::getInstance()->getFlag(ConfigKey::CLIENT_SOCKET_PRINTS);
@@ -56,8 +65,8 @@ int main() {
         std::cerr << "failed to initialize window" << std::endl;
         return 0;
     }
-    std::cout << "Using GL version " << reinterpret_cast<const char*>(glGetString(GL_VERSION))
-              << std::endl;
+    const auto* glVersion = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    std::cout << "Using GL version " << (glVersion != nullptr ? glVersion : "") << std::endl;
     mainWindow->setClearColor(Vec3d(0, 0, 0));
 
     initialScreen = new InitialScreen(&mainCamera, mainWindow);

@@ -175,4 +175,6 @@ void InitialScreen::onButtonClicked(LabelGfx* widget) {
     }
 }
 
-bool InitialScreen::onEnterPressed() { return false; }
+bool InitialScreen::onEnterPressed() {
+    return false;
+}

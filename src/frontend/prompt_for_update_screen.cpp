@@ -48,7 +48,9 @@ void PromptForUpdateScreen::build() {
     cancelButton.setText("Cancel");
 }
 
-bool PromptForUpdateScreen::isFinished() { return declined; }
+bool PromptForUpdateScreen::isFinished() {
+    return declined;
+}
 
 void PromptForUpdateScreen::onEnter() {
     Screen::onEnter();

@@ -5,8 +5,7 @@
 #include <iostream>
 #include <system_error>
 
-UpdaterBatchResult writeUpdaterBatch(const std::string& batchPath,
-                                     const std::string& programPath) {
+UpdaterBatchResult writeUpdaterBatch(const std::string& batchPath, const std::string& programPath) {
     // Opened before the path is checked: a failed hand-off leaves no stale
     // batch from an earlier attempt behind.
     std::ofstream batch(batchPath, std::ios::out | std::ios::trunc | std::ios::binary);

@@ -98,8 +98,7 @@ const std::string& webHostName() {
 }
 
 std::string versionRequestText(const std::string& host) {
-    return "GET /downloads/version.txt HTTP/1.1\r\nHost: " + host +
-           "\r\nConnection: close\r\n\r\n";
+    return "GET /downloads/version.txt HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n";
 }
 
 std::optional<PublishedVersion> findVersionInReply(const std::string& reply) {

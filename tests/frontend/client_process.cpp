@@ -124,8 +124,12 @@ std::optional<int> ClientProcess::waitForExit(double seconds) {
     }
 }
 
-std::string ClientProcess::out() const { return readAll(outPath_); }
-std::string ClientProcess::err() const { return readAll(errPath_); }
+std::string ClientProcess::out() const {
+    return readAll(outPath_);
+}
+std::string ClientProcess::err() const {
+    return readAll(errPath_);
+}
 
 bool ClientProcess::waitForOutput(const std::string& text, double seconds) const {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -172,7 +176,8 @@ std::optional<WindowPicture> captureWindow(unsigned long window) {
             const int bs = channelShift(image->blue_mask);
             for (uint32_t y = 0; y < p.height; ++y) {
                 for (uint32_t x = 0; x < p.width; ++x) {
-                    const unsigned long v = XGetPixel(image, static_cast<int>(x), static_cast<int>(y));
+                    const unsigned long v =
+                        XGetPixel(image, static_cast<int>(x), static_cast<int>(y));
                     uint8_t* rgb = p.rgb.data() + (static_cast<size_t>(y) * p.width + x) * 3;
                     rgb[0] = static_cast<uint8_t>((v & image->red_mask) >> rs);
                     rgb[1] = static_cast<uint8_t>((v & image->green_mask) >> gs);
@@ -189,8 +194,8 @@ std::optional<WindowPicture> captureWindow(unsigned long window) {
 
 bool clickInWindow(unsigned long window, int x, int y) {
     const std::string id = std::to_string(window);
-    const std::string move = "xdotool mousemove --window " + id + " " + std::to_string(x) + " " +
-                             std::to_string(y);
+    const std::string move =
+        "xdotool mousemove --window " + id + " " + std::to_string(x) + " " + std::to_string(y);
     if (std::system(move.c_str()) != 0) {
         return false;
     }

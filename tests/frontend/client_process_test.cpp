@@ -21,16 +21,22 @@ bool hasLine(const std::string& text, const std::string& line) {
 
 // The Exit button's centre in a window of the given size: the button spans
 // x 0.6 to 0.9 and y 0.4 to 0.48 of the window, y counted upward.
-int exitX(uint32_t width) { return static_cast<int>(0.75 * width); }
-int exitY(uint32_t height) { return static_cast<int>((1.0 - 0.44) * height); }
+int exitX(uint32_t width) {
+    return static_cast<int>(0.75 * width);
+}
+int exitY(uint32_t height) {
+    return static_cast<int>((1.0 - 0.44) * height);
+}
 
 // Pixels of the notice's bright red text inside the notice label (x 0.1 to
 // 0.8, y 0.5 to 0.9 upward), and whether the body of the Exit button left of
 // its caption is the button's dark red.
 size_t noticeTextPixels(const WindowPicture& p) {
     size_t count = 0;
-    for (auto y = static_cast<uint32_t>(0.1 * p.height); y < static_cast<uint32_t>(0.5 * p.height); ++y) {
-        for (auto x = static_cast<uint32_t>(0.1 * p.width); x < static_cast<uint32_t>(0.8 * p.width); ++x) {
+    for (auto y = static_cast<uint32_t>(0.1 * p.height); y < static_cast<uint32_t>(0.5 * p.height);
+         ++y) {
+        for (auto x = static_cast<uint32_t>(0.1 * p.width);
+             x < static_cast<uint32_t>(0.8 * p.width); ++x) {
             const uint8_t* c = p.at(x, y);
             count += c[0] > 200 && c[1] < 60 && c[2] < 60 ? 1 : 0;
         }
@@ -39,7 +45,8 @@ size_t noticeTextPixels(const WindowPicture& p) {
 }
 
 bool showsExitButton(const WindowPicture& p) {
-    const uint8_t* c = p.at(static_cast<uint32_t>(0.62 * p.width), static_cast<uint32_t>(0.56 * p.height));
+    const uint8_t* c =
+        p.at(static_cast<uint32_t>(0.62 * p.width), static_cast<uint32_t>(0.56 * p.height));
     return c[0] > 60 && c[1] < 30 && c[2] < 30;
 }
 

@@ -55,7 +55,9 @@ HttpStub::~HttpStub() {
     }
 }
 
-std::string HttpStub::request() const { return done_ ? request_ : std::string(); }
+std::string HttpStub::request() const {
+    return done_ ? request_ : std::string();
+}
 
 std::string HttpStub::versionReply(const std::string& body) {
     return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +

@@ -22,8 +22,8 @@ TEST(InitLoadMsg, packsVersionsTextLoadedByteAndSteamIdInWireOrder) {
     const InitLoadMsg report(true, 2, 6, 7, "GAME OVER", 0x0102030405060708ull);
     const BinaryData record = report.pack();
     EXPECT_EQ(record.getType(), 205u);
-    std::vector<uint8_t> expected = {0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 6,
-                                     0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 9};
+    std::vector<uint8_t> expected = {0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0,
+                                     0, 6, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 9};
     const std::string text = "GAME OVER";
     expected.insert(expected.end(), text.begin(), text.end());
     expected.push_back(1);
@@ -34,7 +34,8 @@ TEST(InitLoadMsg, packsVersionsTextLoadedByteAndSteamIdInWireOrder) {
 }
 
 TEST(InitLoadMsg, roundTripsEveryField) {
-    const InitLoadMsg sent(false, 2, 6, 7, "Only 1 client can be run at a time", 76561197960265728ull);
+    const InitLoadMsg sent(false, 2, 6, 7, "Only 1 client can be run at a time",
+                           76561197960265728ull);
     BinaryData record = sent.pack();
     InitLoadMsg got;
     ASSERT_TRUE(got.unpack(record));

@@ -58,7 +58,8 @@ protected:
             return true;
         }();
         ASSERT_TRUE(fontsLoaded);
-        config()->setValue(ConfigKey::LOGIN_SERVER_INIT_PORT, std::to_string(listener.port()), false);
+        config()->setValue(ConfigKey::LOGIN_SERVER_INIT_PORT, std::to_string(listener.port()),
+                           false);
         InitialScreen::startReportPending = true;
         InitialScreen::noticeReported = false;
         InitialScreen::failureReported = false;
