@@ -60,7 +60,12 @@ PlatformWindow::OpenResult PlatformWindow::open(const std::string& title, int cl
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BUFFER_SIZE, std::max(colorBits, 0));
+    // The requested depth is a floor; the window gets at least 8 bits per
+    // channel, as the scene it shows has.
+    SDL_GL_SetAttribute(SDL_GL_BUFFER_SIZE, std::max(colorBits, 24));
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     // The window itself is never multisampled: the scene is drawn off screen
     // and only copied into it.
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
