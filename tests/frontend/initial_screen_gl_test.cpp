@@ -174,12 +174,20 @@ TEST_F(InitialScreenTest, noticeModeReportsTheNoticeOnceAndNeverReadsTheReply) {
     ASSERT_TRUE(stub.listening());
     screen.notice = "GAME OVER";
     screen.build();
+    // Buttons that loading would have made stay hidden under a notice.
+    ButtonGfx login(&camera, &window, 354);
+    ButtonGfx createAccount(&camera, &window, 354);
+    screen.loginButton = &login;
+    screen.createAccountButton = &createAccount;
     for (int frame = 0; frame < 30; ++frame) {
         screen.update();
     }
     EXPECT_EQ(screen.statusLabel->getText(), "GAME OVER");
     EXPECT_FALSE(screen.statusLabel->hidden);
     EXPECT_FALSE(screen.exitButton->hidden);
+    EXPECT_TRUE(login.hidden);
+    EXPECT_TRUE(createAccount.hidden);
+    EXPECT_FALSE(screen.onEnterPressed());
     EXPECT_TRUE(screen.subScreens.empty()) << "a required update never opens over a notice";
     const std::vector<InitLoadMsg> sent = reports(0.5);
     ASSERT_EQ(sent.size(), 1u);
