@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "core/timer.h"
+#include "gfx/camera.h"
 #include "gfx/light_mgr.h"
 #include "gfx/shader_mgr.h"
 #include "support/gl/gl_test_env.h"
@@ -160,6 +162,18 @@ TEST_F(ShaderMgrGl, lightsUploadThirtyEntriesIntoEveryLitProgram) {
         EXPECT_EQ(diffuse[0], 0.5f) << num;
     }
     lights->removeLight(extra);
+}
+
+TEST_F(ShaderMgrGl, cameraScissorCoversTheViewportFractionsPlusTheOffset) {
+    Timer clock;
+    Camera cam(&clock, 0.0, 0.0, 10.0);
+    cam.setScissor(0.0, 0.0, 1.0, 1.0, 0, 0);
+    GLint box[4] = {};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    EXPECT_EQ(std::vector<GLint>(box, box + 4), (std::vector<GLint>{0, 0, 1386, 780}));
+    cam.setScissor(0.25, 0.5, 0.75, 1.0, 10, 20);
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    EXPECT_EQ(std::vector<GLint>(box, box + 4), (std::vector<GLint>{356, 410, 693, 390}));
 }
 
 }  // namespace
