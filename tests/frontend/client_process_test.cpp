@@ -115,6 +115,8 @@ TEST_F(Client, secondClientShowsTheOneClientNoticeAndLeavesTheLockToTheFirst) {
     const auto firstReport = listener.waitForOne(kStartSeconds);
     ASSERT_TRUE(firstReport.has_value()) << first.err();
 
+    ASSERT_TRUE(lockHeld()) << "the first client holds the lock once it reports";
+
     ClientProcess second(layout, "second");
     const auto secondDatagram = listener.waitForOne(kStartSeconds);
     ASSERT_TRUE(secondDatagram.has_value()) << second.err();
