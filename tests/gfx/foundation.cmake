@@ -41,4 +41,5 @@ eq_test(gfx_run_loop_gl_tests
     ${CMAKE_CURRENT_LIST_DIR}/isolated_app_data.cpp
     ${CMAKE_CURRENT_LIST_DIR}/run_loop_gl_test.cpp
   DEPS eq_test_gl eq_gfx eq_platform_steam
-  PACKS pack1.zla)
+  PACKS pack1.zla
+  PROPERTIES RUN_SERIAL TRUE)
