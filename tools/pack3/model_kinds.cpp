@@ -118,32 +118,32 @@ const Vec3d kZ(0, 0, 1);
 
 // --- skeletons --------------------------------------------------------------
 
-struct BoneSpec {
+struct BoneLayout {
     Vec3d joint;  // bind position in model space
-    int parent;   // index of the parent spec, -1 for the root
+    int parent;   // index of the parent layout, -1 for the root
 };
 
-// Bones in spec order: bone key i + 1, bone id i, channel key i + 1.
-void buildSkeleton(SkeletalModel& model, const std::vector<BoneSpec>& specs) {
+// Bones in layout order: bone key i + 1, bone id i, channel key i + 1.
+void buildSkeleton(SkeletalModel& model, const std::vector<BoneLayout>& layouts) {
     Skeleton& skeleton = model.getSkeleton();
     std::vector<Bone*> bones;
-    for (size_t i = 0; i < specs.size(); ++i) {
-        const BoneSpec& spec = specs[i];
-        Bone* parent = spec.parent >= 0 ? bones[static_cast<size_t>(spec.parent)] : nullptr;
+    for (size_t i = 0; i < layouts.size(); ++i) {
+        const BoneLayout& layout = layouts[i];
+        Bone* parent = layout.parent >= 0 ? bones[static_cast<size_t>(layout.parent)] : nullptr;
         Bone* bone = skeleton.addBone(parent);
         bone->boneId = static_cast<int32_t>(i);
         bone->channelKey = static_cast<int64_t>(i + 1);
         const Vec3d parentJoint =
-            spec.parent >= 0 ? specs[static_cast<size_t>(spec.parent)].joint : Vec3d();
-        bone->localMatrix = translationMatrix(spec.joint - parentJoint);
+            layout.parent >= 0 ? layouts[static_cast<size_t>(layout.parent)].joint : Vec3d();
+        bone->localMatrix = translationMatrix(layout.joint - parentJoint);
         bones.push_back(bone);
     }
 }
 
 // Offset of every bone: back from its bind place to the bone's own frame.
-void setOffsets(BoneMesh& mesh, const std::vector<BoneSpec>& specs) {
-    for (size_t i = 0; i < specs.size(); ++i) {
-        mesh.setOffsetMatrix(static_cast<int>(i), translationMatrix(specs[i].joint.negated()));
+void setOffsets(BoneMesh& mesh, const std::vector<BoneLayout>& layouts) {
+    for (size_t i = 0; i < layouts.size(); ++i) {
+        mesh.setOffsetMatrix(static_cast<int>(i), translationMatrix(layouts[i].joint.negated()));
     }
 }
 
@@ -155,16 +155,16 @@ struct Pose {
     std::vector<std::pair<double, double>> degreesAt;  // (time, degrees)
 };
 
-Animation* addAnimation(SkeletalModel& model, const std::vector<BoneSpec>& specs, const char* name,
+Animation* addAnimation(SkeletalModel& model, const std::vector<BoneLayout>& layouts, const char* name,
                         const std::vector<Pose>& poses, double duration) {
     Animation* animation = model.addAnimation();
     animation->setName(name);
     for (const Pose& pose : poses) {
         const auto key = static_cast<uint64_t>(pose.bone + 1);
-        const BoneSpec& spec = specs[static_cast<size_t>(pose.bone)];
+        const BoneLayout& layout = layouts[static_cast<size_t>(pose.bone)];
         const Vec3d parentJoint =
-            spec.parent >= 0 ? specs[static_cast<size_t>(spec.parent)].joint : Vec3d();
-        animation->addPositionKey(key, 0.0, spec.joint - parentJoint);
+            layout.parent >= 0 ? layouts[static_cast<size_t>(layout.parent)].joint : Vec3d();
+        animation->addPositionKey(key, 0.0, layout.joint - parentJoint);
         for (const auto& [time, degrees] : pose.degreesAt) {
             animation->addRotationKey(key, time, axisAngle(pose.axis, degrees));
         }
@@ -185,7 +185,7 @@ void mapTypes(SkeletalModel& model, const std::array<uint16_t, kCharAnimTypeCoun
 
 enum HumanBone { kHips, kChest, kHead, kArmL, kArmR, kLegL, kLegR };
 
-std::vector<BoneSpec> humanBones(double s) {
+std::vector<BoneLayout> humanBones(double s) {
     return {{Vec3d(0, 0.95, 0) * s, -1},        {Vec3d(0, 1.3, 0) * s, kHips},
             {Vec3d(0, 1.55, 0) * s, kChest},    {Vec3d(0.26, 1.5, 0) * s, kChest},
             {Vec3d(-0.26, 1.5, 0) * s, kChest}, {Vec3d(0.1, 0.95, 0) * s, kHips},
@@ -225,7 +225,7 @@ void humanBody(ShapeBuilder& b, double s, bool female, int detail) {
     }
 }
 
-void humanAnimations(SkeletalModel& model, const std::vector<BoneSpec>& bones) {
+void humanAnimations(SkeletalModel& model, const std::vector<BoneLayout>& bones) {
     addAnimation(model, bones, "idle",
                  {{kChest, kY, {{0, -4}, {1, 4}, {2, -4}}}, {kHead, kX, {{0, 0}, {1, 6}, {2, 0}}}},
                  2.0);
@@ -257,7 +257,7 @@ void humanAnimations(SkeletalModel& model, const std::vector<BoneSpec>& bones) {
     mapTypes(model, {0, 0, 7, 1, 1, 1, 1, 2, 2, 4, 4, 6, 3, 4, 5});
 }
 
-void humanAttachPoints(SkeletalModel& model, const std::vector<BoneSpec>& bones) {
+void humanAttachPoints(SkeletalModel& model, const std::vector<BoneLayout>& bones) {
     // 0 right hand, 1 left hand, 2 head, 3 back; the rest carry worn pieces
     // at the hips, in model space.
     const std::array<std::pair<int, Vec3d>, 4> hands{{{kArmR, Vec3d(0, -0.55, 0.05)},
@@ -277,7 +277,7 @@ void humanAttachPoints(SkeletalModel& model, const std::vector<BoneSpec>& bones)
 Model* humanoid(const std::string& name, double s, bool female, int detail, const Colour& colour,
                 int32_t image) {
     auto* model = new SkeletalModel(true);
-    const std::vector<BoneSpec> bones = humanBones(s);
+    const std::vector<BoneLayout> bones = humanBones(s);
     buildSkeleton(*model, bones);
     ShapeBuilder body;
     humanBody(body, s, female, detail);
@@ -301,7 +301,7 @@ enum BeastBone { kBody, kBeastHead, kLegFL, kLegFR, kLegBL, kLegBR, kTail };
 
 Model* beast(const std::string& name, double s, const Colour& colour, int32_t image) {
     auto* model = new SkeletalModel(true);
-    const std::vector<BoneSpec> bones{
+    const std::vector<BoneLayout> bones{
         {Vec3d(0, 0.6, 0) * s, -1},          {Vec3d(0, 0.75, 0.5) * s, kBody},
         {Vec3d(0.2, 0.5, 0.35) * s, kBody},  {Vec3d(-0.2, 0.5, 0.35) * s, kBody},
         {Vec3d(0.2, 0.5, -0.35) * s, kBody}, {Vec3d(-0.2, 0.5, -0.35) * s, kBody},
@@ -348,7 +348,7 @@ Model* beast(const std::string& name, double s, const Colour& colour, int32_t im
 
 Model* worm(const std::string& name, double s, const Colour& colour, int32_t image) {
     auto* model = new SkeletalModel(true);
-    const std::vector<BoneSpec> bones{{Vec3d(0, 0, 0), -1},
+    const std::vector<BoneLayout> bones{{Vec3d(0, 0, 0), -1},
                                       {Vec3d(0, 0.6, 0) * s, 0},
                                       {Vec3d(0, 1.2, 0) * s, 1},
                                       {Vec3d(0, 1.8, 0) * s, 2}};
@@ -393,7 +393,7 @@ Model* worm(const std::string& name, double s, const Colour& colour, int32_t ima
 Model* wornPiece(const std::string& name, int32_t image, int detail) {
     const bool female = startsWith(name, "w_");
     const double s = 1.0;
-    const std::vector<BoneSpec> bones = humanBones(s);
+    const std::vector<BoneLayout> bones = humanBones(s);
     ShapeBuilder b;
     const int seg = detail > 1 ? 10 : 5;
     const double grow = 0.02;
