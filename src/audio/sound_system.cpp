@@ -81,21 +81,19 @@ void SoundSystem::forgetMusicVoice(VoiceHandle voice) {
 }
 
 void SoundSystem::setLoadError(const std::string& text) {
-    std::lock_guard lock(publishMutex_);
-    loadError_ = text;
+    loadError_.set(text);
 }
 
 std::string SoundSystem::loadError() const {
-    std::lock_guard lock(publishMutex_);
-    return loadError_;
+    return loadError_.get();
 }
 
 void SoundSystem::setPackDigest(const ByteArray& digest) {
-    std::lock_guard lock(publishMutex_);
+    std::lock_guard lock(digestMutex_);
     packDigest_ = digest;
 }
 
 ByteArray SoundSystem::packDigest() const {
-    std::lock_guard lock(publishMutex_);
+    std::lock_guard lock(digestMutex_);
     return packDigest_;
 }

@@ -11,6 +11,7 @@
 #include "audio/sound_pack_record.h"
 #include "audio/sound_table.h"
 #include "core/byte_array.h"
+#include "core/locked_text.h"
 #include "platform/audio/audio_engine.h"
 
 // The process-wide sound state behind Sound and the sound pack loaders: the
@@ -69,7 +70,7 @@ private:
     std::mutex sourcesMutex_;
     std::unique_ptr<Sources> sourcesStorage_;
     std::atomic<Sources*> sources_{nullptr};
-    mutable std::mutex publishMutex_;
-    std::string loadError_;
+    LockedText loadError_;
+    mutable std::mutex digestMutex_;
     ByteArray packDigest_;
 };

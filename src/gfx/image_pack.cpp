@@ -87,21 +87,6 @@ std::string decodePack9(BinaryData& pack, const std::string& path) {
 
 }  // namespace
 
-void LockedText::set(const std::string& value) {
-    std::lock_guard<std::mutex> lock(mutex);
-    text = value;
-}
-
-std::string LockedText::get() const {
-    std::lock_guard<std::mutex> lock(mutex);
-    return text;
-}
-
-bool LockedText::empty() const {
-    std::lock_guard<std::mutex> lock(mutex);
-    return text.empty();
-}
-
 bool ImageData::upload() {
     GLenum format = 0;
     if (channels == 3) {

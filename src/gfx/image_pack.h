@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/byte_array.h"
+#include "core/locked_text.h"
 
 #include <atomic>
 #include <cstdint>
@@ -23,19 +24,6 @@ struct ImageData {
 
     // Creates the GL texture from the pixels and releases them (GL thread).
     [[nodiscard]] bool upload();
-};
-
-// Text shared between a worker thread that writes it and the GL thread that
-// polls it every frame.
-class LockedText {
-public:
-    void set(const std::string& value);
-    [[nodiscard]] std::string get() const;
-    [[nodiscard]] bool empty() const;
-
-private:
-    mutable std::mutex mutex;
-    std::string text;
 };
 
 // Decoded images by id; guarded by imageTableMutex.

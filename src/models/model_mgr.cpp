@@ -11,7 +11,7 @@
 #include "models/skeletal_model.h"
 
 std::atomic<float> modelLoadProgress{0.0f};
-ModelLoadText modelLoadError;
+LockedText modelLoadError;
 ByteArray modelPackDigest;
 
 ModelMgr* const modelMgr = new ModelMgr();
@@ -30,21 +30,6 @@ bool isValidId(int id) {
 }
 
 }  // namespace
-
-void ModelLoadText::set(const std::string& value) {
-    std::lock_guard<std::mutex> lock(mutex);
-    text = value;
-}
-
-std::string ModelLoadText::get() const {
-    std::lock_guard<std::mutex> lock(mutex);
-    return text;
-}
-
-bool ModelLoadText::empty() const {
-    std::lock_guard<std::mutex> lock(mutex);
-    return text.empty();
-}
 
 ModelMgr::~ModelMgr() {
     std::lock_guard<std::mutex> lock(mutex);

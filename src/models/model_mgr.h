@@ -6,28 +6,17 @@
 #include <string>
 
 #include "core/byte_array.h"
+#include "core/locked_text.h"
 
 class BinaryData;
 class Model;
 class ModelAccess;
 
-// Text written by the loader thread and polled by the main thread.
-class ModelLoadText {
-public:
-    void set(const std::string& value);
-    [[nodiscard]] std::string get() const;
-    [[nodiscard]] bool empty() const;
-
-private:
-    mutable std::mutex mutex;
-    std::string text;
-};
-
 // Fraction of the model pack read: (i + 1) / 414 after id i, 1 at the end.
 // Written by the loader thread, read by the main thread.
 extern std::atomic<float> modelLoadProgress;
 // The last model-pack failure; empty until one happens.
-extern ModelLoadText modelLoadError;
+extern LockedText modelLoadError;
 // SHA-256 of the model pack as loaded (header and uncompressed payload);
 // written by the loader thread, read only after it has finished.
 extern ByteArray modelPackDigest;
