@@ -28,6 +28,37 @@ TEST_F(ShaderPackGl, linksAllTwentyProgramsFromTheGeneratedPack) {
     EXPECT_EQ(mgr->packDigest.size, 32u);
 }
 
+// Meshes set their vertex arrays up once, with the locations of the normal
+// pass program, and the shadow pass draws the same arrays with its own
+// program: every attribute the shadow program reads must sit where the
+// normal program put it.
+TEST_F(ShaderPackGl, shadowProgramsReadEachVertexAttributeAtTheNormalProgramsLocation) {
+    ShaderMgr* mgr = ShaderMgr::instance();
+    int compared = 0;
+    for (const auto& [num, shadow] : mgr->shadowPrograms) {
+        const uint32_t normal = mgr->programs[num].program;
+        GLint count = 0;
+        glGetProgramiv(shadow.program, GL_ACTIVE_ATTRIBUTES, &count);
+        for (GLint i = 0; i < count; ++i) {
+            char name[128] = {};
+            GLint size = 0;
+            GLenum type = 0;
+            glGetActiveAttrib(shadow.program, static_cast<GLuint>(i), sizeof name, nullptr, &size,
+                              &type, name);
+            if (std::string(name).rfind("gl_", 0) == 0) {
+                continue;
+            }
+            const GLint inNormal = glGetAttribLocation(normal, name);
+            EXPECT_GE(inNormal, 0) << "program " << num << " " << name;
+            EXPECT_EQ(glGetAttribLocation(shadow.program, name), inNormal)
+                << "program " << num << " " << name;
+            ++compared;
+        }
+    }
+    // Static, normal-mapped and skinned meshes and lit particles cast shadows.
+    EXPECT_GE(compared, 4);
+}
+
 }  // namespace
 
 namespace {

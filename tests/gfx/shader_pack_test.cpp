@@ -2,7 +2,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstdio>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -161,6 +163,41 @@ TEST(ShaderSourceFiles, insertLinesTakeTheNamedFileOfTheShaderFolder) {
               "Error: shader file is empty " + bin + "/src_empty.shd\n");
     config->setValue(ConfigKey::SHADER_DIR, "../shaders", false);
     config->setValue(ConfigKey::BIN_DIR, "../bin", false);
+}
+
+}  // namespace
+
+namespace {
+
+// Vertex arrays are set up once with the normal pass program's locations and
+// drawn by the shadow pass program too; only locations fixed in the source
+// are the same in both on every driver.
+TEST(ShaderSourceFiles, everyVertexInputHasAFixedLocation) {
+    std::set<std::string> vertexFiles;
+    for (const ShaderFiles& f : kShaderFiles) {
+        vertexFiles.insert(f.vertex);
+        vertexFiles.insert(f.shadowVertex);
+    }
+    int inputs = 0;
+    for (const std::string& file : vertexFiles) {
+        std::ifstream in(std::string(EQ_SOURCE_DIR) + "/shaders" + file);
+        ASSERT_TRUE(in) << file;
+        std::set<int> used;
+        std::string line;
+        while (std::getline(in, line)) {
+            const size_t at = line.find("in ");
+            if (at == std::string::npos || line.find(';') == std::string::npos ||
+                line.find("//") < at || (at > 0 && line[at - 1] != ' ' && line[at - 1] != ')')) {
+                continue;
+            }
+            ++inputs;
+            int location = -1;
+            EXPECT_EQ(std::sscanf(line.c_str(), "layout(location = %d) in ", &location), 1)
+                << file << ": " << line;
+            EXPECT_TRUE(used.insert(location).second) << file << ": " << line;
+        }
+    }
+    EXPECT_GE(inputs, 30);
 }
 
 }  // namespace
