@@ -97,7 +97,12 @@ bool GlWindow::createGlWindow(const std::string& title, int w, int h, int bits) 
     }
     const int glew = platformWindow->loadGlFunctions();
     if (glew != 0) {
+        // GLEW loads through GLX: a context it cannot load from is one on no
+        // display (an off-screen video driver), never seen by the user.
+        // No GL object exists yet, and GL entry points may be missing.
         std::cerr << "Error: glewInit failed: " << glew << std::endl;
+        platformWindow.reset();
+        return false;
     }
     // The scene is drawn off screen: the search asks what the context can
     // give the scene's attachments, 4 samples, else 2.

@@ -8,6 +8,7 @@ eq_test(gfx_foundation_tests
     ${CMAKE_CURRENT_LIST_DIR}/shader_pack_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/light_mgr_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_proc_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/no_display_test.cpp
   DEPS eq_gfx)
 
 # GL: one context per binary under Xvfb.
