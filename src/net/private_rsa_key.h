@@ -47,6 +47,7 @@ public:
     ByteArray der;
 
 private:
+    friend struct RsaKeyAccess;
     friend PrivateRsaKey generateRandomKeyPair(
         const std::function<bool(const CryptoPP::InvertibleRSAFunction&,
                                  CryptoPP::RandomNumberGenerator&)>& validate);

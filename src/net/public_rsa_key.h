@@ -60,6 +60,7 @@ public:
     ByteArray der;
 
 private:
+    friend struct RsaKeyAccess;
     friend PublicRsaKey getPub(const PrivateRsaKey& key);
     void clear();
     // Decodes der and builds the encryptor and verifier; false (both null)

@@ -56,6 +56,52 @@ ByteArray derOf(const CryptoPP::ByteQueue& queue) {
     return out;
 }
 
+// Decodes the DER and builds a key's two crypto objects from it; false (both
+// null) after printing the failure line when it does not decode.
+template <class CryptoKey, class First, class Second>
+bool buildFromDer(const ByteArray& der, std::unique_ptr<First>& first,
+                  std::unique_ptr<Second>& second, const char* failure) {
+    first.reset();
+    second.reset();
+    try {
+        CryptoKey key;
+        CryptoPP::ArraySource source(der.data, der.size, true);
+        key.BERDecode(source);
+        first = std::make_unique<First>(key);
+        second = std::make_unique<Second>(key);
+        return true;
+    } catch (const std::exception&) {
+        first.reset();
+        second.reset();
+        cryptoLine(failure);
+        return false;
+    }
+}
+
+// Stores a freshly made key's DER and builds its two crypto objects; false
+// after printing the line of the step that failed.
+template <class CryptoKey, class First, class Second>
+bool adoptNewKey(const CryptoKey& key, ByteArray& der, std::unique_ptr<First>& first,
+                 std::unique_ptr<Second>& second, const char* encodeFailure,
+                 const char* buildFailure) {
+    try {
+        CryptoPP::ByteQueue queue;
+        key.DEREncode(queue);
+        der = derOf(queue);
+    } catch (const std::exception&) {
+        cryptoLine(encodeFailure);
+        return false;
+    }
+    try {
+        first = std::make_unique<First>(key);
+        second = std::make_unique<Second>(key);
+    } catch (const std::exception&) {
+        cryptoLine(buildFailure);
+        return false;
+    }
+    return true;
+}
+
 bool defaultValidate(const CryptoPP::InvertibleRSAFunction& key,
                      CryptoPP::RandomNumberGenerator& rng) {
     return key.Validate(rng, 3);
@@ -63,15 +109,56 @@ bool defaultValidate(const CryptoPP::InvertibleRSAFunction& key,
 
 }  // namespace
 
+// What the two key classes do alike: copying through the record, so a copy
+// owns its crypto objects, and loading a record.
+struct RsaKeyAccess {
+    template <class Key>
+    static void construct(Key& key, BinaryData& record, bool* ok) {
+        const bool loaded = key.load(record);
+        if (ok != nullptr) {
+            *ok = loaded;
+        }
+    }
+
+    template <class Key>
+    static Key& assign(Key& key, const Key& other) {
+        if (&key == &other) {
+            return key;
+        }
+        if (other.isEmpty()) {
+            key.clear();
+            return key;
+        }
+        BinaryData record = other.getBinary();
+        key.load(record);
+        return key;
+    }
+
+    // A length or type refused leaves the key as it was; a record that ends
+    // inside the DER leaves it empty.
+    template <class Key>
+    static bool load(Key& key, BinaryData& record, uint32_t type, const char* typeMessage) {
+        ByteArray bytes;
+        switch (readKeyRecord(record, type, Key::kMaxDerLength, typeMessage, &bytes)) {
+            case LoadStep::Refused:
+                return false;
+            case LoadStep::Truncated:
+                key.clear();
+                return false;
+            case LoadStep::Read:
+                break;
+        }
+        key.der = bytes;
+        return key.rebuild();
+    }
+};
+
 // ---- PublicRsaKey
 
 PublicRsaKey::PublicRsaKey() = default;
 
 PublicRsaKey::PublicRsaKey(BinaryData& record, bool* ok) {
-    const bool loaded = load(record);
-    if (ok != nullptr) {
-        *ok = loaded;
-    }
+    RsaKeyAccess::construct(*this, record, ok);
 }
 
 PublicRsaKey::PublicRsaKey(const uint8_t* payload, uint64_t length) {
@@ -87,16 +174,7 @@ PublicRsaKey::PublicRsaKey(const PublicRsaKey& other) {
 }
 
 PublicRsaKey& PublicRsaKey::operator=(const PublicRsaKey& other) {
-    if (this == &other) {
-        return *this;
-    }
-    if (other.isEmpty()) {
-        clear();
-        return *this;
-    }
-    BinaryData record = other.getBinary();
-    load(record);
-    return *this;
+    return RsaKeyAccess::assign(*this, other);
 }
 
 PublicRsaKey::~PublicRsaKey() = default;
@@ -112,37 +190,12 @@ BinaryData PublicRsaKey::getBinary() const {
 }
 
 bool PublicRsaKey::rebuild() {
-    encryptor.reset();
-    verifier.reset();
-    try {
-        CryptoPP::RSA::PublicKey key;
-        CryptoPP::ArraySource source(der.data, der.size, true);
-        key.BERDecode(source);
-        encryptor = std::make_unique<Encryptor>(key);
-        verifier = std::make_unique<Verifier>(key);
-        return true;
-    } catch (const std::exception&) {
-        encryptor.reset();
-        verifier.reset();
-        cryptoLine("Crypto error: encrypt caught an exception in decode");
-        return false;
-    }
+    return buildFromDer<CryptoPP::RSA::PublicKey>(der, encryptor, verifier,
+                                "Crypto error: encrypt caught an exception in decode");
 }
 
 bool PublicRsaKey::load(BinaryData& record) {
-    ByteArray bytes;
-    switch (readKeyRecord(record, TYPE_PUBLIC_KEY, kMaxDerLength,
-                          "PublicRsaKey error: load unknown type ", &bytes)) {
-        case LoadStep::Refused:
-            return false;
-        case LoadStep::Truncated:
-            clear();
-            return false;
-        case LoadStep::Read:
-            break;
-    }
-    der = bytes;
-    return rebuild();
+    return RsaKeyAccess::load(*this, record, TYPE_PUBLIC_KEY, "PublicRsaKey error: load unknown type ");
 }
 
 ByteArray PublicRsaKey::encrypt(const uint8_t* bytes, uint64_t n) const {
@@ -229,10 +282,7 @@ bool PublicRsaKey::operator==(const PublicRsaKey& other) const {
 PrivateRsaKey::PrivateRsaKey() = default;
 
 PrivateRsaKey::PrivateRsaKey(BinaryData& record, bool* ok) {
-    const bool loaded = load(record);
-    if (ok != nullptr) {
-        *ok = loaded;
-    }
+    RsaKeyAccess::construct(*this, record, ok);
 }
 
 PrivateRsaKey::PrivateRsaKey(const PrivateRsaKey& other) {
@@ -240,16 +290,7 @@ PrivateRsaKey::PrivateRsaKey(const PrivateRsaKey& other) {
 }
 
 PrivateRsaKey& PrivateRsaKey::operator=(const PrivateRsaKey& other) {
-    if (this == &other) {
-        return *this;
-    }
-    if (other.isEmpty()) {
-        clear();
-        return *this;
-    }
-    BinaryData record = other.getBinary();
-    load(record);
-    return *this;
+    return RsaKeyAccess::assign(*this, other);
 }
 
 PrivateRsaKey::~PrivateRsaKey() = default;
@@ -265,37 +306,12 @@ BinaryData PrivateRsaKey::getBinary() const {
 }
 
 bool PrivateRsaKey::rebuild() {
-    decryptor.reset();
-    signer.reset();
-    try {
-        CryptoPP::RSA::PrivateKey key;
-        CryptoPP::ArraySource source(der.data, der.size, true);
-        key.BERDecode(source);
-        decryptor = std::make_unique<Decryptor>(key);
-        signer = std::make_unique<Signer>(key);
-        return true;
-    } catch (const std::exception&) {
-        decryptor.reset();
-        signer.reset();
-        cryptoLine("PrivateRsaKey error: load caught an exception in decode");
-        return false;
-    }
+    return buildFromDer<CryptoPP::RSA::PrivateKey>(der, decryptor, signer,
+                                "PrivateRsaKey error: load caught an exception in decode");
 }
 
 bool PrivateRsaKey::load(BinaryData& record) {
-    ByteArray bytes;
-    switch (readKeyRecord(record, TYPE_PRIVATE_KEY, kMaxDerLength,
-                          "PrivateRsaKey error: load unknown type ", &bytes)) {
-        case LoadStep::Refused:
-            return false;
-        case LoadStep::Truncated:
-            clear();
-            return false;
-        case LoadStep::Read:
-            break;
-    }
-    der = bytes;
-    return rebuild();
+    return RsaKeyAccess::load(*this, record, TYPE_PRIVATE_KEY, "PrivateRsaKey error: load unknown type ");
 }
 
 ByteArray PrivateRsaKey::decrypt(const uint8_t* bytes, uint64_t n) const {
@@ -393,19 +409,9 @@ PrivateRsaKey generateRandomKeyPair(const KeyPairValidator& validate) {
             continue;
         }
         PrivateRsaKey key;
-        try {
-            CryptoPP::ByteQueue queue;
-            CryptoPP::RSA::PrivateKey(params).DEREncode(queue);
-            key.der = derOf(queue);
-        } catch (const std::exception&) {
-            cryptoLine("PrivateRsaKey error: ctor caught exception creating raw priv");
-            return PrivateRsaKey();
-        }
-        try {
-            key.decryptor = std::make_unique<PrivateRsaKey::Decryptor>(params);
-            key.signer = std::make_unique<PrivateRsaKey::Signer>(params);
-        } catch (const std::exception&) {
-            cryptoLine("PrivateRsaKey error: priv ctor caught an exception");
+        if (!adoptNewKey(params, key.der, key.decryptor, key.signer,
+                         "PrivateRsaKey error: ctor caught exception creating raw priv",
+                         "PrivateRsaKey error: priv ctor caught an exception")) {
             return PrivateRsaKey();
         }
         return key;
@@ -437,19 +443,9 @@ PublicRsaKey getPub(const PrivateRsaKey& key) {
         return PublicRsaKey();
     }
     PublicRsaKey out;
-    try {
-        CryptoPP::ByteQueue queue;
-        pub.DEREncode(queue);
-        out.der = derOf(queue);
-    } catch (const std::exception&) {
-        cryptoLine("PublicRsaKey error: ctor caught exception creating raw pub");
-        return PublicRsaKey();
-    }
-    try {
-        out.encryptor = std::make_unique<PublicRsaKey::Encryptor>(pub);
-        out.verifier = std::make_unique<PublicRsaKey::Verifier>(pub);
-    } catch (const std::exception&) {
-        cryptoLine("PublicRsaKey error: ctor caught an exception");
+    if (!adoptNewKey(pub, out.der, out.encryptor, out.verifier,
+                     "PublicRsaKey error: ctor caught exception creating raw pub",
+                     "PublicRsaKey error: ctor caught an exception")) {
         return PublicRsaKey();
     }
     return out;
