@@ -152,6 +152,7 @@ void keysAndButtonsReachTheScreenWithTheirCodes() {
     Scenario s;
     ScriptScreen screen;
     int fullScreenFrames = 0;
+    bool restored = false;
     screen.script = [&](int frame) {
         using namespace input_injection;
         if (frame == 1) {
@@ -188,6 +189,7 @@ void keysAndButtonsReachTheScreenWithTheirCodes() {
             s.window.platformWindow->clientSize(w, h);
             ++fullScreenFrames;
             if (!s.window.fullScreen && w == 800 && h == 450 && s.window.width == 800) {
+                restored = true;
                 s.window.quit();
             }
         }
@@ -220,6 +222,7 @@ void keysAndButtonsReachTheScreenWithTheirCodes() {
     }
     s.expectLog(firstPart, expected, "input sequence");
     s.check(!s.window.fullScreen, "Ctrl+F again returned to windowed");
+    s.check(restored, "Ctrl+F again gave back the 800 x 450 client area");
     s.check(s.window.windowedWidth == 800 && s.window.windowedHeight == 450,
             "windowed size kept: " + std::to_string(s.window.windowedWidth) + "x" +
                 std::to_string(s.window.windowedHeight));
