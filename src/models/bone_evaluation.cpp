@@ -6,6 +6,7 @@
 #include "models/animation.h"
 #include "models/bone.h"
 #include "models/model.h"
+#include "models/record_io.h"
 #include "models/skeleton.h"
 
 namespace {
@@ -81,6 +82,22 @@ Matrix4x4 scaleMatrix(const Vec3d& s) {
     m.values[5] = s.y;
     m.values[10] = s.z;
     return m;
+}
+
+Matrix4x4 axisRotationMatrix(int axis, double degrees) {
+    constexpr double kDegreesToRadians = 0.017453292519943295;
+    const double a = degrees * kDegreesToRadians;
+    const double c = std::cos(a);
+    const double s = std::sin(a);
+    // The two axes other than `axis`, in right-handed order.
+    const int i = (axis + 1) % 3;
+    const int j = (axis + 2) % 3;
+    Matrix4x4 r;
+    recordio::at(r, i, i) = c;
+    recordio::at(r, i, j) = -s;
+    recordio::at(r, j, i) = s;
+    recordio::at(r, j, j) = c;
+    return r;
 }
 
 Matrix4x4 rotationMatrix(const Quaternion& q) {

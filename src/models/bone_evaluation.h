@@ -36,6 +36,9 @@ inline constexpr int kBoneMatrixCount = 150;
 
 [[nodiscard]] Matrix4x4 translationMatrix(const Vec3d& t);
 [[nodiscard]] Matrix4x4 scaleMatrix(const Vec3d& s);
+// Rotation by degrees about axis 0 (x), 1 (y) or 2 (z), counter-clockwise
+// looking down the axis.
+[[nodiscard]] Matrix4x4 axisRotationMatrix(int axis, double degrees);
 // Rotation matrix of a (unit) quaternion.
 [[nodiscard]] Matrix4x4 rotationMatrix(const Quaternion& q);
 // T x R x S of one channel at time t; each factor is the identity when its

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "core/config_mgr.h"
+#include "models/bone_evaluation.h"
 #include "models/record_io.h"
 
 using recordio::at;
@@ -13,7 +14,6 @@ using recordio::put;
 
 namespace {
 
-constexpr double kDegreesToRadians = 0.017453292519943295;
 constexpr uint64_t kPositionBytes = 12;
 constexpr uint64_t kTexCoordBytes = 8;
 constexpr uint64_t kIndexBytes = 4;
@@ -21,21 +21,6 @@ constexpr uint64_t kIndexBytes = 4;
 float configuredShadowDegrade() {
     const std::string text = ConfigMgr::getInstance()->getValue(ConfigKey::SHADOW_DEGRADE);
     return std::strtof(text.c_str(), nullptr);
-}
-
-Matrix4x4 rotation(int axis, double degrees) {
-    const double a = degrees * kDegreesToRadians;
-    const double c = std::cos(a);
-    const double s = std::sin(a);
-    // The two axes other than `axis`, in right-handed order.
-    const int i = (axis + 1) % 3;
-    const int j = (axis + 2) % 3;
-    Matrix4x4 r;
-    at(r, i, i) = c;
-    at(r, i, j) = -s;
-    at(r, j, i) = s;
-    at(r, j, j) = c;
-    return r;
 }
 
 template <typename T>
@@ -110,13 +95,13 @@ void Mesh::translate(const Vec3d& t) {
 }
 
 void Mesh::rotateX(double degrees) {
-    transform(rotation(0, degrees));
+    transform(axisRotationMatrix(0, degrees));
 }
 void Mesh::rotateY(double degrees) {
-    transform(rotation(1, degrees));
+    transform(axisRotationMatrix(1, degrees));
 }
 void Mesh::rotateZ(double degrees) {
-    transform(rotation(2, degrees));
+    transform(axisRotationMatrix(2, degrees));
 }
 
 void Mesh::scale(const Vec3d& s) {

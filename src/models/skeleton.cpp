@@ -1,36 +1,18 @@
 #include "models/skeleton.h"
 
-#include <cmath>
 #include <iostream>
 
+#include "models/bone_evaluation.h"
 #include "models/record_io.h"
 
-using recordio::at;
 using recordio::fits;
 using recordio::get;
 using recordio::put;
 
 namespace {
 
-constexpr double kDegreesToRadians = 0.017453292519943295;
 // Smallest bone entry of a skeleton record: key, parent key and a bare record header.
 constexpr uint64_t kBoneEntryBytes = 8 + 8 + BinaryData::kHeaderSize;
-
-Matrix4x4 translation(const Vec3d& v) {
-    Matrix4x4 m;
-    at(m, 0, 3) = v.x;
-    at(m, 1, 3) = v.y;
-    at(m, 2, 3) = v.z;
-    return m;
-}
-
-Matrix4x4 scaling(double x, double y, double z) {
-    Matrix4x4 m;
-    at(m, 0, 0) = x;
-    at(m, 1, 1) = y;
-    at(m, 2, 2) = z;
-    return m;
-}
 
 }  // namespace
 
@@ -83,8 +65,8 @@ void Skeleton::translate(const Vec3d& v) {
         return;
     }
     Bone& first = *bones.begin()->second;
-    first.localMatrix = first.localMatrix * translation(v);
-    first.globalInverse = first.globalInverse * translation(v.negated());
+    first.localMatrix = first.localMatrix * translationMatrix(v);
+    first.globalInverse = first.globalInverse * translationMatrix(v.negated());
 }
 
 void Skeleton::scale(const Vec3d& s) {
@@ -92,8 +74,8 @@ void Skeleton::scale(const Vec3d& s) {
         return;
     }
     Bone& first = *bones.begin()->second;
-    first.localMatrix = first.localMatrix * scaling(s.x, s.y, s.z);
-    first.globalInverse = first.globalInverse * scaling(1.0 / s.x, 1.0 / s.y, 1.0 / s.z);
+    first.localMatrix = first.localMatrix * scaleMatrix(s);
+    first.globalInverse = first.globalInverse * scaleMatrix(Vec3d(1.0 / s.x, 1.0 / s.y, 1.0 / s.z));
 }
 
 void Skeleton::rotateX(double degrees) {
@@ -110,17 +92,7 @@ void Skeleton::rotate(int axis, double degrees) {
     if (bones.empty()) {
         return;
     }
-    const double a = degrees * kDegreesToRadians;
-    const double c = std::cos(a);
-    const double s = std::sin(a);
-    // The two axes other than `axis`, in right-handed order.
-    const int i = (axis + 1) % 3;
-    const int j = (axis + 2) % 3;
-    Matrix4x4 r;
-    at(r, i, i) = c;
-    at(r, i, j) = -s;
-    at(r, j, i) = s;
-    at(r, j, j) = c;
+    const Matrix4x4 r = axisRotationMatrix(axis, degrees);
     Bone& first = *bones.begin()->second;
     first.localMatrix = r * first.localMatrix;
 }
