@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <string>
 
@@ -169,3 +170,47 @@ TEST_P(ClientWithoutPack, endsWithThePackExitCodeWithoutWaitingForATerminal) {
 
 INSTANTIATE_TEST_SUITE_P(Frontend, ClientWithoutPack, ::testing::ValuesIn(kMissingPackCases),
                          [](const auto& p) { return std::string(p.param.name); });
+
+namespace {
+
+// Restores DISPLAY when the test ends, whatever its outcome.
+class DisplayHidden {
+public:
+    DisplayHidden() : saved_(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "") {
+        unsetenv("DISPLAY");
+    }
+    ~DisplayHidden() {
+        if (!saved_.empty()) {
+            setenv("DISPLAY", saved_.c_str(), 1);
+        }
+    }
+    DisplayHidden(const DisplayHidden&) = delete;
+    DisplayHidden& operator=(const DisplayHidden&) = delete;
+
+private:
+    std::string saved_;
+};
+
+}  // namespace
+
+// With no display the client must not run on unseen: it reports the window
+// failure, ends with 0 and never takes the single-instance lock.
+TEST(ClientWithoutDisplay, reportsTheWindowFailureAndEndsWithoutTakingTheLock) {
+    const ClientLayout layout;
+    std::optional<int> code;
+    std::string out;
+    std::string err;
+    {
+        const DisplayHidden hidden;
+        ClientProcess client(layout, "client");
+        code = client.waitForExit(kStartSeconds);
+        out = client.out();
+        err = client.err();
+    }
+    EXPECT_EQ(code, 0) << err;
+    EXPECT_TRUE(hasLine(err, "Failed to create GL window")) << err;
+    EXPECT_TRUE(hasLine(err, "failed to initialize window")) << err;
+    EXPECT_EQ(out.find("Using GL version "), std::string::npos) << out;
+    EXPECT_EQ(err.find("GAME OVER"), std::string::npos) << err;
+    EXPECT_FALSE(std::filesystem::exists(layout.lockFile()));
+}
