@@ -331,6 +331,41 @@ void realInputThroughTheWindowSystem() {
     s.finish();
 }
 
+// With the shipped configuration the window opens as a borderless window
+// the size of the desktop; the windowed size stays what was asked for.
+void defaultStartFillsTheDesktop() {
+    Scenario s;
+    ScriptScreen screen;
+    ConfigMgr* config = ConfigMgr::getInstance();
+    screen.script = [&](int frame) {
+        if (frame == 3) {
+            s.window.quit();
+        }
+    };
+    useTestWindowSettings();
+    config->setValue(ConfigKey::FULL_SCREEN_EXCLUSIVE,
+                     config->getDefault(ConfigKey::FULL_SCREEN_EXCLUSIVE), false);
+    if (s.window.create("Emberquill", 800, 450, 16)) {
+        int dw = 0;
+        int dh = 0;
+        s.window.platformWindow->desktopSize(dw, dh);
+        int w = 0;
+        int h = 0;
+        s.window.platformWindow->clientSize(w, h);
+        s.check(s.window.fullScreen, "starts full screen");
+        s.check(dw > 0 && w == dw && h == dh && s.window.width == dw && s.window.height == dh,
+                "client " + std::to_string(w) + "x" + std::to_string(h) + ", desktop " +
+                    std::to_string(dw) + "x" + std::to_string(dh));
+        s.check(s.window.windowedWidth == 800 && s.window.windowedHeight == 450,
+                "windowed size kept");
+        s.window.pushScreen(&screen);
+        s.window.run(&screen);
+    } else {
+        s.check(false, "create failed");
+    }
+    s.finish();
+}
+
 struct LoopCase {
     const char* name;
     void (*run)();
@@ -352,7 +387,8 @@ INSTANTIATE_TEST_SUITE_P(
                                keysAndButtonsReachTheScreenWithTheirCodes},
                       LoopCase{"minimisedWindowWaitsInsteadOfSpinning",
                                minimisedWindowWaitsInsteadOfSpinning},
-                      LoopCase{"realInputThroughTheWindowSystem", realInputThroughTheWindowSystem}),
+                      LoopCase{"realInputThroughTheWindowSystem", realInputThroughTheWindowSystem},
+                      LoopCase{"defaultStartFillsTheDesktop", defaultStartFillsTheDesktop}),
     [](const auto& i) { return std::string(i.param.name); });
 
 }  // namespace
