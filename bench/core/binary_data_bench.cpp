@@ -9,13 +9,13 @@
 #include <unistd.h>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/binary_data.h"
 #include "core/byte_array.h"
+#include "support/ratio_reporter.h"
 
 namespace {
 
@@ -99,18 +99,6 @@ void bareUncompressAndHash(benchmark::State& state) {
 BENCHMARK(binaryDataLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(bareUncompressAndHash)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Remembers the time per iteration of each run to report their ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,11 +107,9 @@ int main(int argc, char** argv) {
     pack = &file;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto load = reporter.times.find("binaryDataLoad/real_time");
-    const auto bare = reporter.times.find("bareUncompressAndHash/real_time");
-    if (load != reporter.times.end() && bare != reporter.times.end() && bare->second > 0) {
-        std::printf("BinaryData load / bare uncompress + SHA-256: %.3f\n",
-                    load->second / bare->second);
+    if (const auto ratio =
+            reporter.ratio("binaryDataLoad/real_time", "bareUncompressAndHash/real_time")) {
+        std::printf("BinaryData load / bare uncompress + SHA-256: %.3f\n", *ratio);
     }
     benchmark::Shutdown();
     return 0;

@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "core/config_mgr.h"
 #include "core/file_utils.h"
 #include "gfx/image_pack.h"
+#include "support/ratio_reporter.h"
 
 namespace {
 
@@ -87,18 +87,6 @@ BENCHMARK(firstStartLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(cachedStartLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(bareUncompressAndHash)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Remembers the time per iteration of each run to report their ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -112,13 +100,10 @@ int main(int argc, char** argv) {
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto bare = reporter.times.find("bareUncompressAndHash/real_time");
     const char* names[] = {"firstStartLoad/real_time", "cachedStartLoad/real_time"};
     for (const char* name : names) {
-        const auto load = reporter.times.find(name);
-        if (load != reporter.times.end() && bare != reporter.times.end() && bare->second > 0) {
-            std::printf("%s / bare uncompress + SHA-256: %.3f\n", name,
-                        load->second / bare->second);
+        if (const auto ratio = reporter.ratio(name, "bareUncompressAndHash/real_time")) {
+            std::printf("%s / bare uncompress + SHA-256: %.3f\n", name, *ratio);
         }
     }
     benchmark::Shutdown();

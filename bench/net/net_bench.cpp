@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -23,6 +22,7 @@
 #include "net/socket_log.h"
 #include "net/udp_socket.h"
 #include "platform/net/net_handle.h"
+#include "support/ratio_reporter.h"
 
 namespace {
 
@@ -145,28 +145,12 @@ BENCHMARK(rawLoopback)->Arg(1024)->Arg(16384)->Arg(60000)->UseRealTime();
 BENCHMARK(aesLayer)->Arg(1024)->Arg(16384)->Arg(60000);
 BENCHMARK(bareCryptopp)->Arg(1024)->Arg(16384)->Arg(60000);
 
-// Keeps each run's time per iteration to print the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (!run.error_occurred) {
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 void printRatio(const RatioReporter& r, const std::string& ours, const std::string& bare,
                 const char* size) {
-    const auto a =
-        r.times.find(ours + "/" + size + (ours == "frameAesLoopback" ? "/real_time" : ""));
-    const auto b = r.times.find(bare + "/" + size + (bare == "rawLoopback" ? "/real_time" : ""));
-    if (a != r.times.end() && b != r.times.end() && b->second > 0) {
-        std::printf("%s / %s at %s bytes: %.2f\n", ours.c_str(), bare.c_str(), size,
-                    a->second / b->second);
+    if (const auto ratio =
+            r.ratio(ours + "/" + size + (ours == "frameAesLoopback" ? "/real_time" : ""),
+                    bare + "/" + size + (bare == "rawLoopback" ? "/real_time" : ""))) {
+        std::printf("%s / %s at %s bytes: %.2f\n", ours.c_str(), bare.c_str(), size, *ratio);
     }
 }
 
