@@ -208,6 +208,7 @@ TEST_F(InitialScreenTest, steamThatDoesNotStartTurnsANormalStartIntoItsNotice) {
     const std::vector<InitLoadMsg> sent = reports(0.5);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].text, InitialScreen::kSteamFailedNotice);
+    EXPECT_EQ(sent[0].text, "error: steam must be running, SteamAPI_Init() failed");
 }
 
 TEST_F(InitialScreenTest, runningSteamGivesItsUserIdToTheReports) {
