@@ -235,8 +235,7 @@ void Image2dGfx::setObjId(int id) {
 }
 
 void Image2dGfx::setColor(double r, double g, double b, double a) {
-    color = ColorRgba{static_cast<float>(r), static_cast<float>(g), static_cast<float>(b),
-                      static_cast<float>(a)};
+    color = colorFromDoubles(r, g, b, a);
 }
 
 void Image2dGfx::storeInstance(const Vec3d& corner, const Vec3d& rightDir, const Vec3d& upDir,

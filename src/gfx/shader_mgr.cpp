@@ -84,6 +84,17 @@ ColorRgba multiplyColor(const ColorRgba& a, const ColorRgba& b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
 
+ColorRgba colorFromDoubles(double r, double g, double b, double a) {
+    return {static_cast<float>(r), static_cast<float>(g), static_cast<float>(b),
+            static_cast<float>(a)};
+}
+
+void setColorRgb(ColorRgba& c, double r, double g, double b) {
+    c.r = static_cast<float>(r);
+    c.g = static_cast<float>(g);
+    c.b = static_cast<float>(b);
+}
+
 std::ostream& printColor(std::ostream& out, const ColorRgba& c) {
     out << "[R" << static_cast<double>(c.r) << ", G" << static_cast<double>(c.g) << ", B"
         << static_cast<double>(c.b) << ", A" << static_cast<double>(c.a) << "]";

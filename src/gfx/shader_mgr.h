@@ -28,6 +28,10 @@ static_assert(sizeof(ColorRgba) == 16);
 
 // Component-wise product: the tint of a model drawn in a tinted colour.
 [[nodiscard]] ColorRgba multiplyColor(const ColorRgba& a, const ColorRgba& b);
+// A colour from components given as doubles, each narrowed to float.
+[[nodiscard]] ColorRgba colorFromDoubles(double r, double g, double b, double a);
+// Sets red, green and blue from doubles (narrowed to float); alpha stays.
+void setColorRgb(ColorRgba& c, double r, double g, double b);
 // Writes "[R" r ", G" g ", B" b ", A" a "]" in the stream's current format.
 std::ostream& printColor(std::ostream& out, const ColorRgba& c);
 

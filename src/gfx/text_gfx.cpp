@@ -143,6 +143,16 @@ TextGfx::FrameCorners TextGfx::frame(const Camera& camera) const {
     return corners;
 }
 
+TextGfx::LayoutFrame TextGfx::layoutFrame(const Camera& camera) const {
+    const FrameCorners corners = frame(camera);
+    LayoutFrame out;
+    out.origin = corners.a;
+    out.width = corners.c - corners.a;
+    out.height = corners.b - corners.a;
+    viewDirections(camera, out.right, out.up);
+    return out;
+}
+
 Vec3d TextGfx::anchorOrigin(Camera* camera) const {
     return frame(*camera).a;
 }
@@ -170,14 +180,11 @@ void TextGfx::setFixedSize(double size) {
 }
 
 void TextGfx::setColor(double red, double green, double blue, double alpha) {
-    color = ColorRgba{static_cast<float>(red), static_cast<float>(green), static_cast<float>(blue),
-                      static_cast<float>(alpha)};
+    color = colorFromDoubles(red, green, blue, alpha);
 }
 
 void TextGfx::setColorRgb(double red, double green, double blue) {
-    color.r = static_cast<float>(red);
-    color.g = static_cast<float>(green);
-    color.b = static_cast<float>(blue);
+    ::setColorRgb(color, red, green, blue);
 }
 
 void TextGfx::setBgColor(float red, float green, float blue, float alpha) {

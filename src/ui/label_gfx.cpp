@@ -132,14 +132,11 @@ void LabelGfx::setObjId(int id) {
 }
 
 void LabelGfx::setColor(double r, double g, double b, double a) {
-    color = ColorRgba{static_cast<float>(r), static_cast<float>(g), static_cast<float>(b),
-                      static_cast<float>(a)};
+    color = colorFromDoubles(r, g, b, a);
 }
 
 void LabelGfx::setColorRgb(double r, double g, double b) {
-    color.r = static_cast<float>(r);
-    color.g = static_cast<float>(g);
-    color.b = static_cast<float>(b);
+    ::setColorRgb(color, r, g, b);
 }
 
 void LabelGfx::setTextBgColor(float r, float g, float b, float a) {
