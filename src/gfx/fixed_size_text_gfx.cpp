@@ -128,9 +128,9 @@ uint64_t FixedSizeTextGfx::wrap(double availW, uint64_t maxLines) {
 
 void FixedSizeTextGfx::layout(Camera* camera) {
     text = fullText;
-    const Vec3d a = anchorOrigin(camera);
-    const Vec3d w = anchorBottomRight(camera) - a;
-    const Vec3d h = anchorTopLeft(camera) - a;
+    const LayoutFrame box = layoutFrame(*camera);
+    const Vec3d& w = box.width;
+    const Vec3d& h = box.height;
     const double heightLen = h.length();
     const double availH = (y1 - y0) * heightLen;
     const double availW = (x1 - x0) * w.length();
@@ -151,12 +151,9 @@ void FixedSizeTextGfx::layout(Camera* camera) {
     }
 
     const double f = useFixedSize ? fixedSize / heightLen : relativeSize;
-    origin = a + w * x0 + h * y1 - h * f;
-    Vec3d r;
-    Vec3d u;
-    viewDirections(*camera, r, u);
-    right = r;
-    down = u.negated();
+    origin = box.origin + w * x0 + h * y1 - h * f;
+    right = box.right;
+    down = box.up.negated();
 
     lineOffsets.clear();
     if (font != nullptr && (hAlign == 0 || hAlign == 1)) {

@@ -5,16 +5,11 @@ FreeTextGfx::FreeTextGfx() : TextGfx(defaultFontIndex()) {}
 FreeTextGfx::~FreeTextGfx() = default;
 
 void FreeTextGfx::layout(Camera* camera) {
-    const Vec3d a = anchorOrigin(camera);
-    const Vec3d w = anchorBottomRight(camera) - a;
-    const Vec3d h = anchorTopLeft(camera) - a;
-    Vec3d r;
-    Vec3d u;
-    viewDirections(*camera, r, u);
-    right = r;
-    down = positioned ? u.negated() : u;
-    origin = a + w * x + h * y;
-    glyphSize = static_cast<float>(useFixedSize ? fixedSize : h.length() * relativeSize);
+    const LayoutFrame f = layoutFrame(*camera);
+    right = f.right;
+    down = positioned ? f.up.negated() : f.up;
+    origin = f.origin + f.width * x + f.height * y;
+    glyphSize = static_cast<float>(useFixedSize ? fixedSize : f.height.length() * relativeSize);
 }
 
 void FreeTextGfx::setPosition(double newX, double newY) {

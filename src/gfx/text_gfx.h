@@ -116,6 +116,17 @@ protected:
     // The view's right and up directions as the camera sees them.
     static void viewDirections(const Camera& camera, Vec3d& r, Vec3d& u);
 
+    // What a layout places the glyphs in: the frame's lower-left corner, its
+    // width and height as vectors, and the view's right and up directions.
+    struct LayoutFrame {
+        Vec3d origin;
+        Vec3d width;
+        Vec3d height;
+        Vec3d right;
+        Vec3d up;
+    };
+    [[nodiscard]] LayoutFrame layoutFrame(const Camera& camera) const;
+
 private:
     struct FrameCorners {
         Vec3d a;  // lower-left

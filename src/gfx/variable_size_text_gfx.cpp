@@ -45,18 +45,14 @@ void VariableSizeTextGfx::layout(Camera* camera) {
         ++i;
     }
 
-    const Vec3d a = anchorOrigin(camera);
-    const Vec3d w = anchorBottomRight(camera) - a;
-    const Vec3d h = anchorTopLeft(camera) - a;
-    Vec3d r;
-    Vec3d u;
-    viewDirections(*camera, r, u);
-    origin = a + w * x0 + h * y0;
-    right = r;
+    const LayoutFrame f = layoutFrame(*camera);
+    const Vec3d& u = f.up;
+    origin = f.origin + f.width * x0 + f.height * y0;
+    right = f.right;
     down = u.negated();
 
-    const double availH = (y1 - y0) * h.length();
-    const double availW = (x1 - x0) * w.length();
+    const double availH = (y1 - y0) * f.height.length();
+    const double availW = (x1 - x0) * f.width.length();
     const auto lineCount = static_cast<double>(lines);
     if (availW / maxW > availH / lineCount) {
         glyphSize = static_cast<float>(availH / lineCount);
