@@ -12,15 +12,12 @@ TcpSocket::TcpSocket() {
     isOpen = true;
 }
 
-TcpSocket::TcpSocket(const std::string& addressText, uint16_t port) : isServer(true) {
+TcpSocket::TcpSocket(const std::string& addressText, uint16_t port) : TcpSocket() {
+    isServer = true;
     shutdownOnClose = false;
-    handle = netSocket(NetKind::Stream);
-    if (handle == kNoNetHandle) {
-        lastError = netLastError();
-        socketLog(": TcpSocket error: socket creation failed");
+    if (!isOpen) {
         return;
     }
-    isOpen = true;
     const uint32_t ip = netParseIpv4(addressText);
     if (ip == kNetNoAddress) {
         socketLog(": TcpSocket error: unable to convert ", addressText);
