@@ -1,6 +1,7 @@
 #include "net/socket_address.h"
 
-#include <sstream>
+#include <cctype>
+#include <charconv>
 
 #include "net/socket_log.h"
 
@@ -15,13 +16,20 @@ NetAddress makeAddress(const std::string& addressText, uint16_t port) {
 }
 
 uint16_t portFromText(const std::string& portText) {
-    std::istringstream in(portText);
-    uint16_t port = 0;
-    // A negative number would wrap in unsigned input: it is no port.
-    if (portText.empty() || portText[0] == '-' || !(in >> port)) {
-        return 0;
+    // Read as formatted input reads a number: leading blanks and a '+' are
+    // skipped and the number ends at the first non-digit; a '-', no digits or
+    // a value past 65535 is no port.
+    const char* first = portText.data();
+    const char* const last = first + portText.size();
+    while (first != last && std::isspace(static_cast<unsigned char>(*first))) {
+        ++first;
     }
-    return port;
+    if (first != last && *first == '+') {
+        ++first;
+    }
+    uint16_t port = 0;
+    const auto [end, error] = std::from_chars(first, last, port);
+    return error == std::errc() ? port : 0;
 }
 
 NetAddress makeAddressFromStrings(const std::string& addressText, const std::string& portText) {

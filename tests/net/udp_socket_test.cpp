@@ -44,6 +44,8 @@ TEST_P(PortText, isReadLikeFormattedInput) {
 const PortCase kPortCases[] = {
     {"plain", "11015", 11015}, {"trailingLetter", "80x", 80}, {"leadingLetter", "x80", 0},
     {"empty", "", 0},          {"tooLarge", "70000", 0},      {"negative", "-1", 0},
+    {"leadingBlanks", " 443", 443}, {"plusSign", "+80", 80},  {"highest", "65535", 65535},
+    {"justPastHighest", "65536", 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Net, PortText, ::testing::ValuesIn(kPortCases),
