@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -115,6 +116,28 @@ BinaryData& BinaryData::operator=(const BinaryData& other) {
     type = other.type;
     payloadSize = other.payloadSize;
     std::memcpy(buf, other.buf, other.fullSize());
+    return *this;
+}
+
+BinaryData::BinaryData(BinaryData&& other) : BinaryData() {
+    *this = std::move(other);
+}
+
+BinaryData& BinaryData::operator=(BinaryData&& other) noexcept {
+    readPos = kHeaderSize;
+    if (&other == this) {
+        return *this;
+    }
+    // The other keeps this record's old buffer (there is always one, holding
+    // at least a header) and becomes empty in it.
+    std::swap(buf, other.buf);
+    std::swap(capacity, other.capacity);
+    type = other.type;
+    payloadSize = other.payloadSize;
+    other.type = 0;
+    other.payloadSize = 0;
+    other.readPos = kHeaderSize;
+    other.writeHeader();
     return *this;
 }
 

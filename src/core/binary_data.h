@@ -32,6 +32,11 @@ public:
     explicit BinaryData(const std::string& fileName);
     BinaryData(const BinaryData& other);
     BinaryData& operator=(const BinaryData& other);
+    // Take the other's buffer without copying it; like a copy, the result
+    // reads from the start of the payload. The other is left an empty record
+    // of type 0, as if just constructed.
+    BinaryData(BinaryData&& other);
+    BinaryData& operator=(BinaryData&& other) noexcept;
     ~BinaryData();
 
     [[nodiscard]] uint64_t getType() const { return type; }

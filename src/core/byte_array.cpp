@@ -30,6 +30,23 @@ ByteArray& ByteArray::operator=(const ByteArray& other) {
     return *this;
 }
 
+ByteArray::ByteArray(ByteArray&& other) noexcept : data(other.data), size(other.size) {
+    other.data = nullptr;
+    other.size = 0;
+}
+
+ByteArray& ByteArray::operator=(ByteArray&& other) noexcept {
+    if (&other == this) {
+        return *this;
+    }
+    delete[] data;
+    data = other.data;
+    size = other.size;
+    other.data = nullptr;
+    other.size = 0;
+    return *this;
+}
+
 ByteArray::~ByteArray() {
     delete[] data;
 }

@@ -13,6 +13,9 @@ public:
     ByteArray(const void* bytes, uint64_t n);
     ByteArray(const ByteArray& other);
     ByteArray& operator=(const ByteArray& other);
+    // Takes the other's block without copying; the other is left empty.
+    ByteArray(ByteArray&& other) noexcept;
+    ByteArray& operator=(ByteArray&& other) noexcept;
     ~ByteArray();
 
     // Joins the other's bytes behind this one's in a new block.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/matrix4x4.h"
@@ -253,6 +254,65 @@ TEST(BinaryDataRecords, copyAndAssignmentKeepBytesAndRewind) {
     EXPECT_TRUE(small == a);
     small = small;
     EXPECT_TRUE(small == a);
+}
+
+// How a record is moved into its new owner; each returns the new owner.
+struct MoveCase {
+    const char* name;
+    BinaryData (*move)(BinaryData& from);
+};
+
+const MoveCase kMoveCases[] = {
+    {"construct", [](BinaryData& from) { return BinaryData(std::move(from)); }},
+    {"assignToEmpty",
+     [](BinaryData& from) {
+         BinaryData to;
+         to = std::move(from);
+         return to;
+     }},
+    {"assignOverLarger",
+     [](BinaryData& from) {
+         BinaryData to(3, 500, Bytes(500, 9).data());
+         to = std::move(from);
+         return to;
+     }},
+};
+
+class BinaryDataMove : public ::testing::TestWithParam<MoveCase> {};
+
+TEST_P(BinaryDataMove, takesTheBufferAndLeavesAnEmptyUsableRecord) {
+    BinaryData from(6, 200, Bytes(200, 5).data());
+    uint8_t first = 0;
+    ASSERT_TRUE(from.readNumber(&first, 1));
+    const Bytes before = serialised(from);
+    const uint8_t* block = from.buffer();
+    const uint64_t capacity = from.getCapacity();
+
+    const BinaryData to = GetParam().move(from);
+    EXPECT_EQ(to.buffer(), block);  // no copy of the bytes
+    EXPECT_EQ(to.getCapacity(), capacity);
+    EXPECT_EQ(serialised(to), before);
+    EXPECT_EQ(to.getReadPos(), 16U);  // rewound, like a copy
+
+    EXPECT_EQ(from.getType(), 0U);
+    EXPECT_EQ(from.size(), 0U);
+    EXPECT_EQ(serialised(from), header(0, 0));
+    EXPECT_EQ(from.bytesLeft(), 0U);
+    from.appendString("again");
+    std::string text;
+    ASSERT_TRUE(from.readString(text, 10));
+    EXPECT_EQ(text, "again");
+    EXPECT_EQ(serialised(to), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(BinaryData, BinaryDataMove, ::testing::ValuesIn(kMoveCases),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST(BinaryDataRecords, moveAssigningToItselfKeepsTheRecord) {
+    BinaryData a(6, 3, Bytes{1, 2, 3}.data());
+    BinaryData& alias = a;
+    a = std::move(alias);
+    EXPECT_EQ(serialised(a), concat(header(6, 3), {1, 2, 3}));
 }
 
 TEST(BinaryDataRecords, equalityLooksAtTypeSizeAndPayload) {

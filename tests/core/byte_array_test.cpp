@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/binary_data.h"
@@ -84,6 +85,32 @@ TEST(ByteArrayBuffer, copiesAreDeepAndSelfAssignmentKeepsTheBytes) {
     b = a;
     EXPECT_TRUE(b == a);
     EXPECT_NE(b.data, a.data);
+}
+
+TEST(ByteArrayBuffer, movingTakesTheBlockAndLeavesTheSourceEmpty) {
+    ByteArray a("abc", 3);
+    const uint8_t* block = a.data;
+    ByteArray b(std::move(a));
+    EXPECT_EQ(b.data, block);
+    EXPECT_EQ(b.size, 3U);
+    EXPECT_EQ(a.data, nullptr);
+    EXPECT_EQ(a.size, 0U);
+
+    // Assigning over a buffer frees it (the sanitizer builds catch a leak).
+    ByteArray c("defgh", 5);
+    c = std::move(b);
+    EXPECT_EQ(c.data, block);
+    EXPECT_TRUE(c == ByteArray("abc", 3));
+    EXPECT_EQ(b.data, nullptr);
+    EXPECT_EQ(b.size, 0U);
+
+    ByteArray& alias = c;
+    c = std::move(alias);
+    EXPECT_TRUE(c == ByteArray("abc", 3));
+
+    // A moved-from buffer is usable again.
+    a.append(ByteArray("z", 1));
+    EXPECT_TRUE(a == ByteArray("z", 1));
 }
 
 TEST(ByteArrayBuffer, appendingNineDigestsJoinsThemInOrder) {
