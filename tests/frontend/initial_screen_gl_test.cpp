@@ -19,6 +19,7 @@
 #include "gfx/gl_window.h"
 #include "platform/steam/steam_api.h"
 #include "support/common/manual_clock.h"
+#include "support/common/private_data_home.h"
 #include "support/gl/gl_test_env.h"
 #include "ui/button_gfx.h"
 #include "ui/label_gfx.h"
@@ -27,13 +28,7 @@ namespace {
 
 // The configuration and the updater batch of this binary live in a fresh
 // folder, never in the user's.
-const bool kAppDataIsolated = [] {
-    char folder[] = "/tmp/eq_frontend_test_XXXXXX";
-    if (mkdtemp(folder) != nullptr) {
-        setenv("XDG_DATA_HOME", folder, 1);
-    }
-    return true;
-}();
+const bool kAppDataIsolated = (usePrivateDataHome(), true);
 
 constexpr const char* kOptionalText =
     "An optional client update is available. Would you like to run the updater?";

@@ -2,20 +2,16 @@
 // reads the generated packs.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "core/config_mgr.h"
 #include "gfx/font.h"
+#include "support/common/private_data_home.h"
 
 namespace {
 
 class UiTestEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        char folder[] = "/tmp/eq_ui_test_XXXXXX";
-        if (mkdtemp(folder) != nullptr) {
-            setenv("XDG_DATA_HOME", folder, 1);
-        }
+        usePrivateDataHome();
         ConfigMgr::getInstance()->setValue(ConfigKey::CONTENT_DIR, EQ_CONTENT_DIR, false);
         loadFontPack();
     }
