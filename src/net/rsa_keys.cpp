@@ -190,12 +190,13 @@ BinaryData PublicRsaKey::getBinary() const {
 }
 
 bool PublicRsaKey::rebuild() {
-    return buildFromDer<CryptoPP::RSA::PublicKey>(der, encryptor, verifier,
-                                "Crypto error: encrypt caught an exception in decode");
+    return buildFromDer<CryptoPP::RSA::PublicKey>(
+        der, encryptor, verifier, "Crypto error: encrypt caught an exception in decode");
 }
 
 bool PublicRsaKey::load(BinaryData& record) {
-    return RsaKeyAccess::load(*this, record, TYPE_PUBLIC_KEY, "PublicRsaKey error: load unknown type ");
+    return RsaKeyAccess::load(*this, record, TYPE_PUBLIC_KEY,
+                              "PublicRsaKey error: load unknown type ");
 }
 
 ByteArray PublicRsaKey::encrypt(const uint8_t* bytes, uint64_t n) const {
@@ -306,12 +307,13 @@ BinaryData PrivateRsaKey::getBinary() const {
 }
 
 bool PrivateRsaKey::rebuild() {
-    return buildFromDer<CryptoPP::RSA::PrivateKey>(der, decryptor, signer,
-                                "PrivateRsaKey error: load caught an exception in decode");
+    return buildFromDer<CryptoPP::RSA::PrivateKey>(
+        der, decryptor, signer, "PrivateRsaKey error: load caught an exception in decode");
 }
 
 bool PrivateRsaKey::load(BinaryData& record) {
-    return RsaKeyAccess::load(*this, record, TYPE_PRIVATE_KEY, "PrivateRsaKey error: load unknown type ");
+    return RsaKeyAccess::load(*this, record, TYPE_PRIVATE_KEY,
+                              "PrivateRsaKey error: load unknown type ");
 }
 
 ByteArray PrivateRsaKey::decrypt(const uint8_t* bytes, uint64_t n) const {
