@@ -30,6 +30,18 @@ Socket::~Socket() {
     closeHandle();
 }
 
+bool Socket::canSend(uint64_t length, const char* transport) const {
+    if (!isOpen) {
+        socketLog(": ", transport, " error: cannot send, socket not open");
+        return false;
+    }
+    if (length > MAX_DATAGRAM_SIZE) {
+        socketLog(": ", transport, " error: send size too big ", length);
+        return false;
+    }
+    return true;
+}
+
 void Socket::closeHandle() {
     if (!isOpen) {
         return;

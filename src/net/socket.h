@@ -132,6 +132,10 @@ protected:
     virtual bool bytesWaiting(size_t* count);
     // Shuts down and closes an open handle and marks the socket closed.
     void closeHandle();
+    // True when a frame of length bytes may go out: the socket is open and
+    // the frame fits one datagram. Else logs why, naming the transport
+    // ("TCP", "UDP").
+    [[nodiscard]] bool canSend(uint64_t length, const char* transport) const;
 
     bool isOpen = false;
     NetHandle handle = kNoNetHandle;

@@ -86,12 +86,7 @@ bool TcpSocket::accept(TcpSocket& client) {
 }
 
 uint64_t TcpSocket::sendRaw(const uint8_t* frame, uint64_t length) {
-    if (!isOpen) {
-        socketLog(": TCP error: cannot send, socket not open");
-        return 0;
-    }
-    if (length > MAX_DATAGRAM_SIZE) {
-        socketLog(": TCP error: send size too big ", length);
+    if (!canSend(length, "TCP")) {
         return 0;
     }
     sent = true;

@@ -74,12 +74,7 @@ bool UdpSocket::bindToIp(const std::string& addressText) {
 }
 
 uint64_t UdpSocket::sendRaw(const uint8_t* frame, uint64_t length) {
-    if (!isOpen) {
-        socketLog(": UDP error: cannot send, socket not open");
-        return 0;
-    }
-    if (length > MAX_DATAGRAM_SIZE) {
-        socketLog(": UDP error: send size too big ", length);
+    if (!canSend(length, "UDP")) {
         return 0;
     }
     const long long n = netSendTo(handle, frame, length, peer);
