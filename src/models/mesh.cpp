@@ -87,11 +87,7 @@ Vec3d Mesh::getVertex(uint64_t i) const {
 void Mesh::setBones(const Matrix4x4* /*bones*/) {}
 
 void Mesh::translate(const Vec3d& t) {
-    Matrix4x4 m;
-    at(m, 0, 3) = t.x;
-    at(m, 1, 3) = t.y;
-    at(m, 2, 3) = t.z;
-    transform(m);
+    transform(translationMatrix(t));
 }
 
 void Mesh::rotateX(double degrees) {
@@ -105,11 +101,7 @@ void Mesh::rotateZ(double degrees) {
 }
 
 void Mesh::scale(const Vec3d& s) {
-    Matrix4x4 m;
-    at(m, 0, 0) = s.x;
-    at(m, 1, 1) = s.y;
-    at(m, 2, 2) = s.z;
-    transform(m);
+    transform(scaleMatrix(s));
 }
 
 void Mesh::transform(const Matrix4x4& m) {

@@ -10,6 +10,7 @@
 #include "core/config_mgr.h"
 #include "gfx/image_pack.h"
 #include "gfx/shader_mgr.h"
+#include "models/bone_evaluation.h"
 #include "models/mesh.h"
 #include "models/model_mgr.h"
 #include "models/skeletal_model.h"
@@ -137,10 +138,7 @@ void ModelAccess::setAlphaRecursive(double a) {
 }
 
 void ModelAccess::setScale(double x, double y, double z) {
-    scaleMatrix = Matrix4x4();
-    scaleMatrix.values[0] = x;
-    scaleMatrix.values[5] = y;
-    scaleMatrix.values[10] = z;
+    scaleMatrix = ::scaleMatrix(Vec3d(x, y, z));
 }
 
 void ModelAccess::setImage(int imageId) {
