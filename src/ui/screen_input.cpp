@@ -1,16 +1,11 @@
 #include "gfx/gl_window.h"
+#include "platform/window/virtual_keys.h"
 #include "ui/button_gfx.h"
 #include "ui/dialog_gfx.h"
 #include "ui/label_gfx.h"
 #include "ui/screen.h"
 
 namespace {
-constexpr uint64_t kVkTab = 9;
-constexpr uint64_t kVkEnter = 13;
-constexpr uint64_t kVkShift = 16;
-constexpr uint64_t kVkCtrl = 17;
-constexpr uint64_t kVkAlt = 18;
-constexpr uint64_t kVkSpace = 32;
 
 bool canTakeFocus(const LabelGfx* w) {
     return !w->hidden && w->enabled;
@@ -138,7 +133,7 @@ bool Screen::keyDown(uint64_t key, KeyState& keys) {
         result = true;
     }
     auto* button = dynamic_cast<ButtonGfx*>(w);
-    if (key == kVkEnter) {
+    if (key == vk::Return) {
         if (button != nullptr) {
             playClick();
             onButtonClicked(button);
@@ -147,20 +142,20 @@ bool Screen::keyDown(uint64_t key, KeyState& keys) {
         }
         return true;
     }
-    if (key == kVkSpace) {
+    if (key == vk::Space) {
         if (button != nullptr) {
             playClick();
             onButtonClicked(button);
         }
         return true;
     }
-    if (key == kVkTab) {
+    if (key == vk::Tab) {
         if (!focusNavigation) {
             return result;
         }
         clearFocusMark();
         const size_t n = focusOrder.size();
-        const bool backward = keys[kVkShift];
+        const bool backward = keys[vk::Shift];
         // From no focus the walk starts just outside the list.
         size_t index = focusIndex < n ? focusIndex : (backward ? 0 : n - 1);
         const size_t start = focusIndex;
@@ -190,7 +185,7 @@ bool Screen::charTyped(char c, KeyState& keys) {
         return subScreens.back()->charTyped(c, keys);
     }
     LabelGfx* w = focusedWidget();
-    if (w == nullptr || !w->focused || (keys[kVkCtrl] && !keys[kVkAlt])) {
+    if (w == nullptr || !w->focused || (keys[vk::Control] && !keys[vk::Menu])) {
         return false;
     }
     w->charTyped(c, keys);

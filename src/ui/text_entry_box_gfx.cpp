@@ -3,16 +3,9 @@
 #include <cmath>
 
 #include "gfx/input_listener.h"
+#include "platform/window/virtual_keys.h"
 
 namespace {
-constexpr uint64_t kVkBackspace = 8;
-constexpr uint64_t kVkShift = 16;
-constexpr uint64_t kVkCtrl = 17;
-constexpr uint64_t kVkAlt = 18;
-constexpr uint64_t kVkLeft = 37;
-constexpr uint64_t kVkRight = 39;
-constexpr uint64_t kVkDelete = 46;
-constexpr uint64_t kVkA = 65;
 constexpr unsigned char kFirstPrintable = 32;
 constexpr unsigned char kLastPrintable = 126;
 }  // namespace
@@ -54,16 +47,16 @@ int TextEntryBoxGfx::getObjId() const {
 }
 
 void TextEntryBoxGfx::keyDown(uint64_t key, KeyState& keys) {
-    const bool shift = keys[kVkShift];
+    const bool shift = keys[vk::Shift];
     const uint64_t length = editText.size();
-    if (keys[kVkCtrl] && !keys[kVkAlt] && key == kVkA) {
+    if (keys[vk::Control] && !keys[vk::Menu] && key == vk::KeyA) {
         if (length > 0) {
             selStart = 0;
             selEnd = length - 1;
         }
         return;
     }
-    if (key == kVkLeft) {
+    if (key == vk::Left) {
         if (cursorPos == 0) {
             if (!shift) {
                 clearSelection();
@@ -88,7 +81,7 @@ void TextEntryBoxGfx::keyDown(uint64_t key, KeyState& keys) {
         }
         return;
     }
-    if (key == kVkRight) {
+    if (key == vk::Right) {
         if (cursorPos >= length) {
             if (!shift) {
                 clearSelection();
@@ -114,17 +107,17 @@ void TextEntryBoxGfx::keyDown(uint64_t key, KeyState& keys) {
         return;
     }
     if (hasSelection()) {
-        if (key == kVkBackspace || key == kVkDelete) {
+        if (key == vk::Back || key == vk::Delete) {
             eraseSelection();
         }
         return;
     }
-    if (key == kVkBackspace) {
+    if (key == vk::Back) {
         if (length > 0 && cursorPos > 0 && cursorPos <= length) {
             editText.erase(cursorPos - 1, 1);
             --cursorPos;
         }
-    } else if (key == kVkDelete) {
+    } else if (key == vk::Delete) {
         if (length > 0 && cursorPos < length) {
             editText.erase(cursorPos, 1);
         }
