@@ -176,11 +176,19 @@ Vec3d Camera::nearPlanePointFromBottom(int x, int y) const {
 }
 
 Vec3d Camera::nearPlanePoint(int x, int y) const {
-    const Vec3d& bl = nearCorners[1];
-    const Vec3d& br = nearCorners[2];
-    const Vec3d& tl = nearCorners[0];
-    return bl + (br - bl) * (static_cast<double>(x) / viewportWidth) +
-           (tl - bl) * (static_cast<double>(viewportHeight - y) / viewportHeight);
+    return nearPlanePointFromBottom(x, viewportHeight - y);
+}
+
+Camera::ViewRect Camera::viewRectBeyondNear() const {
+    const auto beyond = [](const Vec3d& near, const Vec3d& far) {
+        return near + (far - near).normalized();
+    };
+    ViewRect rect;
+    rect.topLeft = beyond(nearCorners[0], farCorners[0]);
+    rect.bottomLeft = beyond(nearCorners[1], farCorners[3]);
+    rect.bottomRight = beyond(nearCorners[2], farCorners[2]);
+    rect.topRight = beyond(nearCorners[3], farCorners[1]);
+    return rect;
 }
 
 Vec3d Camera::farPlanePoint(int x, int y) const {

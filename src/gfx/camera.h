@@ -47,6 +47,16 @@ public:
     [[nodiscard]] Vec3d nearPlanePoint(int x, int y) const;            // y from the top
     [[nodiscard]] Vec3d nearPlanePointFromBottom(int x, int y) const;  // y from the bottom
     [[nodiscard]] Vec3d farPlanePoint(int x, int y) const;             // y from the top
+
+    // The view rectangle one world unit beyond the near plane, each corner
+    // along its frustum edge: where screen-anchored 2D drawing lies.
+    struct ViewRect {
+        Vec3d topLeft;
+        Vec3d bottomLeft;
+        Vec3d bottomRight;
+        Vec3d topRight;
+    };
+    [[nodiscard]] ViewRect viewRectBeyondNear() const;
     // p with y on the top frustum plane (-7 when that plane is vertical).
     [[nodiscard]] Vec3d heightOnPlane(const Vec3d& p) const;
     // Starts a shake now; replaces a running one.

@@ -264,16 +264,10 @@ void Image2dGfx::placeInWorld(const Vec3d& topLeft, const Vec3d& bottomLeft,
 }
 
 void Image2dGfx::placeOnScreen(const Camera& camera, float x0, float y0, float x1, float y1) {
-    // The view rectangle one world unit beyond the near plane.
-    const Vec3d& nearBL = camera.nearCorners[1];
-    const Vec3d& nearBR = camera.nearCorners[2];
-    const Vec3d& nearTR = camera.nearCorners[3];
-    const Vec3d& farTR = camera.farCorners[1];
-    const Vec3d& farBR = camera.farCorners[2];
-    const Vec3d& farBL = camera.farCorners[3];
-    const Vec3d viewBL = nearBL + (farBL - nearBL).normalized();
-    const Vec3d viewBR = nearBR + (farBR - nearBR).normalized();
-    const Vec3d viewTR = nearTR + (farTR - nearTR).normalized();
+    const Camera::ViewRect view = camera.viewRectBeyondNear();
+    const Vec3d& viewBL = view.bottomLeft;
+    const Vec3d& viewBR = view.bottomRight;
+    const Vec3d& viewTR = view.topRight;
     const Vec3d rightEdge = viewBR - viewBL;
     const Vec3d upEdge = viewTR - viewBR;
 

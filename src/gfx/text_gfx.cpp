@@ -129,16 +129,10 @@ TextGfx::FrameCorners TextGfx::frame(const Camera& camera) const {
         corners.b = anchor - r * (anchorWidth / 2);
         corners.c = anchor + r * (anchorWidth / 2) - u * anchorHeight;
     } else {
-        // One world unit beyond the near plane, along each frustum edge.
-        const Vec3d& nearTL = camera.nearCorners[0];
-        const Vec3d& nearBL = camera.nearCorners[1];
-        const Vec3d& nearBR = camera.nearCorners[2];
-        const Vec3d& farTL = camera.farCorners[0];
-        const Vec3d& farBR = camera.farCorners[2];
-        const Vec3d& farBL = camera.farCorners[3];
-        corners.a = nearBL + (farBL - nearBL).normalized();
-        corners.b = nearTL + (farTL - nearTL).normalized();
-        corners.c = nearBR + (farBR - nearBR).normalized();
+        const Camera::ViewRect view = camera.viewRectBeyondNear();
+        corners.a = view.bottomLeft;
+        corners.b = view.topLeft;
+        corners.c = view.bottomRight;
     }
     return corners;
 }
