@@ -1,6 +1,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include <cryptopp/filters.h>
 #include <cryptopp/queue.h>
@@ -148,7 +149,7 @@ struct RsaKeyAccess {
             case LoadStep::Read:
                 break;
         }
-        key.der = bytes;
+        key.der = std::move(bytes);
         return key.rebuild();
     }
 };
@@ -375,7 +376,7 @@ bool PrivateRsaKey::sign(ByteArray& bytes) const {
         RandomPool& rng = rsaPrivateRandomPool();
         const std::lock_guard<std::mutex> lock(rng.mutex);
         signer->SignMessage(rng.pool, bytes.data, bytes.size, out + bytes.size);
-        bytes = signedBytes;
+        bytes = std::move(signedBytes);
         return true;
     } catch (const std::exception&) {
         cryptoLine("Crypto error: failed to sign");
