@@ -1,5 +1,5 @@
 # Window, GL state, shaders, camera, lights, input and run loop.
-list(APPEND EQ_GFX_SOURCES
+list(APPEND PART_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/shader_mgr.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shader_mgr_pack.cpp
   ${CMAKE_CURRENT_LIST_DIR}/camera.cpp
@@ -8,6 +8,6 @@ list(APPEND EQ_GFX_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/gl_window_proc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gl_window_debug.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run_loop.cpp)
-list(APPEND EQ_GFX_DEPS
+list(APPEND PART_DEPS
   eq_platform eq_platform_window eq_platform_steam eq_scene
   PkgConfig::GLEW OpenGL::GL)

@@ -1,5 +1,5 @@
 # Images, textured quads, bitmap fonts and text.
-list(APPEND EQ_GFX_SOURCES
+list(APPEND PART_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/image_table.cpp
   ${CMAKE_CURRENT_LIST_DIR}/image_pack.cpp
   ${CMAKE_CURRENT_LIST_DIR}/image2d_gfx.cpp
@@ -9,4 +9,4 @@ list(APPEND EQ_GFX_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/constrained_text_gfx.cpp
   ${CMAKE_CURRENT_LIST_DIR}/variable_size_text_gfx.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fixed_size_text_gfx.cpp)
-list(APPEND EQ_GFX_DEPS PkgConfig::GLEW OpenGL::GL Threads::Threads)
+list(APPEND PART_DEPS PkgConfig::GLEW OpenGL::GL Threads::Threads)

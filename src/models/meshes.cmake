@@ -1,5 +1,5 @@
 # Meshes, skinned meshes, models, skeletons and keyframe animations.
-list(APPEND EQ_MODELS_SOURCES
+list(APPEND PART_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/animation.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/bone.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/bone_mesh.cpp
@@ -10,4 +10,4 @@ list(APPEND EQ_MODELS_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/model_gl.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/quaternion.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/skeleton.cpp)
-list(APPEND EQ_MODELS_DEPS PkgConfig::GLEW OpenGL::GL)
+list(APPEND PART_DEPS PkgConfig::GLEW OpenGL::GL)

@@ -1,5 +1,5 @@
 # Skeletal models, bone evaluation, the model table and pack, instance handles.
-list(APPEND EQ_MODELS_SOURCES
+list(APPEND PART_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/bone_evaluation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/char_anim_type.cpp
   ${CMAKE_CURRENT_LIST_DIR}/model_access.cpp
@@ -7,4 +7,4 @@ list(APPEND EQ_MODELS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/model_table.cpp
   ${CMAKE_CURRENT_LIST_DIR}/skeletal_model.cpp
 )
-list(APPEND EQ_MODELS_DEPS PkgConfig::GLEW OpenGL::GL)
+list(APPEND PART_DEPS PkgConfig::GLEW OpenGL::GL)
