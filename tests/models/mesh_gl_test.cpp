@@ -278,17 +278,16 @@ TEST_F(MeshGl, developmentMeshesStayWritableAfterInitialisation) {
     EXPECT_EQ(gltest::takeGlError(), 0u);
 }
 
-TEST_F(MeshGl, saveToFileRefusesWhenAMeshHasNoData) {
-    const auto path = std::filesystem::temp_directory_path() / "eq_models_refused_save.tle";
+// Saves an initialised model over an existing file: the save must fail with
+// the mesh's line and then the model's refusal ending in the path, and leave
+// the file as it was.
+void expectRefusedSaveKeepsTheFile(Model& model, const char* fileName, const std::string& refusal) {
+    const auto path = std::filesystem::temp_directory_path() / fileName;
     { std::ofstream(path) << "keep me"; }
-    Model model(new Mesh(false), false);
-    fillQuad(*model.getMesh(0));
-    prepare(model);
     CaptureStderr();
     EXPECT_FALSE(model.saveToFile(path.string()));
     EXPECT_EQ(GetCapturedStderr(),
-              "Mesh error: cannot generate binary after initialization\n"
-              "Model error: not saved, a mesh has no data to write: " +
+              "Mesh error: cannot generate binary after initialization\n" + refusal +
                   path.string() + "\n");
     std::ifstream in(path);
     std::string contents;
@@ -297,10 +296,15 @@ TEST_F(MeshGl, saveToFileRefusesWhenAMeshHasNoData) {
     std::filesystem::remove(path);
 }
 
+TEST_F(MeshGl, saveToFileRefusesWhenAMeshHasNoData) {
+    Model model(new Mesh(false), false);
+    fillQuad(*model.getMesh(0));
+    prepare(model);
+    expectRefusedSaveKeepsTheFile(model, "eq_models_refused_save.tle",
+                                  "Model error: not saved, a mesh has no data to write: ");
+}
+
 TEST_F(MeshGl, skeletalSaveRefusesOnceItsMeshesHaveNoData) {
-    const auto path =
-        std::filesystem::temp_directory_path() / "eq_models_refused_skeletal_save.tle";
-    { std::ofstream(path) << "keep me"; }
     SkeletalModel model(false);
     fillQuad(*model.createMesh());
     Skeleton& skeleton = model.getSkeleton();
@@ -308,17 +312,8 @@ TEST_F(MeshGl, skeletalSaveRefusesOnceItsMeshesHaveNoData) {
     CaptureStderr();
     model.initialize();
     GetCapturedStderr();
-    CaptureStderr();
-    EXPECT_FALSE(model.saveToFile(path.string()));
-    EXPECT_EQ(GetCapturedStderr(),
-              "Mesh error: cannot generate binary after initialization\n"
-              "SkeletalModel error: not saved, no data to write: " +
-                  path.string() + "\n");
-    std::ifstream in(path);
-    std::string contents;
-    std::getline(in, contents);
-    EXPECT_EQ(contents, "keep me");
-    std::filesystem::remove(path);
+    expectRefusedSaveKeepsTheFile(model, "eq_models_refused_skeletal_save.tle",
+                                  "SkeletalModel error: not saved, no data to write: ");
 }
 
 TEST_F(MeshGl, drawingAnUninitialisedMeshOnlyReportsIt) {
