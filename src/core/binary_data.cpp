@@ -323,6 +323,7 @@ bool BinaryData::readData(BinaryData& dest) {
         return false;
     }
     dest.type = nestedType;
+    dest.writeHeader();
     uint64_t n = 0;
     if (!readNumber(&n, 8)) {
         return false;
