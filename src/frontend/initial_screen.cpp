@@ -9,7 +9,7 @@
 #include "frontend/version_check.h"
 #include "gfx/gl_window.h"
 #include "gfx/image_pack.h"
-#include "net/init_load_msg.h"
+#include "net/msg/init_load_msg.h"
 #include "net/udp_socket.h"
 #include "platform/steam/steam_api.h"
 #include "ui/button_gfx.h"

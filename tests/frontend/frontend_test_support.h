@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "net/init_load_msg.h"
+#include "net/msg/init_load_msg.h"
 
 // A web server on 127.0.0.1 port 80 that takes one connection and answers
 // it in one of three ways. Port 80 is shared by every test that starts the

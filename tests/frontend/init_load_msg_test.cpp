@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/binary_data.h"
-#include "net/init_load_msg.h"
+#include "net/msg/init_load_msg.h"
 
 namespace {
 

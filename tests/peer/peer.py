@@ -7,6 +7,10 @@ frames with their checksum and fragments, the keyless scramble, the AES layer
 (IV, AES-256-CFB of the record and its SHA-256 digest) and the RSA layer
 (OAEP-SHA1 chunks, optional PKCS#1 v1.5 SHA-1 signature).
 
+It also packs messages from their class and field values with its own codec
+(messages.py), so messages the client reads can come from a writer that is
+not the client's.
+
 It binds one UDP socket to 127.0.0.1 on a port the system picks, and only ever
 sends to 127.0.0.1. It is driven over stdin/stdout, one command a line, words
 separated by spaces, bytes in hex ("-" for none); each answer is one line
@@ -25,6 +29,8 @@ from cryptography.exceptions import InvalidSignature
 from cryptography.hazmat.primitives import hashes, serialization
 from cryptography.hazmat.primitives.asymmetric import padding, rsa
 from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes
+
+import messages
 
 MAGIC = b"\x1f\xa5\xf8"
 META = 12
@@ -222,6 +228,18 @@ class Peer:
     def cmd_rsa_enc(self, public_der, record, sign_der):
         return "ok " + tohex(rsa_encode(unhex(public_der), unhex(record), unhex(sign_der)))
 
+    def cmd_pack(self, text):
+        """pack CLASS name=value ...: the message's whole record (the field
+        values in the text form of messages.py; missing fields are 0 or
+        empty)."""
+        cls, _, fields = text.partition(" ")
+        if cls not in messages.CLASSES:
+            return "fail unknown class"
+        writer = messages.pack(cls, messages.parse_fields(cls, fields))
+        if any(isinstance(p, messages.Placeholder) for p in writer.parts):
+            return "fail world records cannot be packed here"
+        return "ok " + tohex(messages.record(cls, writer.bytes_with(None)))
+
     def cmd_rsa_dec(self, private_der, verify_der, block):
         record, failure = rsa_decode(unhex(private_der), unhex(verify_der), unhex(block))
         if record is None:
@@ -247,8 +265,10 @@ def main():
         if words[0] == "quit":
             break
         handler = getattr(peer, "cmd_" + words[0], None)
+        # Field values may hold spaces: pack takes the rest of its line whole.
+        args = [line.strip().partition(" ")[2]] if words[0] == "pack" else words[1:]
         try:
-            answer = handler(*words[1:]) if handler else "fail unknown"
+            answer = handler(*args) if handler else "fail unknown"
         except Exception as e:  # a bad request is answered, never fatal
             answer = "fail error " + type(e).__name__
         out.write(answer + "\n")

@@ -1,0 +1,43 @@
+// The message layer's readers on arbitrary payloads.
+//
+// Input: one byte naming the message type, then the payload. A payload that
+// unpacks must pack into bytes that unpack again and pack into the same
+// bytes: what a reader accepts, its writer reproduces.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "net/crypto_support.h"
+#include "net/msg/msg_factory.h"
+#include "net/socket_log.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) {
+        return 0;
+    }
+    socketPrints = false;
+    cryptoPrints = false;
+    const auto msg = createMsg(data[0]);
+    if (msg == nullptr) {
+        return 0;
+    }
+    BinaryData record(data[0], size - 1, data + 1);
+    if (!msg->unpack(record)) {
+        return 0;
+    }
+    std::ostringstream printed;
+    printed << *msg;
+    BinaryData first = msg->pack();
+    const auto again = createMsg(data[0]);
+    if (!again->unpack(first)) {
+        std::abort();
+    }
+    const BinaryData second = again->pack();
+    if (first.size() != second.size() ||
+        std::memcmp(first.payload(), second.payload(), first.size()) != 0 ||
+        !sameMsg(*msg, *again)) {
+        std::abort();
+    }
+    return 0;
+}

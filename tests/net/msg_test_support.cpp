@@ -1,0 +1,399 @@
+#include "net/msg_test_support.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+namespace {
+
+std::vector<std::string> splitTabs(const std::string& line) {
+    std::vector<std::string> out;
+    std::stringstream in(line);
+    std::string cell;
+    while (std::getline(in, cell, '\t')) {
+        out.push_back(cell);
+    }
+    return out;
+}
+
+std::string goldenPath(const char* name) {
+    return std::string(EQ_SOURCE_DIR) + "/tests/net/golden/" + name;
+}
+
+// Ends of a value that may hold quotes and brackets: the index of the first
+// `stop` outside them.
+size_t valueEnd(std::string_view text, size_t from, std::string_view stops) {
+    int depth = 0;
+    bool quoted = false;
+    for (size_t i = from; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (std::string_view("([{<").find(c) != std::string_view::npos) {
+            ++depth;
+        } else if (std::string_view(")]}>").find(c) != std::string_view::npos) {
+            --depth;
+        } else if (depth == 0 && stops.find(c) != std::string_view::npos) {
+            return i;
+        }
+    }
+    return text.size();
+}
+
+std::vector<std::string_view> splitTopLevel(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t end = valueEnd(text, i, std::string_view(&separator, 1));
+        parts.push_back(text.substr(i, end - i));
+        i = end + 1;
+    }
+    return parts;
+}
+
+// "*N" after a quoted or bracketed value; 1 without it.
+bool repeatCount(std::string_view rest, size_t* times) {
+    *times = 1;
+    if (rest.empty()) {
+        return true;
+    }
+    if (rest[0] != '*') {
+        return false;
+    }
+    const auto r = std::from_chars(rest.data() + 1, rest.data() + rest.size(), *times);
+    return r.ec == std::errc() && r.ptr == rest.data() + rest.size();
+}
+
+bool parseText(std::string_view v, std::string* out) {
+    if (v.size() < 2 || v[0] != '"') {
+        return false;
+    }
+    std::string text;
+    size_t i = 1;
+    for (; i < v.size() && v[i] != '"'; ++i) {
+        if (v[i] != '\\') {
+            text += v[i];
+        } else if (i + 1 < v.size() && v[i + 1] == 'x' && i + 3 < v.size()) {
+            text += static_cast<char>(std::stoi(std::string(v.substr(i + 2, 2)), nullptr, 16));
+            i += 3;
+        } else if (i + 1 < v.size()) {
+            text += v[++i];
+        }
+    }
+    size_t times = 1;
+    if (i >= v.size() || !repeatCount(v.substr(i + 1), &times)) {
+        return false;
+    }
+    out->clear();
+    for (size_t k = 0; k < times; ++k) {
+        *out += text;
+    }
+    return true;
+}
+
+bool parseHexBytes(std::string_view v, std::vector<uint8_t>* out) {
+    if (v.size() % 2 != 0) {
+        return false;
+    }
+    out->clear();
+    for (size_t i = 0; i < v.size(); i += 2) {
+        uint8_t b = 0;
+        const auto r = std::from_chars(v.data() + i, v.data() + i + 2, b, 16);
+        if (r.ec != std::errc() || r.ptr != v.data() + i + 2) {
+            return false;
+        }
+        out->push_back(b);
+    }
+    return true;
+}
+
+bool parseBytes(std::string_view v, std::vector<uint8_t>* out) {
+    const size_t close = v.find('>');
+    size_t times = 1;
+    std::vector<uint8_t> once;
+    if (v.empty() || v[0] != '<' || close == std::string_view::npos ||
+        !parseHexBytes(v.substr(1, close - 1), &once) ||
+        !repeatCount(v.substr(close + 1), &times)) {
+        return false;
+    }
+    out->clear();
+    for (size_t k = 0; k < times; ++k) {
+        out->insert(out->end(), once.begin(), once.end());
+    }
+    return true;
+}
+
+bool parseRecord(std::string_view v, BinaryData* out) {
+    const size_t colon = v.find(':');
+    if (v.size() < 3 || v[0] != '{' || v.back() != '}' || colon == std::string_view::npos) {
+        return false;
+    }
+    uint32_t type = 0;
+    std::vector<uint8_t> payload;
+    const auto r = std::from_chars(v.data() + 1, v.data() + colon, type);
+    if (r.ec != std::errc() ||
+        !parseHexBytes(v.substr(colon + 1, v.size() - colon - 2), &payload)) {
+        return false;
+    }
+    *out = BinaryData(type, payload.size(), payload.data());
+    return true;
+}
+
+bool parseDouble(std::string_view v, double* out) {
+    const std::string text(v);
+    char* end = nullptr;
+    *out = std::strtod(text.c_str(), &end);
+    return !text.empty() && end == text.c_str() + text.size();
+}
+
+template <class T>
+bool parseInteger(std::string_view v, T* out) {
+    const auto r = std::from_chars(v.data(), v.data() + v.size(), *out);
+    return r.ec == std::errc() && r.ptr == v.data() + v.size();
+}
+
+bool setNumber(NumberType held, void* p, std::string_view v) {
+    double d = 0;
+    switch (held) {
+        case NumberType::U8:
+            return parseInteger(v, static_cast<uint8_t*>(p));
+        case NumberType::U16:
+            return parseInteger(v, static_cast<uint16_t*>(p));
+        case NumberType::U32:
+            return parseInteger(v, static_cast<uint32_t*>(p));
+        case NumberType::U64:
+            return parseInteger(v, static_cast<uint64_t*>(p));
+        case NumberType::I16:
+            return parseInteger(v, static_cast<int16_t*>(p));
+        case NumberType::I32:
+            return parseInteger(v, static_cast<int32_t*>(p));
+        case NumberType::I64:
+            return parseInteger(v, static_cast<int64_t*>(p));
+        case NumberType::F32:
+            if (!parseDouble(v, &d)) {
+                return false;
+            }
+            *static_cast<float*>(p) = static_cast<float>(d);
+            return true;
+        case NumberType::F64:
+            return parseDouble(v, static_cast<double*>(p));
+    }
+    return false;
+}
+
+bool parseBool(std::string_view v, bool* out) {
+    if (v != "0" && v != "1") {
+        return false;
+    }
+    *out = v == "1";
+    return true;
+}
+
+bool setValue(const MsgField& f, void* owner, std::string_view v);
+
+bool setList(const MsgField& f, void* owner, std::string_view v) {
+    if (v.size() < 2 || v.front() != '[' || v.back() != ']' || f.subCount != 1) {
+        return false;
+    }
+    void* list = f.at(owner);
+    while (f.list->size(list) > 0) {
+        f.list->removeLast(list);
+    }
+    for (std::string_view element : splitTopLevel(v.substr(1, v.size() - 2), ',')) {
+        if (!setValue(f.sub[0], f.list->append(list), element)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool setValue(const MsgField& f, void* owner, std::string_view v) {
+    switch (f.kind) {
+        case FieldKind::Number:
+            return setNumber(f.held, f.at(owner), v);
+        case FieldKind::BoolByte:
+            return parseBool(v, static_cast<bool*>(f.at(owner)));
+        case FieldKind::PortLowFirst:
+            return parseInteger(v, static_cast<uint16_t*>(f.at(owner)));
+        case FieldKind::Text:
+            return parseText(v, static_cast<std::string*>(f.at(owner)));
+        case FieldKind::Bytes: {
+            std::vector<uint8_t> bytes;
+            if (!parseBytes(v, &bytes)) {
+                return false;
+            }
+            *static_cast<ByteArray*>(f.at(owner)) = ByteArray(bytes.data(), bytes.size());
+            return true;
+        }
+        case FieldKind::Record:
+            return parseRecord(v, static_cast<BinaryData*>(f.at(owner)));
+        case FieldKind::Nested: {
+            // World placeholders need the world model's writers.
+            BinaryData record;
+            return parseRecord(v, &record) && f.codec->read(f.at(owner), record);
+        }
+        case FieldKind::Vec3Block:
+        case FieldKind::Vec3Parts: {
+            auto* vec = static_cast<Vec3d*>(f.at(owner));
+            if (v.size() < 2 || v.front() != '(' || v.back() != ')') {
+                return false;
+            }
+            const auto parts = splitTopLevel(v.substr(1, v.size() - 2), ',');
+            return parts.size() == 3 && parseDouble(parts[0], &vec->x) &&
+                   parseDouble(parts[1], &vec->y) && parseDouble(parts[2], &vec->z);
+        }
+        case FieldKind::List:
+            return setList(f, owner, v);
+        case FieldKind::Flags:
+        case FieldKind::Group:
+            return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool GoldenRow::has(std::string_view markName) const {
+    for (const std::string& m : marks) {
+        if (m == markName) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<std::string> GoldenRow::mark(std::string_view key) const {
+    const std::string prefix = std::string(key) + "=";
+    for (const std::string& m : marks) {
+        if (m.rfind(prefix, 0) == 0) {
+            return m.substr(prefix.size());
+        }
+    }
+    return std::nullopt;
+}
+
+void PrintTo(const GoldenRow& row, std::ostream* out) {
+    *out << row.label();
+}
+
+std::vector<GoldenRow> loadGoldenRows() {
+    std::vector<GoldenRow> rows;
+    std::ifstream in(goldenPath("messages.tsv"));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        const auto cells = splitTabs(line);
+        if (cells.size() != 7) {
+            continue;
+        }
+        GoldenRow row{cells[0], cells[1], cells[2], cells[3], cells[4] == "ok", cells[5], {}};
+        if (row.payload == "-") {
+            row.payload.clear();
+        }
+        if (cells[6] != "-") {
+            std::stringstream marks(cells[6]);
+            for (std::string m; std::getline(marks, m, ',');) {
+                row.marks.push_back(m);
+            }
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::vector<std::pair<uint32_t, std::string>> loadTypeTable() {
+    std::vector<std::pair<uint32_t, std::string>> table;
+    std::ifstream in(goldenPath("types.tsv"));
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto cells = splitTabs(line);
+        if (cells.size() == 2) {
+            table.emplace_back(static_cast<uint32_t>(std::stoul(cells[0])), cells[1]);
+        }
+    }
+    return table;
+}
+
+const MsgClass* msgClassNamed(std::string_view name) {
+    for (const MsgClass& c : msgClasses()) {
+        if (name == c.name) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+std::optional<std::vector<uint8_t>> payloadBytes(const std::string& hex) {
+    std::vector<uint8_t> bytes;
+    if (hex.find('@') != std::string::npos || !parseHexBytes(hex, &bytes)) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+const MsgField* findField(FieldList list, std::string_view name) {
+    for (const MsgField& f : list) {
+        if (f.name == name) {
+            return &f;
+        }
+        for (const FlagBit& bit : f.flagBits()) {
+            if (bit.name == name) {
+                return &f;
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool setFields(Msg& msg, FieldList list, const std::string& text, std::string* error) {
+    if (text == "-") {
+        return true;
+    }
+    void* owner = static_cast<Msg*>(&msg);
+    for (std::string_view item : splitTopLevel(text, ' ')) {
+        const size_t eq = item.find('=');
+        const std::string_view name = item.substr(0, eq);
+        const std::string_view value = eq == std::string_view::npos ? "" : item.substr(eq + 1);
+        const MsgField* f = findField(list, name);
+        bool ok = f != nullptr;
+        if (ok && f->kind == FieldKind::Flags) {
+            for (const FlagBit& bit : f->flagBits()) {
+                if (bit.name == name) {
+                    ok = parseBool(value, static_cast<bool*>(bit.at(owner)));
+                }
+            }
+        } else if (ok) {
+            ok = setValue(*f, owner, value);
+        }
+        if (!ok) {
+            *error = "cannot set " + std::string(item.substr(0, 200));
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<uint8_t> payloadOf(const BinaryData& record) {
+    return {record.payload(), record.payload() + record.size()};
+}
+
+BinaryData recordWithType(uint64_t type, const std::vector<uint8_t>& payload) {
+    std::vector<uint8_t> raw(16);
+    const uint64_t n = payload.size();
+    for (int i = 0; i < 8; ++i) {
+        raw[i] = static_cast<uint8_t>(type >> (56 - 8 * i));
+        raw[8 + i] = static_cast<uint8_t>(n >> (56 - 8 * i));
+    }
+    raw.insert(raw.end(), payload.begin(), payload.end());
+    return BinaryData(raw.data(), raw.size());
+}
