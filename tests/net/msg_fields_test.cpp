@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "net/msg/field_builders.h"
 #include "net/msg/field_msg.h"
 #include "net/msg_test_support.h"
 #include "net/net_test_support.h"
@@ -290,12 +291,13 @@ TEST(MessageFields, anOptionalLastNumberThatCannotBeReadTakesItsFallback) {
 
 TEST(MessageFields, printingShowsValuesAndHidesMaskedFields) {
     std::ostringstream out;
-    const ProbeMsg m = filledProbe();
+    ProbeMsg m = filledProbe();
+    m.name = "a\"\n";
     printFields(out, static_cast<const Msg*>(&m), ProbeMsg::fields());
     const std::string text = out.str();
     for (const char* shown :
          {"wideByte=511", "signedShort=-2", "narrowed=0.1", "f8=1", "f0=0", "port=11015",
-          "name=\"abc\"", "block=(1,2,3)", "creatures=[creature=creature(5), creature=creature(6)]",
+          R"(name="a\"\x0a")", "block=(1,2,3)", "creatures=[creature=creature(5), creature=creature(6)]",
           "extra=650777868590383874", "blob=(hidden)"}) {
         EXPECT_NE(text.find(shown), std::string::npos) << shown << " in " << text;
     }

@@ -1,5 +1,7 @@
 #include "net/msg/ack_msgs.h"
 
+#include "net/msg/field_builders.h"
+
 namespace {
 
 using namespace field;

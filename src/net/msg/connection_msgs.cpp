@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "net/msg/field_builders.h"
+
 namespace {
 
 using namespace field;

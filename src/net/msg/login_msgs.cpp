@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "net/msg/field_builders.h"
 #include "net/msg/key_codecs.h"
 #include "net/socket_address.h"
 

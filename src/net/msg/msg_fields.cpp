@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "net/msg/field_builders.h"
 #include "net/socket_log.h"
 
 namespace {
@@ -187,7 +188,7 @@ ReadResult readList(const MsgField& f, void* owner, BinaryData& in) {
     // A count the bytes left cannot hold still reads element by element
     // (each fails on its own), but reserves nothing.
     const uint64_t least = minWireSize(f.subFields());
-    if (least == 0 || count <= in.bytesLeft() / least) {
+    if (least > 0 && count <= in.bytesLeft() / least) {
         f.list->reserve(list, static_cast<size_t>(count));
     }
     for (uint64_t i = 0; i < count; ++i) {
@@ -371,6 +372,24 @@ void printHex(std::ostream& out, const uint8_t* bytes, uint64_t n) {
     out << '>';
 }
 
+// Quoted, with quotes, backslashes and bytes outside printable ASCII
+// escaped, so a received text prints on one line as it was sent.
+void printText(std::ostream& out, const std::string& text) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    out << '"';
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out << '\\' << c;
+        } else if (byte < 0x20 || byte >= 0x7F) {
+            out << "\\x" << kDigits[byte >> 4] << kDigits[byte & 15];
+        } else {
+            out << c;
+        }
+    }
+    out << '"';
+}
+
 void printValue(std::ostream& out, const MsgField& f, const void* owner) {
     switch (f.kind) {
         case FieldKind::Number:
@@ -389,7 +408,7 @@ void printValue(std::ostream& out, const MsgField& f, const void* owner) {
             out << held<uint16_t>(f, owner);
             return;
         case FieldKind::Text:
-            out << '"' << held<std::string>(f, owner) << '"';
+            printText(out, held<std::string>(f, owner));
             return;
         case FieldKind::Bytes: {
             const ByteArray& b = held<ByteArray>(f, owner);

@@ -1,5 +1,7 @@
 #include "net/msg/world_entry_msgs.h"
 
+#include "net/msg/field_builders.h"
+
 namespace {
 
 using namespace field;
