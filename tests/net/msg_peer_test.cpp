@@ -7,7 +7,7 @@
 #include "net/msg/ack_msgs.h"
 #include "net/msg/login_msgs.h"
 #include "net/net_test_support.h"
-#include "net/python_peer.h"
+#include "net/peer_fixture.h"
 #include "net/udp_socket.h"
 
 // Messages that the Python peer packs with its own codec, sent over the real
@@ -16,46 +16,19 @@
 
 namespace {
 
-using Words = std::vector<std::string>;
-
-class MessagePeer : public ::testing::Test {
+class MessagePeer : public PeerSocketTest<UdpSocket> {
 protected:
-    static void SetUpTestSuite() { peer_ = new PythonPeer; }
-    static void TearDownTestSuite() {
-        delete peer_;
-        peer_ = nullptr;
-    }
-
-    void SetUp() override {
-        ASSERT_TRUE(peer_->started()) << "the Python peer did not start";
-        socket.connectTo("127.0.0.1", std::to_string(peer_->port()));
-        const uint8_t hello = 0;
-        ASSERT_EQ(socket.sendData(&hello, 1), 1u);
-        const Words w = peer_->ask("recv 5000");
-        ASSERT_EQ(w[0], "ok");
-        clientPort = w[2];
-    }
-
     // The record the peer packs for a class and its field values.
     std::string peerPacks(const std::string& classAndFields) {
-        const Words w = peer_->ask("pack " + classAndFields);
+        const Words w = ask("pack " + classAndFields);
         EXPECT_EQ(w[0], "ok") << (w.size() > 1 ? w[1] : "");
         return w.size() > 1 ? w[1] : "-";
     }
 
-    // The bytes in one frame from the peer to the client's socket.
     void peerSendsInOneFrame(const std::string& hex, unsigned number) {
-        const Words frame = peer_->ask("frames 65000 " + std::to_string(number) + " " + hex);
-        ASSERT_EQ(frame.size(), 2u);
-        EXPECT_EQ(peer_->ask("sendto " + clientPort + " " + frame[1])[0], "ok");
+        peerSends(peerFrames(fromHex(hex), 65000, number).at(0));
     }
-
-    static PythonPeer* peer_;
-    UdpSocket socket;
-    std::string clientPort;
 };
-
-PythonPeer* MessagePeer::peer_ = nullptr;
 
 TEST_F(MessagePeer, aPlainRefusalOnTheAesChannelReadsFromTheSecondRecord) {
     peerSendsInOneFrame(peerPacks("NakMsg id=7 text=\"Fail34\""), 31);
@@ -70,7 +43,7 @@ TEST_F(MessagePeer, aPlainRefusalOnTheAesChannelReadsFromTheSecondRecord) {
 }
 
 TEST_F(MessagePeer, aLoginAcknowledgementEncryptedAndSignedByThePeerReadsBack) {
-    const Words pair = peer_->ask("rsa_gen");
+    const Words pair = ask("rsa_gen");
     ASSERT_EQ(pair[0], "ok");
     BinaryData peerKeyRecord = recordOf(TYPE_PUBLIC_KEY, {});
     const Bytes der = fromHex(pair[2]);
@@ -87,7 +60,7 @@ TEST_F(MessagePeer, aLoginAcknowledgementEncryptedAndSignedByThePeerReadsBack) {
         peerPacks("RsaLoginAckMsg sessionKey={11:" + toHex(keyRecord.payload(), keyRecord.size()) +
                   "} port=11016 readyText=\"ready for 7\" readyNumber=4242");
     const std::string ourKey = toHex(testPublicKey().der.data, testPublicKey().der.size);
-    const Words block = peer_->ask("rsa_enc " + ourKey + " " + record + " " + pair[1]);
+    const Words block = ask("rsa_enc " + ourKey + " " + record + " " + pair[1]);
     ASSERT_EQ(block[0], "ok");
     peerSendsInOneFrame(block[1], 32);
 

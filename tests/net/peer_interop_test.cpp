@@ -9,6 +9,7 @@
 #include "net/frame.h"
 #include "net/msg_type.h"
 #include "net/net_test_support.h"
+#include "net/peer_fixture.h"
 #include "net/private_rsa_key.h"
 #include "net/public_rsa_key.h"
 #include "net/python_peer.h"
@@ -52,38 +53,8 @@ BinaryData sampleRecord(uint32_t type, size_t payload) {
 
 // The C++ datagram socket and the Python peer on 127.0.0.1, each knowing the
 // other's port.
-class PeerInterop : public ::testing::Test {
+class PeerInterop : public PeerSocketTest<FragmentingUdpSocket> {
 protected:
-    static void SetUpTestSuite() { peer_ = new PythonPeer; }
-    static void TearDownTestSuite() {
-        delete peer_;
-        peer_ = nullptr;
-    }
-
-    void SetUp() override {
-        ASSERT_TRUE(peer_->started()) << "the Python peer did not start";
-        socket.connectTo("127.0.0.1", std::to_string(peer_->port()));
-        const uint8_t hello = 0;
-        ASSERT_EQ(socket.sendData(&hello, 1), 1u);
-        const Words w = ask("recv 5000");
-        ASSERT_EQ(w[0], "ok");
-        clientPort = w[2];
-    }
-
-    Words ask(const std::string& command) { return peer_->ask(command); }
-
-    // Frames the peer builds for a message, in its order.
-    std::vector<std::string> peerFrames(const Bytes& message, unsigned fragment, unsigned number) {
-        Words w = ask("frames " + std::to_string(fragment) + " " + std::to_string(number) + " " +
-                      hexOr(message));
-        EXPECT_EQ(w[0], "ok");
-        return std::vector<std::string>(w.begin() + 1, w.end());
-    }
-
-    void peerSends(const std::string& hex) {
-        EXPECT_EQ(ask("sendto " + clientPort + " " + hex)[0], "ok");
-    }
-
     // The message the peer collected from our frames (checked on its side).
     Bytes peerReceivesMessage() {
         const Words w = ask("recvmsg 5000");
@@ -97,13 +68,7 @@ protected:
         out->resize(n);
         return n;
     }
-
-    static PythonPeer* peer_;
-    FragmentingUdpSocket socket;
-    std::string clientPort;
 };
-
-PythonPeer* PeerInterop::peer_ = nullptr;
 
 TEST_F(PeerInterop, checksumsAndScrambleAgree) {
     const std::vector<Bytes> payloads = {{}, {0x61, 0x62, 0x63}, Bytes(300, 0), Bytes(1000, 0xA7)};
