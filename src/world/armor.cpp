@@ -18,61 +18,37 @@ constexpr int32_t kDyeableIds[] = {2, 3, 4, 5, 2001, 2002, 2003, 5001, 5002, 600
 constexpr int32_t kSpecialSkillIds[] = {18, 4010};
 constexpr int32_t kSpecialSkillSeconds = 60;
 constexpr double kAbsorptionCap = 0.8;
+
+// Index = ArmorPrefix: none, Light, Strong, ManaConverting, Critical, Durability.
+constexpr LevelRule kPrefixRules[] = {
+    LevelRule::None,  LevelRule::Percent7, LevelRule::Percent7,
+    LevelRule::UpTo5, LevelRule::UpTo5,    LevelRule::Durability,
+};
+// Index = ArmorStat: the absorptions in 3-percent steps, the rest in 7s.
+constexpr LevelRule kStatRules[] = {
+    LevelRule::None,     LevelRule::Percent7, LevelRule::Percent7, LevelRule::Percent7,
+    LevelRule::Percent7, LevelRule::Percent7, LevelRule::Percent7, LevelRule::Percent3,
+    LevelRule::Percent3, LevelRule::Percent7,
+};
 // A Durability piece looks worn: its tint is darkened by this factor.
 constexpr float kDurabilityTint = 0.8f;
 
 }  // namespace
 
 float armorPrefixValue(int32_t kind, uint8_t level) {
-    switch (static_cast<ArmorPrefix>(kind)) {
-        case ArmorPrefix::Light:
-        case ArmorPrefix::Strong:
-            return percentFromLevel7(level);
-        case ArmorPrefix::ManaConverting:
-        case ArmorPrefix::Critical:
-            return static_cast<float>(std::clamp<uint8_t>(level, 1, 5));
-        case ArmorPrefix::Durability:
-            return percentOfBase(level);
-        case ArmorPrefix::None:
-            break;
-    }
-    return 0.0f;
+    return valueOfLevel(ruleOf(kPrefixRules, kind), level);
 }
 
 float armorStatValue(int32_t kind, uint8_t level) {
-    if (kind >= 1 && kind <= kLastArmorStat) {
-        const auto stat = static_cast<ArmorStat>(kind);
-        const bool absorption =
-            stat == ArmorStat::PhysicalAbsorption || stat == ArmorStat::MagicalAbsorption;
-        return absorption ? percentFromLevel3(level) : percentFromLevel7(level);
-    }
-    return 0.0f;
+    return valueOfLevel(ruleOf(kStatRules, kind), level);
 }
 
 uint8_t armorPrefixLevel(int32_t kind, float value) {
-    switch (static_cast<ArmorPrefix>(kind)) {
-        case ArmorPrefix::Light:
-        case ArmorPrefix::Strong:
-            return levelFromPercent7(value);
-        case ArmorPrefix::ManaConverting:
-        case ArmorPrefix::Critical:
-            return levelFromValue(value, 5);
-        case ArmorPrefix::Durability:
-            return saturatingCast<uint8_t>(value);
-        case ArmorPrefix::None:
-            break;
-    }
-    return 0;
+    return levelOfValue(ruleOf(kPrefixRules, kind), value);
 }
 
 uint8_t armorStatLevel(int32_t kind, float value) {
-    if (kind >= 1 && kind <= kLastArmorStat) {
-        const auto stat = static_cast<ArmorStat>(kind);
-        const bool absorption =
-            stat == ArmorStat::PhysicalAbsorption || stat == ArmorStat::MagicalAbsorption;
-        return absorption ? levelFromPercent3(value) : levelFromPercent7(value);
-    }
-    return 0;
+    return levelOfValue(ruleOf(kStatRules, kind), value);
 }
 
 bool isArmorId(int32_t id) { return armorIdRangeOf(id).has_value(); }
@@ -146,10 +122,8 @@ void Armor::setPrefix(int32_t kind, float prefixValue) {
     }
     prefixKind = kind;
     prefixLevel = armorPrefixLevel(kind, prefixValue);
-    const uint32_t maximum = getMaxEndurance();
-    if (maximum < endurance) {
-        setEndurance(static_cast<uint16_t>(maximum));
-    }
+    // Stored again, the endurance is capped at the new maximum.
+    setEndurance(endurance);
 }
 
 void Armor::setStat(int32_t kind, float statValue) {

@@ -68,7 +68,6 @@ public:
     [[nodiscard]] bool sameKind(const Item* other) const override;
     [[nodiscard]] BinaryData getIdBinary() const override;
     [[nodiscard]] BinaryData getBinary() const override;
-    [[nodiscard]] BinaryData getFullBinary() const override;
     // Stores normalised levels. A kind out of range is read past and makes
     // the result false; that kind and the armour id stay as they were.
     [[nodiscard]] bool load(BinaryData& record) override;

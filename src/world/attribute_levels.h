@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The level rules shared by the armour and weapon attributes. An attribute
@@ -25,7 +26,26 @@
 [[nodiscard]] uint8_t levelFromOddValue(float value);
 // 2 x level + 3, clamped to 5..11.
 [[nodiscard]] float oddValueFromLevel(uint8_t level);
-// Plain levels: nearest(v) clamped to 1..highest.
-[[nodiscard]] uint8_t levelFromValue(float value, uint8_t highest);
-// max(level, 1) as a value (the Durability kinds).
-[[nodiscard]] float percentOfBase(uint8_t level);
+
+// How an attribute kind turns its level into the value it shows, and a value
+// back into a level; the armour and weapon kinds each name one.
+enum class LevelRule : uint8_t {
+    None,        // no value (0) and no level (0)
+    Fixed,       // the value 1 and no level (the weapons' Agile)
+    Percent7,    // 7..91 in steps of 7, levels 1..13
+    Percent3,    // 3..39, levels 1..13
+    Percent5,    // 5..70, levels 1..14
+    OddValue,    // 5..11, levels 1..4
+    UpTo5,       // the level itself, 1..5
+    UpTo7,       // the level itself, 1..7
+    Durability,  // max(level, 1) percent of the table's endurance; any level
+};
+
+[[nodiscard]] float valueOfLevel(LevelRule rule, uint8_t level);
+[[nodiscard]] uint8_t levelOfValue(LevelRule rule, float value);
+
+// The rule of a kind in a table indexed by kind; None for any other kind.
+template <size_t N>
+[[nodiscard]] constexpr LevelRule ruleOf(const LevelRule (&rules)[N], int32_t kind) {
+    return kind >= 0 && static_cast<size_t>(kind) < N ? rules[kind] : LevelRule::None;
+}

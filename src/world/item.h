@@ -32,7 +32,8 @@ public:
     // Interchangeable units of one thing: same item id and endurance.
     [[nodiscard]] virtual bool sameKind(const Item* other) const;
 
-    // The id-only, normal and full records of the item's class.
+    // The id-only, normal and full records of the item's class; the full
+    // record is the normal one with flag and value after it.
     [[nodiscard]] virtual BinaryData getIdBinary() const;
     [[nodiscard]] virtual BinaryData getBinary() const;
     [[nodiscard]] virtual BinaryData getFullBinary() const;
@@ -95,8 +96,6 @@ public:
 protected:
     // The five fields every record class compares first.
     [[nodiscard]] bool sameBaseFields(const Item& other) const;
-    // A new record of the type, holding flag and value after `normal`'s payload.
-    [[nodiscard]] BinaryData withFlagAndValue(BinaryData normal, uint32_t fullType) const;
 
     int32_t itemId = 0;
     uint8_t count = 1;

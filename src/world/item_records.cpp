@@ -12,12 +12,43 @@
 
 namespace {
 
+// Which of its class's three records a record is.
+enum class RecordKind { Foreign, IdOnly, Normal, Full };
+
+struct RecordTypes {
+    uint32_t idOnly;
+    uint32_t normal;
+    uint32_t full;
+};
+
+constexpr RecordTypes kItemRecords{kItemIdRecord, kItemRecord, kItemFullRecord};
+constexpr RecordTypes kGoldRecords{kGoldIdRecord, kGoldRecord, kGoldFullRecord};
+constexpr RecordTypes kArmorRecords{kArmorIdRecord, kArmorRecord, kArmorFullRecord};
+constexpr RecordTypes kWeaponRecords{kWeaponIdRecord, kWeaponRecord, kWeaponFullRecord};
+
+RecordKind kindOf(const BinaryData& record, const RecordTypes& types) {
+    const uint64_t type = record.getType();
+    if (type == types.idOnly) {
+        return RecordKind::IdOnly;
+    }
+    if (type == types.normal) {
+        return RecordKind::Normal;
+    }
+    return type == types.full ? RecordKind::Full : RecordKind::Foreign;
+}
+
 // Reads fields in wire order from the start of the payload. Once a read
 // finds too few bytes every later read fails too, so the fields after a
 // shortage keep their old values instead of taking stray bytes.
 class FieldReader {
 public:
-    explicit FieldReader(BinaryData& record) : record_(record) { record_.rewind(); }
+    FieldReader(BinaryData& record, const RecordTypes& types)
+        : record_(record), kind_(kindOf(record, types)) {
+        record_.rewind();
+    }
+
+    // Which of the class's records is read; Foreign for any other type.
+    [[nodiscard]] RecordKind kind() const { return kind_; }
 
     template <typename T>
     bool read(T& field) {
@@ -28,8 +59,17 @@ public:
 
 private:
     BinaryData& record_;
+    RecordKind kind_;
     bool ok_ = true;
 };
+
+// The two fields only the full records carry, after everything else.
+void readFullFields(FieldReader& in, uint8_t& flag, uint64_t& value) {
+    if (in.kind() == RecordKind::Full) {
+        in.read(flag);
+        in.read(value);
+    }
+}
 
 uint8_t kindNibble(int32_t kind) { return static_cast<uint8_t>(static_cast<uint32_t>(kind) << 4); }
 
@@ -39,14 +79,22 @@ uint8_t armorAttributeByte(int32_t prefixKind, uint8_t femaleVersion) {
 
 uint8_t lowNibble(uint8_t value) { return static_cast<uint8_t>(value & 0x0F); }
 
-}  // namespace
+using ValueRule = float (*)(int32_t kind, uint8_t level);
+using LevelRule = uint8_t (*)(int32_t kind, float value);
 
-BinaryData Item::withFlagAndValue(BinaryData normal, uint32_t fullType) const {
-    normal.setType(fullType);
-    normal.append(flag);
-    normal.append(value);
-    return normal;
+// Takes an attribute read from a record: the kind, and the level normalised
+// through its value. A kind above `last` leaves both fields and gives false.
+bool takeAttribute(int32_t kind, uint8_t level, int32_t last, ValueRule valueOf,
+                   LevelRule levelOf, int32_t& kindField, uint8_t& levelField) {
+    if (kind > last) {
+        return false;
+    }
+    kindField = kind;
+    levelField = levelOf(kind, valueOf(kind, level));
+    return true;
 }
+
+}  // namespace
 
 BinaryData Item::getIdBinary() const {
     BinaryData record(kItemIdRecord);
@@ -62,26 +110,33 @@ BinaryData Item::getBinary() const {
     return record;
 }
 
-BinaryData Item::getFullBinary() const { return withFlagAndValue(getBinary(), kItemFullRecord); }
+// The normal record of the item's class with flag and value after it.
+BinaryData Item::getFullBinary() const {
+    BinaryData record = getBinary();
+    for (const RecordTypes& types : {kItemRecords, kArmorRecords, kWeaponRecords}) {
+        if (record.getType() == types.normal) {
+            record.setType(types.full);
+        }
+    }
+    record.append(flag);
+    record.append(value);
+    return record;
+}
 
 bool Item::load(BinaryData& record) {
-    FieldReader in(record);
+    FieldReader in(record, kItemRecords);
     uint16_t id = 0;
     if (in.read(id)) {
         itemId = id;
     }
-    const uint64_t type = record.getType();
-    if (type != kItemIdRecord && type != kItemRecord && type != kItemFullRecord) {
+    if (in.kind() == RecordKind::Foreign) {
         return false;
     }
-    if (type != kItemIdRecord) {
+    if (in.kind() != RecordKind::IdOnly) {
         in.read(count);
         in.read(endurance);
     }
-    if (type == kItemFullRecord) {
-        in.read(flag);
-        in.read(value);
-    }
+    readFullFields(in, flag, value);
     return in.ok();
 }
 
@@ -100,8 +155,8 @@ BinaryData Gold::getFullBinary() const {
 }
 
 bool Gold::load(BinaryData& record) {
-    FieldReader in(record);
-    if (record.getType() == kGoldIdRecord) {
+    FieldReader in(record, kGoldRecords);
+    if (in.kind() == RecordKind::IdOnly) {
         return true;
     }
     return in.read(amount);
@@ -131,17 +186,12 @@ BinaryData Armor::getBinary() const {
     return record;
 }
 
-BinaryData Armor::getFullBinary() const {
-    return withFlagAndValue(Armor::getBinary(), kArmorFullRecord);
-}
-
 bool Armor::load(BinaryData& record) {
-    const uint64_t type = record.getType();
-    if (type != kArmorIdRecord && type != kArmorRecord && type != kArmorFullRecord) {
+    FieldReader in(record, kArmorRecords);
+    if (in.kind() == RecordKind::Foreign) {
         return false;
     }
-    const bool withEndurance = type != kArmorIdRecord;
-    FieldReader in(record);
+    const bool withEndurance = in.kind() != RecordKind::IdOnly;
     uint8_t attributes = 0;
     if (in.read(attributes)) {
         femaleVersion = attributes & 1;
@@ -153,21 +203,11 @@ bool Armor::load(BinaryData& record) {
     }
     bool kindsInRange = true;
     if (in.ok()) {
-        const int32_t prefix = attributes >> 4;
-        if (prefix <= kLastArmorPrefix) {
-            prefixKind = prefix;
-            prefixLevel = armorPrefixLevel(prefix, armorPrefixValue(prefix, prefixLevel));
-        } else {
-            kindsInRange = false;
-        }
-        const int32_t statOfRecord = statByte >> 4;
-        if (statOfRecord <= kLastArmorStat) {
-            statKind = statOfRecord;
-            statLevel = armorStatLevel(statOfRecord,
-                                       armorStatValue(statOfRecord, lowNibble(statByte)));
-        } else {
-            kindsInRange = false;
-        }
+        kindsInRange = takeAttribute(attributes >> 4, prefixLevel, kLastArmorPrefix,
+                                     armorPrefixValue, armorPrefixLevel, prefixKind, prefixLevel);
+        kindsInRange = takeAttribute(statByte >> 4, lowNibble(statByte), kLastArmorStat,
+                                     armorStatValue, armorStatLevel, statKind, statLevel) &&
+                       kindsInRange;
         if (withEndurance) {
             in.read(endurance);
         }
@@ -182,10 +222,7 @@ bool Armor::load(BinaryData& record) {
     if (withEndurance) {
         in.read(upgradeLevel);
     }
-    if (type == kArmorFullRecord) {
-        in.read(flag);
-        in.read(value);
-    }
+    readFullFields(in, flag, value);
     return in.ok() && kindsInRange;
 }
 
@@ -206,17 +243,12 @@ BinaryData Weapon::getBinary() const {
     return record;
 }
 
-BinaryData Weapon::getFullBinary() const {
-    return withFlagAndValue(Weapon::getBinary(), kWeaponFullRecord);
-}
-
 bool Weapon::load(BinaryData& record) {
-    const uint64_t type = record.getType();
-    if (type != kWeaponIdRecord && type != kWeaponRecord && type != kWeaponFullRecord) {
+    FieldReader in(record, kWeaponRecords);
+    if (in.kind() == RecordKind::Foreign) {
         return false;
     }
-    const bool withEndurance = type != kWeaponIdRecord;
-    FieldReader in(record);
+    const bool withEndurance = in.kind() != RecordKind::IdOnly;
     uint16_t id = 0;
     uint8_t prefixByte = 0;
     in.read(id);
@@ -229,31 +261,19 @@ bool Weapon::load(BinaryData& record) {
     bool kindsInRange = true;
     if (in.ok()) {
         weaponId = id;
-        const int32_t prefix = prefixByte >> 4;
-        if (prefix <= kLastWeaponPrefix) {
-            prefixKind = prefix;
-            prefixLevel = weaponPrefixLevel(prefix, weaponPrefixValue(prefix, prefixLevel));
-        } else {
-            kindsInRange = false;
-        }
-        const int32_t statOfRecord = statByte >> 4;
-        if (statOfRecord <= kLastWeaponStat) {
-            statKind = statOfRecord;
-            statLevel = weaponStatLevel(statOfRecord,
-                                        weaponStatValue(statOfRecord, lowNibble(statByte)));
-        } else {
-            kindsInRange = false;
-        }
+        kindsInRange = takeAttribute(prefixByte >> 4, prefixLevel, kLastWeaponPrefix,
+                                     weaponPrefixValue, weaponPrefixLevel, prefixKind,
+                                     prefixLevel);
+        kindsInRange = takeAttribute(statByte >> 4, lowNibble(statByte), kLastWeaponStat,
+                                     weaponStatValue, weaponStatLevel, statKind, statLevel) &&
+                       kindsInRange;
     }
     if (withEndurance) {
         in.read(endurance);
         // A record cut before the prefix byte leaves 0 here, as the byte read as 0.
         upgradeLevel = lowNibble(prefixByte);
     }
-    if (type == kWeaponFullRecord) {
-        in.read(flag);
-        in.read(value);
-    }
+    readFullFields(in, flag, value);
     return in.ok() && kindsInRange;
 }
 

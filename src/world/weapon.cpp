@@ -34,6 +34,19 @@ constexpr TintFactors kTintFactors[] = {
     {1.2f, 0.62f, 0.236f},    {0.6f, 0.6f, 0.6f},
 };
 
+// Index = WeaponPrefix: none, Light, Agile, Strong, Critical, Poisonous,
+// Sharp, Ancient, Righteous, Special, Durability.
+constexpr LevelRule kPrefixRules[] = {
+    LevelRule::None,     LevelRule::Percent7, LevelRule::Fixed,    LevelRule::Percent7,
+    LevelRule::OddValue, LevelRule::Percent5, LevelRule::None,     LevelRule::Percent7,
+    LevelRule::None,     LevelRule::Percent3, LevelRule::Durability,
+};
+// Index = WeaponStat: none, HitRatio, RepeatedDamage, Experience, GoldBonus.
+constexpr LevelRule kStatRules[] = {
+    LevelRule::None, LevelRule::Percent7, LevelRule::UpTo7, LevelRule::Percent7,
+    LevelRule::Percent7,
+};
+
 std::optional<WeaponGroup> groupOf(int32_t weaponId) {
     const std::optional<WeaponIdRange> range = weaponIdRangeOf(weaponId);
     return range ? std::optional(range->group) : std::nullopt;
@@ -42,71 +55,19 @@ std::optional<WeaponGroup> groupOf(int32_t weaponId) {
 }  // namespace
 
 float weaponPrefixValue(int32_t kind, uint8_t level) {
-    switch (static_cast<WeaponPrefix>(kind)) {
-        case WeaponPrefix::Light:
-        case WeaponPrefix::Strong:
-        case WeaponPrefix::Ancient:
-            return percentFromLevel7(level);
-        case WeaponPrefix::Agile:
-            return 1.0f;
-        case WeaponPrefix::Critical:
-            return oddValueFromLevel(level);
-        case WeaponPrefix::Poisonous:
-            return percentFromLevel5(level);
-        case WeaponPrefix::Special:
-            return percentFromLevel3(level);
-        case WeaponPrefix::Durability:
-            return percentOfBase(level);
-        default:
-            return 0.0f;
-    }
+    return valueOfLevel(ruleOf(kPrefixRules, kind), level);
 }
 
 float weaponStatValue(int32_t kind, uint8_t level) {
-    switch (static_cast<WeaponStat>(kind)) {
-        case WeaponStat::HitRatio:
-        case WeaponStat::Experience:
-        case WeaponStat::GoldBonus:
-            return percentFromLevel7(level);
-        case WeaponStat::RepeatedDamage:
-            return static_cast<float>(std::clamp<uint8_t>(level, 1, 7));
-        case WeaponStat::None:
-            break;
-    }
-    return 0.0f;
+    return valueOfLevel(ruleOf(kStatRules, kind), level);
 }
 
 uint8_t weaponPrefixLevel(int32_t kind, float value) {
-    switch (static_cast<WeaponPrefix>(kind)) {
-        case WeaponPrefix::Light:
-        case WeaponPrefix::Strong:
-        case WeaponPrefix::Ancient:
-            return levelFromPercent7(value);
-        case WeaponPrefix::Critical:
-            return levelFromOddValue(value);
-        case WeaponPrefix::Poisonous:
-            return levelFromPercent5(value);
-        case WeaponPrefix::Special:
-            return levelFromPercent3(value);
-        case WeaponPrefix::Durability:
-            return saturatingCast<uint8_t>(value);
-        default:
-            return 0;
-    }
+    return levelOfValue(ruleOf(kPrefixRules, kind), value);
 }
 
 uint8_t weaponStatLevel(int32_t kind, float value) {
-    switch (static_cast<WeaponStat>(kind)) {
-        case WeaponStat::HitRatio:
-        case WeaponStat::Experience:
-        case WeaponStat::GoldBonus:
-            return levelFromPercent7(value);
-        case WeaponStat::RepeatedDamage:
-            return levelFromValue(value, 7);
-        case WeaponStat::None:
-            break;
-    }
-    return 0;
+    return levelOfValue(ruleOf(kStatRules, kind), value);
 }
 
 bool isWeaponId(int32_t id) { return id != kBareHandWeaponId && weaponIdRangeOf(id); }
@@ -153,10 +114,8 @@ void Weapon::setPrefix(int32_t kind, float prefixValue) {
     }
     prefixKind = kind;
     prefixLevel = weaponPrefixLevel(kind, prefixValue);
-    const uint32_t maximum = getMaxEndurance();
-    if (maximum < endurance) {
-        setEndurance(static_cast<uint16_t>(maximum));
-    }
+    // Stored again, the endurance is capped at the new maximum.
+    setEndurance(endurance);
 }
 
 void Weapon::setStat(int32_t kind, float statValue) {

@@ -63,7 +63,6 @@ public:
     [[nodiscard]] bool sameKind(const Item* other) const override;
     [[nodiscard]] BinaryData getIdBinary() const override;
     [[nodiscard]] BinaryData getBinary() const override;
-    [[nodiscard]] BinaryData getFullBinary() const override;
     // Stores normalised levels. A kind out of range is read past and makes
     // the result false; that kind stays as it was.
     [[nodiscard]] bool load(BinaryData& record) override;

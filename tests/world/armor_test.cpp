@@ -69,16 +69,7 @@ TEST(ArmorSlots, followTheGroupsAndFallBackToFeet) {
     EXPECT_TRUE(Armor(1003).isGenderSpecific());
 }
 
-struct LevelCase {
-    const char* name;
-    bool prefix;
-    int32_t kind;
-    uint8_t stored;
-    uint8_t level;
-    float value;
-};
-
-const std::vector<LevelCase> kLevels = {
+const std::vector<StoredLevelCase> kLevels = {
     {"lightZeroBecomesOne", true, kLight, 0, 1, 7},
     {"lightTwentyBecomesThirteen", true, kLight, 20, 13, 91},
     {"strongKeepsAValidLevel", true, kStrong, 6, 6, 42},
@@ -93,20 +84,14 @@ const std::vector<LevelCase> kLevels = {
     {"noStatIsLevelZero", false, 0, 5, 0, 0},
 };
 
-class ArmorLevel : public ::testing::TestWithParam<LevelCase> {};
+class ArmorLevel : public ::testing::TestWithParam<StoredLevelCase> {};
 
 TEST_P(ArmorLevel, readPiecesHoldNormalisedLevels) {
-    const LevelCase& c = GetParam();
-    const Armor armor = c.prefix ? makeArmor({.armorId = kTunic, .prefixKind = c.kind,
-                                              .prefixLevel = c.stored})
-                                 : makeArmor({.armorId = kTunic, .statKind = c.kind,
-                                              .statLevel = c.stored});
-    EXPECT_EQ(c.prefix ? armor.getPrefixLevel() : armor.getStatLevel(), c.level);
-    EXPECT_FLOAT_EQ(c.prefix ? armor.getPrefixValue() : armor.getStatValue(), c.value);
+    expectStoredLevel(ArmorFields{.armorId = kTunic}, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Armor, ArmorLevel, ::testing::ValuesIn(kLevels),
-                         [](const auto& i) { return std::string(i.param.name); });
+                         caseName);
 
 TEST(ArmorEndurance, strongRaisesAndDurabilitySetsTheMaximum) {
     EXPECT_EQ(makeArmor({.armorId = kTunic, .prefixKind = kStrong, .prefixLevel = 1})
@@ -203,15 +188,8 @@ TEST(ArmorResistance, surplusCountsInWholeTenths) {
     EXPECT_DOUBLE_EQ(Armor(kRobe).getExperienceBonus(), 0.0);
 }
 
-struct PriceCase {
-    const char* name;
-    ArmorFields fields;
-    int32_t price;
-    double repairPrice;
-};
-
 // The Robe: base price 1000 at endurance 1000 of 1000.
-const std::vector<PriceCase> kPrices = {
+const std::vector<PriceCase<ArmorFields>> kPrices = {
     {"plain", {.armorId = kRobe}, 1000, 500},
     {"light2", {.armorId = kRobe, .prefixKind = kLight, .prefixLevel = 2}, 2200, 500},
     {"light2Experience3",
@@ -225,19 +203,14 @@ const std::vector<PriceCase> kPrices = {
      1000, 500},
 };
 
-class ArmorPrice : public ::testing::TestWithParam<PriceCase> {};
+class ArmorPrice : public ::testing::TestWithParam<PriceCase<ArmorFields>> {};
 
 TEST_P(ArmorPrice, isTruncatedFromTheMultiplier) {
-    const PriceCase& c = GetParam();
-    const Armor armor = makeArmor(c.fields);
-    EXPECT_EQ(armor.getPrice(), c.price);
-    EXPECT_EQ(armor.getSellPrice(), c.price / 2);
-    EXPECT_DOUBLE_EQ(armor.getPricePerUnit(), c.price);
-    EXPECT_DOUBLE_EQ(armor.getRepairPrice(), c.repairPrice);
+    expectPrice(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Armor, ArmorPrice, ::testing::ValuesIn(kPrices),
-                         [](const auto& i) { return std::string(i.param.name); });
+                         caseName);
 
 TEST(ArmorWeight, lightTakesItsPercentEvenAtLevelZero) {
     EXPECT_DOUBLE_EQ(Armor(kPlateMail).getWeight(), 100);
@@ -250,14 +223,7 @@ TEST(ArmorWeight, lightTakesItsPercentEvenAtLevelZero) {
     EXPECT_DOUBLE_EQ(light.getWeight(), 93);
 }
 
-struct TextCase {
-    const char* name;
-    ArmorFields fields;
-    std::string itemName;
-    std::string displayName;
-};
-
-const std::vector<TextCase> kTexts = {
+const std::vector<NameCase<ArmorFields>> kTexts = {
     {"strongWomensChainMail",
      {.armorId = kChainMail, .prefixKind = kStrong, .prefixLevel = 3, .upgrade = 3,
       .female = true},
@@ -285,25 +251,16 @@ const std::vector<TextCase> kTexts = {
     {"helmetHasAGender", {.armorId = 3001}, "Helmet (M)", "Helmet (M)"},
 };
 
-class ArmorText : public ::testing::TestWithParam<TextCase> {};
+class ArmorText : public ::testing::TestWithParam<NameCase<ArmorFields>> {};
 
 TEST_P(ArmorText, namesThePieceWithItsAttributes) {
-    const TextCase& c = GetParam();
-    const Armor armor = makeArmor(c.fields);
-    EXPECT_EQ(armor.getName(), c.itemName);
-    EXPECT_EQ(armor.getDisplayName(), c.displayName);
+    expectNames(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Armor, ArmorText, ::testing::ValuesIn(kTexts),
-                         [](const auto& i) { return std::string(i.param.name); });
+                         caseName);
 
-struct DescriptionCase {
-    const char* name;
-    ArmorFields fields;
-    std::string text;
-};
-
-const std::vector<DescriptionCase> kDescriptions = {
+const std::vector<DescriptionCase<ArmorFields>> kDescriptions = {
     {"shieldShowsItsAbsorptionAsDefense", {.armorId = kKiteShield},
      "Kite Shield\nAvailable for STR 40\nDefense: 35\nEndurance: 800/800"},
     {"weightOfTenAndNoRequirementsAddNoLines", {.armorId = 8},
@@ -323,14 +280,14 @@ const std::vector<DescriptionCase> kDescriptions = {
      "Champion's Cape\nDefense: 0\nEndurance: 300/300\nDamage increased"},
 };
 
-class ArmorDescription : public ::testing::TestWithParam<DescriptionCase> {};
+class ArmorDescription : public ::testing::TestWithParam<DescriptionCase<ArmorFields>> {};
 
 TEST_P(ArmorDescription, listsRequirementsDefenseAndEndurance) {
-    EXPECT_EQ(makeArmor(GetParam().fields).getDescription(), GetParam().text);
+    EXPECT_EQ(makePiece(GetParam().fields).getDescription(), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Armor, ArmorDescription, ::testing::ValuesIn(kDescriptions),
-                         [](const auto& i) { return std::string(i.param.name); });
+                         caseName);
 
 TEST(ArmorDye, appliesDyesAndBleachToAnyPiece) {
     Armor tunic(kTunic);
@@ -433,18 +390,8 @@ TEST(ArmorWithoutTableEndurance, hasFiniteValuesAndNoPrice) {
     EXPECT_EQ(plain.getDefense(), 7);
 }
 
-struct ExtremeCase {
-    const char* name;
-    bool prefix;
-    int32_t kind;
-    float value;
-    uint8_t level;
-};
 
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-const float kInf = std::numeric_limits<float>::infinity();
-
-const std::vector<ExtremeCase> kExtremes = {
+const std::vector<ExtremeValueCase> kExtremes = {
     {"lightNaN", true, kLight, kNaN, 1},
     {"lightHuge", true, kLight, 1e30f, 13},
     {"lightNegativeHuge", true, kLight, -1e30f, 1},
@@ -459,18 +406,12 @@ const std::vector<ExtremeCase> kExtremes = {
     {"experienceInfinity", false, kExperience, kInf, 13},
 };
 
-class ArmorExtremeValue : public ::testing::TestWithParam<ExtremeCase> {};
+class ArmorExtremeValue : public ::testing::TestWithParam<ExtremeValueCase> {};
 
 TEST_P(ArmorExtremeValue, givesALevelInRangeAndFiniteResults) {
-    const ExtremeCase& c = GetParam();
+    const ExtremeValueCase& c = GetParam();
     Armor mail(kPlateMail);
-    if (c.prefix) {
-        mail.setPrefix(c.kind, c.value);
-        EXPECT_EQ(mail.getPrefixLevel(), c.level);
-    } else {
-        mail.setStat(c.kind, c.value);
-        EXPECT_EQ(mail.getStatLevel(), c.level);
-    }
+    setExtremeValue(mail, c);
     EXPECT_GE(mail.getPrice(), 0);
     EXPECT_TRUE(std::isfinite(mail.getWeight()));
     EXPECT_TRUE(std::isfinite(mail.getAbsorption()));
@@ -479,6 +420,6 @@ TEST_P(ArmorExtremeValue, givesALevelInRangeAndFiniteResults) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Armor, ArmorExtremeValue, ::testing::ValuesIn(kExtremes),
-                         [](const auto& i) { return std::string(i.param.name); });
+                         caseName);
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
+#include <string>
 
 #include "models/record_bytes.h"
 #include "world/armor.h"
@@ -69,3 +71,98 @@ inline Weapon makeWeapon(const WeaponFields& f) {
     }
     return weapon;
 }
+
+// An attribute value from outside the levels' range (quest files can hold
+// anything) and the level it must give.
+struct ExtremeValueCase {
+    const char* name;
+    bool prefix;
+    int32_t kind;
+    float value;
+    uint8_t level;
+};
+
+inline constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+inline constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// Sets the case's attribute on an Armor or Weapon and checks the level.
+template <class Piece>
+void setExtremeValue(Piece& piece, const ExtremeValueCase& c) {
+    if (c.prefix) {
+        piece.setPrefix(c.kind, c.value);
+        EXPECT_EQ(piece.getPrefixLevel(), c.level);
+    } else {
+        piece.setStat(c.kind, c.value);
+        EXPECT_EQ(piece.getStatLevel(), c.level);
+    }
+}
+
+inline Armor makePiece(const ArmorFields& f) { return makeArmor(f); }
+inline Weapon makePiece(const WeaponFields& f) { return makeWeapon(f); }
+
+// A level stored in a record and the normalised level and value read from it.
+struct StoredLevelCase {
+    const char* name;
+    bool prefix;
+    int32_t kind;
+    uint8_t stored;
+    uint8_t level;
+    float value;
+};
+
+// Reads `base` with the case's attribute and checks what the piece holds.
+template <class Fields>
+void expectStoredLevel(Fields base, const StoredLevelCase& c) {
+    if (c.prefix) {
+        base.prefixKind = c.kind;
+        base.prefixLevel = c.stored;
+    } else {
+        base.statKind = c.kind;
+        base.statLevel = c.stored;
+    }
+    const auto piece = makePiece(base);
+    EXPECT_EQ(c.prefix ? piece.getPrefixLevel() : piece.getStatLevel(), c.level);
+    EXPECT_FLOAT_EQ(c.prefix ? piece.getPrefixValue() : piece.getStatValue(), c.value);
+}
+
+template <class Fields>
+struct PriceCase {
+    const char* name;
+    Fields fields;
+    int32_t price;
+    double repairPrice;
+};
+
+template <class Fields>
+void expectPrice(const PriceCase<Fields>& c) {
+    const auto piece = makePiece(c.fields);
+    EXPECT_EQ(piece.getPrice(), c.price);
+    EXPECT_EQ(piece.getSellPrice(), c.price / 2);
+    EXPECT_DOUBLE_EQ(piece.getPricePerUnit(), c.price);
+    EXPECT_DOUBLE_EQ(piece.getRepairPrice(), c.repairPrice);
+}
+
+template <class Fields>
+struct NameCase {
+    const char* name;
+    Fields fields;
+    std::string itemName;
+    std::string displayName;
+};
+
+template <class Fields>
+void expectNames(const NameCase<Fields>& c) {
+    const auto piece = makePiece(c.fields);
+    EXPECT_EQ(piece.getName(), c.itemName);
+    EXPECT_EQ(piece.getDisplayName(), c.displayName);
+}
+
+template <class Fields>
+struct DescriptionCase {
+    const char* name;
+    Fields fields;
+    std::string text;
+};
+
+// Test names of the parameterised cases.
+inline auto caseName = [](const auto& info) { return std::string(info.param.name); };

@@ -21,44 +21,40 @@ using ::testing::internal::GetCapturedStderr;
 
 const std::type_info& classOf(const Item& item) { return typeid(item); }
 
-// Every field of each class set away from its default, flag and value
-// included, as the full records carry them.
-std::unique_ptr<Item> fullItem() {
-    BinaryData record = Bytes().u16(107).u8(7).u16(180).u8(3).u64(0x0102030405060708ULL)
-                            .asRecord(kItemFullRecord);
+// The item of a record that must load.
+std::unique_ptr<Item> readGood(BinaryData record) {
     bool ok = false;
     std::unique_ptr<Item> item = readItem(record, ok);
     EXPECT_TRUE(ok);
     return item;
 }
 
+// Every field of each class set away from its default, flag and value
+// included, as the full records carry them.
+std::unique_ptr<Item> fullItem() {
+    return readGood(Bytes().u16(107).u8(7).u16(180).u8(3).u64(0x0102030405060708ULL)
+                        .asRecord(kItemFullRecord));
+}
+
 std::unique_ptr<Item> fullArmor() {
-    BinaryData record = Bytes()
-                            .u8(0x21)
-                            .u8(3)
-                            .u8(0x75)
-                            .u16(2500)
-                            .u16(10)
-                            .u8(74)
-                            .u8(0)
-                            .u8(130)
-                            .u8(4)
-                            .u8(9)
-                            .u64(77)
-                            .asRecord(kArmorFullRecord);
-    bool ok = false;
-    std::unique_ptr<Item> armor = readItem(record, ok);
-    EXPECT_TRUE(ok);
-    return armor;
+    return readGood(Bytes()
+                        .u8(0x21)
+                        .u8(3)
+                        .u8(0x75)
+                        .u16(2500)
+                        .u16(10)
+                        .u8(74)
+                        .u8(0)
+                        .u8(130)
+                        .u8(4)
+                        .u8(9)
+                        .u64(77)
+                        .asRecord(kArmorFullRecord));
 }
 
 std::unique_ptr<Item> fullWeapon() {
-    BinaryData record = Bytes().u16(1019).u8(0x43).u8(2).u8(0x26).u16(900).u8(1).u64(5)
-                            .asRecord(kWeaponFullRecord);
-    bool ok = false;
-    std::unique_ptr<Item> weapon = readItem(record, ok);
-    EXPECT_TRUE(ok);
-    return weapon;
+    return readGood(
+        Bytes().u16(1019).u8(0x43).u8(2).u8(0x26).u16(900).u8(1).u64(5).asRecord(kWeaponFullRecord));
 }
 
 struct RoundTrip {

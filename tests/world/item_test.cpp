@@ -44,7 +44,8 @@ TEST(CreateItem, makesGoldAndOrdinaryItemsOnly) {
     EXPECT_EQ(gold->getCount(), 1u);
     const std::unique_ptr<Item> rod = createItem(27);
     ASSERT_NE(rod, nullptr);
-    EXPECT_EQ(typeid(static_cast<const Item&>(*rod)), typeid(Item));
+    const Item& made = *rod;
+    EXPECT_EQ(typeid(made), typeid(Item));
     EXPECT_EQ(rod->getName(), "Fishing Rod");
     EXPECT_EQ(rod->getEndurance(), 200);
     for (const int32_t id : {0, 1, 2, 197, -5}) {

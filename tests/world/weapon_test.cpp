@@ -105,16 +105,7 @@ TEST(WeaponEndurance, strongAncientAndDurabilitySetTheMaximum) {
     EXPECT_EQ(claymore.getEndurance(), 10);
 }
 
-struct LevelCase {
-    const char* name;
-    bool prefix;
-    int32_t kind;
-    uint8_t stored;
-    uint8_t level;
-    float value;
-};
-
-const std::vector<LevelCase> kLevels = {
+const std::vector<StoredLevelCase> kLevels = {
     {"criticalSevenBecomesFour", true, kCritical, 7, 4, 11},
     {"criticalZeroBecomesOne", true, kCritical, 0, 1, 5},
     {"poisonousZeroBecomesOne", true, kPoisonous, 0, 1, 5},
@@ -132,19 +123,14 @@ const std::vector<LevelCase> kLevels = {
     {"noStatIsLevelZero", false, 0, 4, 0, 0},
 };
 
-class WeaponLevel : public ::testing::TestWithParam<LevelCase> {};
+class WeaponLevel : public ::testing::TestWithParam<StoredLevelCase> {};
 
 TEST_P(WeaponLevel, readWeaponsHoldNormalisedLevels) {
-    const LevelCase& c = GetParam();
-    const Weapon weapon =
-        c.prefix ? makeWeapon({.weaponId = kDagger, .prefixKind = c.kind, .prefixLevel = c.stored})
-                 : makeWeapon({.weaponId = kDagger, .statKind = c.kind, .statLevel = c.stored});
-    EXPECT_EQ(c.prefix ? weapon.getPrefixLevel() : weapon.getStatLevel(), c.level);
-    EXPECT_FLOAT_EQ(c.prefix ? weapon.getPrefixValue() : weapon.getStatValue(), c.value);
+    expectStoredLevel(WeaponFields{.weaponId = kDagger}, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Weapon, WeaponLevel, ::testing::ValuesIn(kLevels),
-                         [](const auto& i) { return std::string(i.param.name); });
+                         caseName);
 
 TEST(WeaponRepeatedDamage, limitsTheHitsToTheStatLevel) {
     EXPECT_EQ(makeWeapon({.weaponId = kDagger, .statKind = kRepeatedDamage, .statLevel = 6})
@@ -180,15 +166,8 @@ TEST(WeaponCombat, rangesHandsBonusAndHitRatio) {
         28 * (1 - 0.14));
 }
 
-struct PriceCase {
-    const char* name;
-    WeaponFields fields;
-    int32_t price;
-    double repairPrice;
-};
-
 // The Dagger: base price 25 at endurance 800 of 800.
-const std::vector<PriceCase> kPrices = {
+const std::vector<PriceCase<WeaponFields>> kPrices = {
     {"plain", {.weaponId = kDagger}, 25, 12.5},
     {"light2", {.weaponId = kDagger, .prefixKind = kLight, .prefixLevel = 2}, 45, 12.5},
     {"light2HitRatio3",
@@ -206,19 +185,14 @@ const std::vector<PriceCase> kPrices = {
     {"halfEndurance", {.weaponId = kDagger, .endurance = 400}, 12, 12.5},
 };
 
-class WeaponPrice : public ::testing::TestWithParam<PriceCase> {};
+class WeaponPrice : public ::testing::TestWithParam<PriceCase<WeaponFields>> {};
 
 TEST_P(WeaponPrice, isTruncatedFromTheMultiplier) {
-    const PriceCase& c = GetParam();
-    const Weapon weapon = makeWeapon(c.fields);
-    EXPECT_EQ(weapon.getPrice(), c.price);
-    EXPECT_EQ(weapon.getSellPrice(), c.price / 2);
-    EXPECT_DOUBLE_EQ(weapon.getPricePerUnit(), c.price);
-    EXPECT_DOUBLE_EQ(weapon.getRepairPrice(), c.repairPrice);
+    expectPrice(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Weapon, WeaponPrice, ::testing::ValuesIn(kPrices),
-                         [](const auto& i) { return std::string(i.param.name); });
+                         caseName);
 
 TEST(WeaponTint, scalesTheTableColourByThePrefix) {
     float r = 0, g = 0, b = 0;
@@ -234,14 +208,7 @@ TEST(WeaponTint, scalesTheTableColourByThePrefix) {
     EXPECT_FLOAT_EQ(b, 0.6f);
 }
 
-struct TextCase {
-    const char* name;
-    WeaponFields fields;
-    std::string itemName;
-    std::string displayName;
-};
-
-const std::vector<TextCase> kTexts = {
+const std::vector<NameCase<WeaponFields>> kTexts = {
     {"lightDaggerWithHitRatio",
      {.weaponId = kDagger, .prefixKind = kLight, .prefixLevel = 2, .statKind = kHitRatio,
       .statLevel = 3},
@@ -270,25 +237,16 @@ const std::vector<TextCase> kTexts = {
      "Ancient Dagger", "Ancient 21% Dagger"},
 };
 
-class WeaponText : public ::testing::TestWithParam<TextCase> {};
+class WeaponText : public ::testing::TestWithParam<NameCase<WeaponFields>> {};
 
 TEST_P(WeaponText, namesTheWeaponWithItsAttributes) {
-    const TextCase& c = GetParam();
-    const Weapon weapon = makeWeapon(c.fields);
-    EXPECT_EQ(weapon.getName(), c.itemName);
-    EXPECT_EQ(weapon.getDisplayName(), c.displayName);
+    expectNames(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Weapon, WeaponText, ::testing::ValuesIn(kTexts),
-                         [](const auto& i) { return std::string(i.param.name); });
+                         caseName);
 
-struct DescriptionCase {
-    const char* name;
-    WeaponFields fields;
-    std::string text;
-};
-
-const std::vector<DescriptionCase> kDescriptions = {
+const std::vector<DescriptionCase<WeaponFields>> kDescriptions = {
     {"plainDaggerEndsItsFirstLineWithASpace", {.weaponId = kDagger},
      "Dagger \nMax speed at STR 2\nEndurance: 800/800"},
     {"intelligenceAndStrength", {.weaponId = kLizogaBlade},
@@ -329,14 +287,14 @@ const std::vector<DescriptionCase> kDescriptions = {
      "Strong Dagger \n7% Strong\nMax speed at STR 2\nEndurance: 856/856"},
 };
 
-class WeaponDescription : public ::testing::TestWithParam<DescriptionCase> {};
+class WeaponDescription : public ::testing::TestWithParam<DescriptionCase<WeaponFields>> {};
 
 TEST_P(WeaponDescription, listsAttributesRequirementsSpeedAndEndurance) {
-    EXPECT_EQ(makeWeapon(GetParam().fields).getDescription(), GetParam().text);
+    EXPECT_EQ(makePiece(GetParam().fields).getDescription(), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Weapon, WeaponDescription, ::testing::ValuesIn(kDescriptions),
-                         [](const auto& i) { return std::string(i.param.name); });
+                         caseName);
 
 TEST(WeaponSpecialSkill, belongsToFiveWeaponsWithTheirOwnDurations) {
     const std::pair<int32_t, int32_t> cases[] = {
@@ -378,17 +336,8 @@ TEST(WeaponEquality, comparesEveryFieldAndOnlyWithWeapons) {
     EXPECT_FALSE(Weapon().sameKind(&armor));
 }
 
-struct ExtremeCase {
-    const char* name;
-    bool prefix;
-    int32_t kind;
-    float value;
-    uint8_t level;
-};
 
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-const std::vector<ExtremeCase> kExtremes = {
+const std::vector<ExtremeValueCase> kExtremes = {
     {"criticalNaN", true, kCritical, kNaN, 1},
     {"criticalHuge", true, kCritical, 1e30f, 11},
     {"criticalNegativeHuge", true, kCritical, -1e30f, 1},
@@ -400,18 +349,12 @@ const std::vector<ExtremeCase> kExtremes = {
     {"hitRatioNaN", false, kHitRatio, kNaN, 1},
 };
 
-class WeaponExtremeValue : public ::testing::TestWithParam<ExtremeCase> {};
+class WeaponExtremeValue : public ::testing::TestWithParam<ExtremeValueCase> {};
 
 TEST_P(WeaponExtremeValue, givesALevelInRangeAndFiniteResults) {
-    const ExtremeCase& c = GetParam();
+    const ExtremeValueCase& c = GetParam();
     Weapon sword(kClaymore);
-    if (c.prefix) {
-        sword.setPrefix(c.kind, c.value);
-        EXPECT_EQ(sword.getPrefixLevel(), c.level);
-    } else {
-        sword.setStat(c.kind, c.value);
-        EXPECT_EQ(sword.getStatLevel(), c.level);
-    }
+    setExtremeValue(sword, c);
     EXPECT_GE(sword.getPrice(), 0);
     EXPECT_TRUE(std::isfinite(sword.getWeight()));
     EXPECT_GE(sword.getHitRatio(), 0);
@@ -419,6 +362,6 @@ TEST_P(WeaponExtremeValue, givesALevelInRangeAndFiniteResults) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Weapon, WeaponExtremeValue, ::testing::ValuesIn(kExtremes),
-                         [](const auto& i) { return std::string(i.param.name); });
+                         caseName);
 
 }  // namespace
