@@ -3,7 +3,6 @@
 #include <cmath>
 #include <map>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -292,23 +291,33 @@ struct Variant {
     int n;
 };
 
+// "X+n" names its base X; "X (MSk)" with k above 0 names "X (MS0)".
 std::optional<Variant> variantOf(const WeaponRow& row, const std::vector<WeaponRow>& rows) {
     const std::string name(row.info->name);
-    std::smatch m;
+    const auto isNumber = [](const std::string& text) {
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    };
     std::string baseName;
+    std::string number;
     bool plus = false;
-    if (std::regex_match(name, m, std::regex(R"((.*)\+(\d+))"))) {
-        baseName = m[1];
+    const size_t plusAt = name.rfind('+');
+    const size_t msAt = name.rfind(" (MS");
+    if (plusAt != std::string::npos && isNumber(name.substr(plusAt + 1))) {
+        baseName = name.substr(0, plusAt);
+        number = name.substr(plusAt + 1);
         plus = true;
-    } else if (std::regex_match(name, m, std::regex(R"((.*) \(MS(\d+)\))")) && m[2] != "0") {
-        baseName = std::string(m[1]) + " (MS0)";
+    } else if (msAt != std::string::npos && name.back() == ')') {
+        number = name.substr(msAt + 4, name.size() - msAt - 5);
+        baseName = name.substr(0, msAt) + " (MS0)";
+        if (!isNumber(number) || number == "0") {
+            return std::nullopt;
+        }
     } else {
         return std::nullopt;
     }
-    const int n = std::stoi(m[2]);
     for (const WeaponRow& other : rows) {
         if (other.group == row.group && other.info->name == baseName) {
-            return Variant{other.info, plus, n};
+            return Variant{other.info, plus, std::stoi(number)};
         }
     }
     return std::nullopt;
