@@ -9,5 +9,5 @@ list(APPEND PART_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/gl_window_debug.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run_loop.cpp)
 list(APPEND PART_DEPS
-  eq_platform eq_platform_window eq_platform_steam eq_scene
+  eq_platform eq_platform_window eq_platform_steam
   PkgConfig::GLEW OpenGL::GL)

@@ -67,6 +67,8 @@ public:
     void run(ScreenBase* firstScreen);
     // One frame without clock tick, update and shadow pass.
     void renderFrame();
+    // Clears and binds the shadow map; draws the screen into it from
+    // LightMgr::sunLight when a sun is set and shadows are on.
     void shadowPass();
     void beginScene();
     void pickAndResolve();

@@ -51,6 +51,9 @@ public:
     std::vector<LitProgram> litPrograms;
     std::vector<Light*> lights;
     Light* defaultLight = nullptr;
+    // The sun the window's shadow pass looks from; null (no shadow pass)
+    // until the world scene sets it for a map. Not owned here.
+    Light* sunLight = nullptr;
     ShaderMgr* shaderMgr = nullptr;
     int enabledArray[kMaxLights] = {};
     float positionArray[kMaxLights * 3] = {};

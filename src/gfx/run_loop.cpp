@@ -10,7 +10,6 @@
 #include "gfx/screen.h"
 #include "gfx/shader_mgr.h"
 #include "platform/window/platform_window.h"
-#include "scene/environment.h"
 
 namespace {
 // How long one wait for events lasts while the window is minimised.
@@ -119,7 +118,7 @@ void GlWindow::shadowPass() {
     glViewport(0, 0, sw, sh);
     glDrawBuffer(GL_NONE);
     glClear(GL_DEPTH_BUFFER_BIT);
-    const Light* sun = Environment::instance()->sunLight;
+    const Light* sun = LightMgr::instance()->sunLight;
     if (sun != nullptr && shadowsEnabled) {
         shaderMgr->setShadowPass(true);
         sunCamera.setTarget(camera->target);

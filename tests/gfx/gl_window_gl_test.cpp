@@ -6,7 +6,6 @@
 #include "gfx/free_text_gfx.h"
 #include "gfx/light_mgr.h"
 #include "platform/window/platform_window.h"
-#include "scene/environment.h"
 #include "support/gl/gl_test_env.h"
 #include "window_test_support.h"
 
@@ -163,7 +162,7 @@ TEST_F(GlWindowGl, minimisingKeepsTheFramebuffersAndTheSavedSize) {
 }
 
 TEST_F(GlWindowGl, shadowMapIsClearedAndBoundEvenWithoutASun) {
-    Environment::instance()->sunLight = nullptr;
+    LightMgr::instance()->sunLight = nullptr;
     env().screen.shadowDraws = 0;
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -180,12 +179,12 @@ TEST_F(GlWindowGl, shadowMapIsClearedAndBoundEvenWithoutASun) {
 TEST_F(GlWindowGl, shadowPassDrawsTheScreenFromTheSun) {
     Light sun;
     sun.position = Vec3d(0.0, 20.0, 30.0);
-    Environment::instance()->sunLight = &sun;
+    LightMgr::instance()->sunLight = &sun;
     window().shadowsEnabled = true;
     env().screen.shadowDraws = 0;
     env().clock.tick();
     window().shadowPass();
-    Environment::instance()->sunLight = nullptr;
+    LightMgr::instance()->sunLight = nullptr;
     EXPECT_EQ(env().screen.shadowDraws, 1);
     EXPECT_FALSE(ShaderMgr::instance()->inShadowPass);
     EXPECT_FLOAT_EQ(ShaderMgr::instance()->shadowNear, 0.1f);
@@ -199,9 +198,9 @@ TEST_F(GlWindowGl, shadowPassDrawsTheScreenFromTheSun) {
     EXPECT_LT(depth, 1.0f);
     window().shadowsEnabled = false;
     env().screen.shadowDraws = 0;
-    Environment::instance()->sunLight = &sun;
+    LightMgr::instance()->sunLight = &sun;
     window().shadowPass();
-    Environment::instance()->sunLight = nullptr;
+    LightMgr::instance()->sunLight = nullptr;
     EXPECT_EQ(env().screen.shadowDraws, 0);
 }
 

@@ -16,8 +16,10 @@ protected:
     LightMgr mgr;
 };
 
-TEST_F(LightsHeadless, beforeInitializeThereIsNoDefaultLightAndNoLitProgram) {
+TEST_F(LightsHeadless, beforeInitializeThereIsNoDefaultLightNoSunAndNoLitProgram) {
     EXPECT_EQ(mgr.defaultLight, nullptr);
+    EXPECT_EQ(mgr.sunLight, nullptr);
+    EXPECT_EQ(LightMgr::instance()->sunLight, nullptr);
     EXPECT_TRUE(mgr.litPrograms.empty());
     EXPECT_TRUE(mgr.lights.empty());
 }

@@ -1,6 +1,0 @@
-#include "scene/environment.h"
-
-Environment* Environment::instance() {
-    static Environment* env = new Environment();
-    return env;
-}
