@@ -1,0 +1,257 @@
+// The GL side of the particle batches: the two shared particle programs'
+// vertex arrays and buffers, the per-draw upload and the state around it.
+// Main thread only.
+#include <GL/glew.h>
+
+#include <cstdlib>
+#include <iostream>
+
+#include "core/config_mgr.h"
+#include "gfx/image_pack.h"
+#include "gfx/shader_mgr.h"
+#include "scene/particle_gfx.h"
+
+namespace {
+
+// Locations in one particle program plus the GL objects every batch drawn
+// with it shares.
+struct ParticleProgram {
+    int shaderNum;
+    GLint uWidthLoc = -1;
+    GLint vWidthLoc = -1;
+    GLint posOffsetLoc = -1;
+    GLint samplerLoc = -1;
+    GLint depthBiasLoc = -1;
+    GLint zNearLoc = -1;
+    GLint zFarLoc = -1;
+    GLint degradeLoc = -1;
+    GLint quadLoc = -1;
+    GLint rightLoc = -1;
+    GLint upLoc = -1;
+    GLint positionLoc = -1;
+    GLint sizeLoc = -1;
+    GLint colorLoc = -1;
+    GLint uvLoc = -1;
+    GLuint vao = 0;
+    GLuint quadBuffer = 0;
+    GLuint instanceBuffer = 0;
+};
+
+ParticleProgram unlitProgram{SHADER_PARTICLE};
+ParticleProgram litProgram{SHADER_PARTICLE_LIT};
+bool particleGlReady = false;
+int savedShader = 0;
+
+constexpr float kQuadCorners[8] = {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f};
+constexpr GLsizeiptr kInstanceBytes =
+    static_cast<GLsizeiptr>(ParticleGfx::kMaxParticles * sizeof(Particle));
+
+void clearGlErrors() {
+    // Bounded: without a context glGetError may never report GL_NO_ERROR.
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+}
+
+void floatAttribute(GLint loc, GLint components, GLenum type, GLboolean normalised,
+                    size_t offset) {
+    if (loc < 0) {
+        return;
+    }
+    glEnableVertexAttribArray(static_cast<GLuint>(loc));
+    glVertexAttribPointer(static_cast<GLuint>(loc), components, type, normalised,
+                          static_cast<GLsizei>(sizeof(Particle)),
+                          reinterpret_cast<const void*>(offset));
+}
+
+// The six per-instance attributes on the bound instance buffer; the offsets
+// are the Particle layout, pinned beside the struct.
+void pointInstanceAttributes(const ParticleProgram& p) {
+    floatAttribute(p.rightLoc, 3, GL_FLOAT, GL_FALSE, offsetof(Particle, right));
+    floatAttribute(p.upLoc, 3, GL_FLOAT, GL_FALSE, offsetof(Particle, up));
+    floatAttribute(p.positionLoc, 3, GL_FLOAT, GL_FALSE, offsetof(Particle, position));
+    floatAttribute(p.sizeLoc, 2, GL_FLOAT, GL_FALSE, offsetof(Particle, size));
+    floatAttribute(p.colorLoc, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(Particle, color));
+    floatAttribute(p.uvLoc, 2, GL_FLOAT, GL_FALSE, offsetof(Particle, uv));
+}
+
+void setDivisor(GLint loc, GLuint divisor) {
+    if (loc >= 0) {
+        glVertexAttribDivisor(static_cast<GLuint>(loc), divisor);
+    }
+}
+
+void setUpProgram(ShaderMgr& renderer, ParticleProgram& p) {
+    renderer.useShader(p.shaderNum);
+    // Locations come from the normal pass's program, whichever pass is on.
+    const GLuint program = renderer.programEntry(renderer.programs, p.shaderNum).program;
+    p.uWidthLoc = glGetUniformLocation(program, "u_uWidth");
+    p.vWidthLoc = glGetUniformLocation(program, "u_vWidth");
+    p.posOffsetLoc = glGetUniformLocation(program, "u_posOffset");
+    p.samplerLoc = glGetUniformLocation(program, "u_textureSampler");
+    p.depthBiasLoc = glGetUniformLocation(program, "u_shadDepthBias");
+    p.zNearLoc = glGetUniformLocation(program, "u_shadZNear");
+    p.zFarLoc = glGetUniformLocation(program, "u_shadZFar");
+    p.degradeLoc = glGetUniformLocation(program, "u_shadDegrade");
+    glGenVertexArrays(1, &p.vao);
+    glBindVertexArray(p.vao);
+    p.quadLoc = glGetAttribLocation(program, "InQuad");
+    p.rightLoc = glGetAttribLocation(program, "InRightDir");
+    p.upLoc = glGetAttribLocation(program, "InUpDir");
+    p.positionLoc = glGetAttribLocation(program, "InPosition");
+    p.sizeLoc = glGetAttribLocation(program, "InSize");
+    p.colorLoc = glGetAttribLocation(program, "InColor");
+    p.uvLoc = glGetAttribLocation(program, "InUV");
+    glGenBuffers(1, &p.quadBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, p.quadBuffer);
+    if (p.quadLoc >= 0) {
+        glEnableVertexAttribArray(static_cast<GLuint>(p.quadLoc));
+        glVertexAttribPointer(static_cast<GLuint>(p.quadLoc), 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    }
+    glBufferData(GL_ARRAY_BUFFER, sizeof(kQuadCorners), kQuadCorners, GL_STATIC_DRAW);
+    glGenBuffers(1, &p.instanceBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, p.instanceBuffer);
+    pointInstanceAttributes(p);
+    glBufferData(GL_ARRAY_BUFFER, kInstanceBytes, nullptr, GL_STREAM_DRAW);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+float groundItemShadowDegrade() {
+    return std::strtof(
+        ConfigMgr::getInstance()->getValue(ConfigKey::GROUND_ITEM_SHADOW_DEGRADE).c_str(),
+        nullptr);
+}
+
+}  // namespace
+
+void ParticleGfx::initialize() {
+    clearGlErrors();
+    textureId = getImageTexture(imageId);
+    if (textureId == 0) {
+        std::cerr << "ParticleGfx: Error loading image " << imageId << std::endl;
+    }
+    if (!particleGlReady) {
+        ShaderMgr& renderer = *ShaderMgr::instance();
+        renderer.loadShaders();
+        const int previous = renderer.currentShader();
+        setUpProgram(renderer, unlitProgram);
+        setUpProgram(renderer, litProgram);
+        renderer.useShader(previous);
+    }
+    particleGlReady = true;
+    const GLenum err = glGetError();
+    if (err != GL_NO_ERROR) {
+        std::cerr << "ParticleGfx error: glGetError in initialize: " << err << std::endl;
+    }
+}
+
+void ParticleGfx::setupDraw() {
+    ShaderMgr& renderer = *ShaderMgr::instance();
+    const ParticleProgram& p = lit ? litProgram : unlitProgram;
+    savedShader = renderer.currentShader();
+    renderer.useShader(p.shaderNum);
+
+    glEnable(GL_CULL_FACE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_BLEND);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, textureId);
+
+    // The buffer is shared by every batch of the program: re-point the
+    // attributes and orphan its storage so this upload never waits for the
+    // previous batch's draw.
+    glBindVertexArray(p.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, p.instanceBuffer);
+    pointInstanceAttributes(p);
+    glBufferData(GL_ARRAY_BUFFER, kInstanceBytes, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(capacity * sizeof(Particle)),
+                    particles.get());
+
+    if (renderer.inShadowPass) {
+        shadowMatrix = renderer.getShadowMatrix();
+    } else {
+        glUniform1i(p.samplerLoc, 0);
+        glUniform1f(p.uWidthLoc, uWidth);
+        glUniform1f(p.vWidthLoc, vWidth);
+        glUniform3fv(p.posOffsetLoc, 1, posOffset);
+        if (lit) {
+            float bias[16];
+            for (int i = 0; i < 16; ++i) {
+                bias[i] = static_cast<float>(shadowMatrix.values[i]);
+            }
+            glUniformMatrix4fv(p.depthBiasLoc, 1, GL_FALSE, bias);
+            glUniform1f(p.zNearLoc, renderer.shadowNear);
+            glUniform1f(p.zFarLoc, renderer.shadowFar);
+            glUniform1f(p.degradeLoc, groundItemShadowDegrade());
+        }
+    }
+    setDivisor(p.quadLoc, 0);
+    for (const GLint loc : {p.rightLoc, p.upLoc, p.positionLoc, p.sizeLoc, p.colorLoc, p.uvLoc}) {
+        setDivisor(loc, 1);
+    }
+    // Draw buffer 1 holds object ids for picking; particles leave it alone.
+    glColorMaski(1, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+}
+
+void ParticleGfx::draw() {
+    if (drawCount == 0) {
+        return;
+    }
+    setupDraw();
+    if (!ShaderMgr::instance()->inShadowPass) {
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(drawCount));
+    }
+    endDraw();
+}
+
+void ParticleGfx::endDraw() {
+    glColorMaski(1, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glBindVertexArray(0);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    ShaderMgr::instance()->useShader(savedShader);
+}
+
+void ParticleGfx::destroyVBOs() {
+    clearGlErrors();
+    bool deleted = false;
+    for (ParticleProgram* p : {&unlitProgram, &litProgram}) {
+        if (p->vao != 0) {
+            glBindVertexArray(0);
+            glDeleteVertexArrays(1, &p->vao);
+            p->vao = 0;
+            deleted = true;
+        }
+        for (GLuint* buffer : {&p->quadBuffer, &p->instanceBuffer}) {
+            if (*buffer != 0) {
+                glBindBuffer(GL_ARRAY_BUFFER, 0);
+                glDeleteBuffers(1, buffer);
+                *buffer = 0;
+                deleted = true;
+            }
+        }
+    }
+    if (deleted) {
+        const GLenum err = glGetError();
+        if (err != GL_NO_ERROR) {
+            std::cerr << "Particle error: glGetError from destroyVBOs: " << err << std::endl;
+        }
+    }
+}
+
+void BillboardGfx::setupDraw() {
+    const ShaderMgr& renderer = *ShaderMgr::instance();
+    const float right[3] = {static_cast<float>(renderer.camRight.x),
+                            static_cast<float>(renderer.camRight.y),
+                            static_cast<float>(renderer.camRight.z)};
+    const float up[3] = {static_cast<float>(renderer.camUp.x), static_cast<float>(renderer.camUp.y),
+                         static_cast<float>(renderer.camUp.z)};
+    for (uint64_t i = 0; i < capacity; ++i) {
+        for (int c = 0; c < 3; ++c) {
+            particles[i].right[c] = right[c];
+            particles[i].up[c] = up[c];
+        }
+    }
+    ParticleGfx::setupDraw();
+}
