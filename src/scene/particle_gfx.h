@@ -32,7 +32,8 @@ public:
     // Texture of the image; the first call in the process also makes the
     // shared vertex arrays and buffers of both particle programs.
     virtual void initialize();
-    // Deletes the shared vertex arrays and buffers (every batch's).
+    // Deletes the shared vertex arrays and buffers (every batch's); the next
+    // initialize of any batch makes them again.
     virtual void destroyVBOs();
     // Program, blending, culling, texture, attributes, upload, uniforms;
     // masks the object-id draw buffer. Overrides call this at their end.

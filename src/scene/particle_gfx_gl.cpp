@@ -238,6 +238,9 @@ void ParticleGfx::destroyVBOs() {
             std::cerr << "Particle error: glGetError from destroyVBOs: " << err << std::endl;
         }
     }
+    // The next initialize makes them again rather than leaving every batch
+    // pointing at deleted names.
+    particleGlReady = false;
 }
 
 void BillboardGfx::setupDraw() {
