@@ -47,6 +47,7 @@ void Terrain::clearObjects() {
 
 bool Terrain::reload(BinaryData& record) {
     points.clear();
+    keysChanged();
     tiles.clear();
     clearObjects();
     return load(record);
@@ -54,6 +55,7 @@ bool Terrain::reload(BinaryData& record) {
 
 void Terrain::clear() {
     points.clear();
+    keysChanged();
     tiles.clear();
     clearObjects();
     if (gfx) {
@@ -76,44 +78,57 @@ void Terrain::fillMissingPoints() {
     }
     double minX = points.begin()->first.x;
     double maxX = minX;
-    double minZ = points.begin()->first.z;
-    double maxZ = points.rbegin()->first.z;
+    const double minZ = points.begin()->first.z;
+    const double maxZ = points.rbegin()->first.z;
     for (const auto& [key, height] : points) {
         minX = std::min(minX, key.x);
         maxX = std::max(maxX, key.x);
     }
-    for (double x = minX; x <= maxX;) {
-        for (double z = minZ; z <= maxZ;) {
-            points.try_emplace(PointKey{x, z}, 10.0);
-            if (!stepBy(z, stride)) {
+    // The keys come in map order, so one pass with a moving hint finds each
+    // place: linear in the grid rather than a search per point.
+    auto hint = points.begin();
+    for (double z = minZ; z <= maxZ;) {
+        for (double x = minX; x <= maxX;) {
+            const PointKey key{x, z};
+            while (hint != points.end() && hint->first < key) {
+                ++hint;
+            }
+            if (hint == points.end() || key < hint->first) {
+                hint = points.emplace_hint(hint, key, 10.0);
+            }
+            ++hint;
+            if (!stepBy(x, stride)) {
                 break;
             }
         }
-        if (!stepBy(x, stride)) {
+        if (!stepBy(z, stride)) {
             break;
         }
     }
+    keysChanged();
 }
 
-// Rounded rather than truncated: the corners are grid points, and a stride
-// that is not a power of two leaves the accumulated ones a hair off, which
-// truncation would turn into a lost column.
-double Terrain::columnsExact() const {
-    if (points.empty()) {
-        return 0.0;
+const Terrain::GridShape& Terrain::shape() const {
+    if (!shapeCache) {
+        // Counts are rounded rather than truncated: the corners are grid
+        // points, and a stride that is not a power of two leaves the
+        // accumulated ones a hair off, which truncation would turn into a
+        // lost column.
+        const PointKey& lo = points.begin()->first;
+        const PointKey& hi = points.rbegin()->first;
+        shapeCache = GridShape{PointXZ{lo.x, lo.z}, PointXZ{hi.x, hi.z},
+                               std::round((hi.x - lo.x) / stride) + 1.0,
+                               std::round((hi.z - lo.z) / stride) + 1.0};
     }
-    const PointXZ lo = getMinXZ();
-    const PointXZ hi = getMaxXZ();
-    return std::round((hi.x - lo.x) / stride) + 1.0;
+    return *shapeCache;
+}
+
+double Terrain::columnsExact() const {
+    return points.empty() ? 0.0 : shape().columns;
 }
 
 double Terrain::rowsExact() const {
-    if (points.empty()) {
-        return 0.0;
-    }
-    const PointXZ lo = getMinXZ();
-    const PointXZ hi = getMaxXZ();
-    return std::round((hi.z - lo.z) / stride) + 1.0;
+    return points.empty() ? 0.0 : shape().rows;
 }
 
 namespace {
@@ -223,6 +238,7 @@ void Terrain::createFlat(double originX, double originZ, uint64_t columns, uint6
         }
         z += stride;
     }
+    keysChanged();
     fillMissingPoints();
     const uint64_t squares = points.empty() ? 0 : getNumSquares();
     walkableSquares.emplace(squares, 1);

@@ -196,6 +196,18 @@ public:
     [[nodiscard]] std::vector<std::string> listObjects() const;
 
 private:
+    // The grid's corners and point counts along x and z. Worked out once per
+    // change of the point keys: every query asks for them, often many times.
+    struct GridShape {
+        PointXZ lo;
+        PointXZ hi;
+        double columns;
+        double rows;
+    };
+    // A map with points only.
+    [[nodiscard]] const GridShape& shape() const;
+    // Every change of the point keys calls this.
+    void keysChanged() { shapeCache.reset(); }
     [[nodiscard]] double columnsExact() const;
     [[nodiscard]] double rowsExact() const;
     // The square whose minimum corner is the grid point (x, z); kNoSquare
@@ -247,4 +259,6 @@ private:
     int32_t hoveredObjectId = 0;
     TerrainObject* hoveredObject = nullptr;
     Vec3d hoveredPosition;
+    // Filled by the thread that owns the map at the time (see Threads above).
+    mutable std::optional<GridShape> shapeCache;
 };

@@ -25,8 +25,7 @@ PointXZ Terrain::getMinXZ() const {
         std::cerr << "Terrain error: no terrain to getMinXZ" << std::endl;
         return {};
     }
-    const PointKey& k = points.begin()->first;
-    return {k.x, k.z};
+    return shape().lo;
 }
 
 PointXZ Terrain::getMaxXZ() const {
@@ -34,8 +33,7 @@ PointXZ Terrain::getMaxXZ() const {
         std::cerr << "Terrain error: no terrain to getMaxXZ" << std::endl;
         return {};
     }
-    const PointKey& k = points.rbegin()->first;
-    return {k.x, k.z};
+    return shape().hi;
 }
 
 uint64_t Terrain::getColumnOf(double x) const {

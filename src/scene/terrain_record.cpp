@@ -183,6 +183,7 @@ bool Terrain::load(BinaryData& record) {
     }
 
     // Step 7.
+    keysChanged();
     fillMissingPoints();
 
     // Step 8: a parity pattern of the record's own size until the tiles arrive.

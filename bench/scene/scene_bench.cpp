@@ -1,0 +1,185 @@
+// Two costs of the world scene, each against the bare work it stands on:
+// - 10000 particles drawn by one instanced call against the same quads drawn
+//   one call each (same program, vertex array, buffer upload and texture),
+//   glFinish in every iteration. Needs a display (xvfb-run -a).
+// - Loading the generated terrain pack "pack5.zla" (read, inflate, SHA-256,
+//   35 maps with their objects, flags and connect groups) against one read,
+//   one zlib uncompress and one SHA-256 of the same file.
+// Prints the ratios after the runs.
+#include <GL/glew.h>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/byte_array.h"
+#include "core/config_mgr.h"
+#include "core/timer.h"
+#include "gfx/camera.h"
+#include "gfx/shader_mgr.h"
+#include "models/model_mgr.h"
+#include "packkit/pack_writer.h"
+#include "platform/window/platform_window.h"
+#include "scene/map_table.h"
+#include "scene/particle_gfx.h"
+#include "support/ratio_reporter.h"
+
+namespace {
+
+const std::string kTerrainPack = std::string(EQ_BENCH_CONTENT_DIR) + "pack5.zla";
+constexpr uint64_t kQuads = 10000;
+
+// 10000 quads over the view, on a white texture, with a way to draw them
+// one call each through the batch's own set-up.
+class BenchBatch : public ParticleGfx {
+public:
+    BenchBatch() : ParticleGfx(kQuads, 503, 1, 1) {
+        for (uint64_t i = 0; i < kQuads; ++i) {
+            particles[i] = Particle{{1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {0.02f, 0.02f},
+                                    {200, 120, 40, 255}, {0, 0}};
+            particles[i].position[0] = -1.0f + 0.02f * static_cast<float>(i % 100);
+            particles[i].position[1] = -1.0f + 0.02f * static_cast<float>(i / 100);
+        }
+    }
+    void useTexture(uint32_t texture) { textureId = texture; }
+    void drawOneByOne() {
+        setupDraw();
+        for (uint64_t i = 0; i < kQuads; ++i) {
+            glDrawArraysInstancedBaseInstance(GL_TRIANGLE_STRIP, 0, 4, 1, static_cast<GLuint>(i));
+        }
+        endDraw();
+    }
+};
+
+// The GL side, made once: a hidden window's context, the shader pack, a
+// camera looking at the quads, a white texture and the batch.
+struct GlScene {
+    std::unique_ptr<PlatformWindow> window;
+    Timer clock;
+    std::unique_ptr<Camera> camera;
+    std::unique_ptr<BenchBatch> batch;
+    GLuint white = 0;
+    bool ready = false;
+};
+
+GlScene& glScene() {
+    static GlScene scene = [] {
+        GlScene s;
+        s.window = std::make_unique<PlatformWindow>();
+        if (s.window->open("Emberquill", 800, 450, 24, false) != PlatformWindow::OpenResult::Ok ||
+            s.window->loadGlFunctions() != 0) {
+            return s;
+        }
+        ShaderMgr::instance()->loadShaders();
+        s.camera = std::make_unique<Camera>(&s.clock, 0.0, 0.0, 2.5);
+        s.camera->setViewport(800, 450);
+        s.camera->update();
+        glGenTextures(1, &s.white);
+        glBindTexture(GL_TEXTURE_2D, s.white);
+        const uint8_t pixel[4] = {255, 255, 255, 255};
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        s.batch = std::make_unique<BenchBatch>();
+        s.batch->initialize();
+        s.batch->useTexture(s.white);
+        s.ready = true;
+        return s;
+    }();
+    return scene;
+}
+
+template <typename Draw>
+void drawQuads(benchmark::State& state, Draw draw) {
+    GlScene& scene = glScene();
+    if (!scene.ready) {
+        state.SkipWithError("no GL 4.5 context (run under xvfb-run -a)");
+        return;
+    }
+    for (auto _ : state) {
+        draw(*scene.batch);
+        glFinish();
+    }
+    if (glGetError() != GL_NO_ERROR) {
+        state.SkipWithError("GL error");
+    }
+}
+
+void instancedParticles(benchmark::State& state) {
+    drawQuads(state, [](BenchBatch& b) { b.draw(); });
+}
+
+void oneCallPerParticle(benchmark::State& state) {
+    drawQuads(state, [](BenchBatch& b) { b.drawOneByOne(); });
+}
+
+void terrainPackLoad(benchmark::State& state) {
+    for (auto _ : state) {
+        loadTerrainPack(kTerrainPack);
+        benchmark::DoNotOptimize(terrainPackDigest.data);
+        state.PauseTiming();
+        if (!terrainPackError.empty()) {
+            state.SkipWithError(terrainPackError.get().c_str());
+        }
+        releaseMaps();
+        state.ResumeTiming();
+    }
+}
+
+void bareInflateAndHash(benchmark::State& state) {
+    for (auto _ : state) {
+        const std::vector<uint8_t> file = readFileBytes(kTerrainPack);
+        if (file.size() < BinaryData::kHeaderSize) {
+            state.SkipWithError("cannot read pack5.zla");
+            break;
+        }
+        const uint64_t length = BinaryData::fullSizeFromHeader(file.data());
+        std::vector<uint8_t> record(file.begin(), file.begin() + BinaryData::kHeaderSize);
+        record.resize(length);
+        uLongf inflated = static_cast<uLongf>(length - BinaryData::kHeaderSize);
+        const int status = uncompress(record.data() + BinaryData::kHeaderSize, &inflated,
+                                      file.data() + BinaryData::kHeaderSize,
+                                      static_cast<uLong>(file.size() - BinaryData::kHeaderSize));
+        const ByteArray digest = sha256Bytes(record.data(), record.size());
+        benchmark::DoNotOptimize(status);
+        benchmark::DoNotOptimize(digest.data);
+    }
+}
+
+BENCHMARK(instancedParticles)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(oneCallPerParticle)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(terrainPackLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(bareInflateAndHash)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    // A private application-data folder for the model pack's cache.
+    const std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("eq_scene_bench." + std::to_string(::getpid()));
+    std::filesystem::create_directories(home);
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    ConfigMgr::getInstance()->setValue(ConfigKey::CONTENT_DIR, EQ_BENCH_CONTENT_DIR, false);
+    // The maps' objects take their kinds' models, as in the client, where the
+    // model pack is read first.
+    modelMgr->installPack(EQ_BENCH_CONTENT_DIR, home.string() + "/");
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (const auto r = reporter.ratio("oneCallPerParticle/real_time", "instancedParticles/real_time")) {
+        std::printf("one call per particle / one instanced draw: %.1f\n", *r);
+    }
+    if (const auto r = reporter.ratio("terrainPackLoad/real_time", "bareInflateAndHash/real_time")) {
+        std::printf("terrain pack load / bare uncompress + SHA-256: %.2f\n", *r);
+    }
+    benchmark::Shutdown();
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+    return 0;
+}
