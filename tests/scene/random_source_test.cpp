@@ -4,7 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -52,10 +52,43 @@ TEST(EffectRandom, isAReseedableMersenneTwisterOverTheWholeRange) {
     EXPECT_EQ(nextEffectRandom(), 3499211612u);
 }
 
+// A call of the runtime's rand, or a mention of srand or RAND_MAX, as whole
+// names (rand15 or operand do not count).
+bool usesRuntimeGenerator(const std::string& line) {
+    auto partOfName = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (const std::string word : {"rand", "srand", "RAND_MAX"}) {
+        for (size_t at = line.find(word); at != std::string::npos; at = line.find(word, at + 1)) {
+            const size_t end = at + word.size();
+            if ((at > 0 && partOfName(line[at - 1])) ||
+                (end < line.size() && partOfName(line[end]))) {
+                continue;
+            }
+            if (word != "rand") {
+                return true;
+            }
+            const size_t next = line.find_first_not_of(" \t", end);
+            if (next != std::string::npos && line[next] == '(') {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST(RandomSources, theCheckFindsEveryFormOfTheRuntimeGenerator) {
+    for (const char* line : {"int x = rand();", "  v = std::rand () % 4;", "srand(7);",
+                             "if (r > RAND_MAX / 2)"}) {
+        EXPECT_TRUE(usesRuntimeGenerator(line)) << line;
+    }
+    for (const char* line : {"int x = rand15();", "operand(3)", "grand(1)", "// a random rand",
+                             "brand_MAX", "seedRand15(1);"}) {
+        EXPECT_FALSE(usesRuntimeGenerator(line)) << line;
+    }
+}
+
 // Every random number of the client comes from rand15 or the effects'
 // engine: the runtime's rand has another range on this platform.
 TEST(RandomSources, theClientNeverCallsTheRuntimesGenerator) {
-    const std::regex forbidden(R"((^|[^A-Za-z0-9_])(rand\s*\(|srand\b|RAND_MAX\b))");
     const std::filesystem::path src = std::filesystem::path(EQ_SOURCE_DIR) / "src";
     int files = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(src)) {
@@ -67,7 +100,7 @@ TEST(RandomSources, theClientNeverCallsTheRuntimesGenerator) {
         std::ifstream in(entry.path());
         std::string line;
         for (int number = 1; std::getline(in, line); ++number) {
-            EXPECT_FALSE(std::regex_search(line, forbidden))
+            EXPECT_FALSE(usesRuntimeGenerator(line))
                 << entry.path().string() << ":" << number << ": " << line;
         }
     }

@@ -184,6 +184,7 @@ protected:
 // thread draws.
 TEST_F(WorldDraw, thePackLoadsOnAThreadWhileTheMainThreadDraws) {
     const LoadRun run = loadWhileDrawing(*target);
+    map = getMap(kOutdoorMap);  // the maps were made again
     EXPECT_GE(run.framesWhileLoading, 1);
     EXPECT_TRUE(run.progressNeverFell);
     EXPECT_FALSE(run.readyBeforeTheLast);
