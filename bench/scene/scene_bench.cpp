@@ -8,12 +8,11 @@
 // Prints the ratios after the runs.
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +27,7 @@
 #include "platform/window/platform_window.h"
 #include "scene/map_table.h"
 #include "scene/particle_gfx.h"
+#include "support/common/private_data_home.h"
 #include "support/ratio_reporter.h"
 
 namespace {
@@ -131,23 +131,19 @@ void terrainPackLoad(benchmark::State& state) {
     }
 }
 
+// What any reader of the pack must do: read the file, inflate the body
+// behind its header, hash header and payload.
 void bareInflateAndHash(benchmark::State& state) {
+    constexpr uint64_t kHeader = BinaryData::kHeaderSize;
     for (auto _ : state) {
         const std::vector<uint8_t> file = readFileBytes(kTerrainPack);
-        if (file.size() < BinaryData::kHeaderSize) {
-            state.SkipWithError("cannot read pack5.zla");
-            break;
-        }
-        const uint64_t length = BinaryData::fullSizeFromHeader(file.data());
-        std::vector<uint8_t> record(file.begin(), file.begin() + BinaryData::kHeaderSize);
-        record.resize(length);
-        uLongf inflated = static_cast<uLongf>(length - BinaryData::kHeaderSize);
-        const int status = uncompress(record.data() + BinaryData::kHeaderSize, &inflated,
-                                      file.data() + BinaryData::kHeaderSize,
-                                      static_cast<uLong>(file.size() - BinaryData::kHeaderSize));
-        const ByteArray digest = sha256Bytes(record.data(), record.size());
-        benchmark::DoNotOptimize(status);
-        benchmark::DoNotOptimize(digest.data);
+        std::vector<uint8_t> whole(BinaryData::fullSizeFromHeader(file.data()));
+        std::copy_n(file.begin(), kHeader, whole.begin());
+        uLongf inflated = static_cast<uLongf>(whole.size() - kHeader);
+        benchmark::DoNotOptimize(uncompress(whole.data() + kHeader, &inflated,
+                                            file.data() + kHeader,
+                                            static_cast<uLong>(file.size() - kHeader)));
+        benchmark::DoNotOptimize(sha256Bytes(whole.data(), whole.size()).data);
     }
 }
 
@@ -160,15 +156,12 @@ BENCHMARK(bareInflateAndHash)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    // A private application-data folder for the model pack's cache.
-    const std::filesystem::path home =
-        std::filesystem::temp_directory_path() / ("eq_scene_bench." + std::to_string(::getpid()));
-    std::filesystem::create_directories(home);
-    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    // The model pack's cache goes to a private application-data folder.
+    const std::string& home = usePrivateDataHome();
     ConfigMgr::getInstance()->setValue(ConfigKey::CONTENT_DIR, EQ_BENCH_CONTENT_DIR, false);
     // The maps' objects take their kinds' models, as in the client, where the
     // model pack is read first.
-    modelMgr->installPack(EQ_BENCH_CONTENT_DIR, home.string() + "/");
+    modelMgr->installPack(EQ_BENCH_CONTENT_DIR, home + "/");
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -179,7 +172,5 @@ int main(int argc, char** argv) {
         std::printf("terrain pack load / bare uncompress + SHA-256: %.2f\n", *r);
     }
     benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(home, ignored);
     return 0;
 }

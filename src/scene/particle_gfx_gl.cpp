@@ -9,6 +9,7 @@
 #include "core/config_mgr.h"
 #include "gfx/image_pack.h"
 #include "gfx/shader_mgr.h"
+#include "scene/gl_errors.h"
 #include "scene/particle_gfx.h"
 
 namespace {
@@ -37,6 +38,44 @@ struct ParticleProgram {
     GLuint instanceBuffer = 0;
 };
 
+struct UniformName {
+    const char* name;
+    GLint ParticleProgram::*loc;
+};
+
+constexpr UniformName kUniforms[] = {
+    {"u_uWidth", &ParticleProgram::uWidthLoc},
+    {"u_vWidth", &ParticleProgram::vWidthLoc},
+    {"u_posOffset", &ParticleProgram::posOffsetLoc},
+    {"u_textureSampler", &ParticleProgram::samplerLoc},
+    {"u_shadDepthBias", &ParticleProgram::depthBiasLoc},
+    {"u_shadZNear", &ParticleProgram::zNearLoc},
+    {"u_shadZFar", &ParticleProgram::zFarLoc},
+    {"u_shadDegrade", &ParticleProgram::degradeLoc},
+};
+
+// One per-instance attribute: a field of Particle, whose layout is pinned
+// beside the struct.
+struct InstanceAttribute {
+    const char* name;
+    GLint ParticleProgram::*loc;
+    GLint components;
+    GLenum type;
+    GLboolean normalised;
+    size_t offset;
+};
+
+constexpr InstanceAttribute kInstanceAttributes[] = {
+    {"InRightDir", &ParticleProgram::rightLoc, 3, GL_FLOAT, GL_FALSE, offsetof(Particle, right)},
+    {"InUpDir", &ParticleProgram::upLoc, 3, GL_FLOAT, GL_FALSE, offsetof(Particle, up)},
+    {"InPosition", &ParticleProgram::positionLoc, 3, GL_FLOAT, GL_FALSE,
+     offsetof(Particle, position)},
+    {"InSize", &ParticleProgram::sizeLoc, 2, GL_FLOAT, GL_FALSE, offsetof(Particle, size)},
+    {"InColor", &ParticleProgram::colorLoc, 4, GL_UNSIGNED_BYTE, GL_TRUE,
+     offsetof(Particle, color)},
+    {"InUV", &ParticleProgram::uvLoc, 2, GL_FLOAT, GL_FALSE, offsetof(Particle, uv)},
+};
+
 ParticleProgram unlitProgram{SHADER_PARTICLE};
 ParticleProgram litProgram{SHADER_PARTICLE_LIT};
 bool particleGlReady = false;
@@ -46,37 +85,19 @@ constexpr float kQuadCorners[8] = {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0
 constexpr GLsizeiptr kInstanceBytes =
     static_cast<GLsizeiptr>(ParticleGfx::kMaxParticles * sizeof(Particle));
 
-void clearGlErrors() {
-    // Bounded: without a context glGetError may never report GL_NO_ERROR.
-    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
-    }
-}
-
-void floatAttribute(GLint loc, GLint components, GLenum type, GLboolean normalised,
-                    size_t offset) {
-    if (loc < 0) {
-        return;
-    }
-    glEnableVertexAttribArray(static_cast<GLuint>(loc));
-    glVertexAttribPointer(static_cast<GLuint>(loc), components, type, normalised,
-                          static_cast<GLsizei>(sizeof(Particle)),
-                          reinterpret_cast<const void*>(offset));
-}
-
-// The six per-instance attributes on the bound instance buffer; the offsets
-// are the Particle layout, pinned beside the struct.
+// Enables and points the per-instance attributes on the bound instance
+// buffer, with their divisor (1: one value per quad).
 void pointInstanceAttributes(const ParticleProgram& p) {
-    floatAttribute(p.rightLoc, 3, GL_FLOAT, GL_FALSE, offsetof(Particle, right));
-    floatAttribute(p.upLoc, 3, GL_FLOAT, GL_FALSE, offsetof(Particle, up));
-    floatAttribute(p.positionLoc, 3, GL_FLOAT, GL_FALSE, offsetof(Particle, position));
-    floatAttribute(p.sizeLoc, 2, GL_FLOAT, GL_FALSE, offsetof(Particle, size));
-    floatAttribute(p.colorLoc, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(Particle, color));
-    floatAttribute(p.uvLoc, 2, GL_FLOAT, GL_FALSE, offsetof(Particle, uv));
-}
-
-void setDivisor(GLint loc, GLuint divisor) {
-    if (loc >= 0) {
-        glVertexAttribDivisor(static_cast<GLuint>(loc), divisor);
+    for (const InstanceAttribute& a : kInstanceAttributes) {
+        const GLint loc = p.*a.loc;
+        if (loc < 0) {
+            continue;
+        }
+        glEnableVertexAttribArray(static_cast<GLuint>(loc));
+        glVertexAttribPointer(static_cast<GLuint>(loc), a.components, a.type, a.normalised,
+                              static_cast<GLsizei>(sizeof(Particle)),
+                              reinterpret_cast<const void*>(a.offset));
+        glVertexAttribDivisor(static_cast<GLuint>(loc), 1);
     }
 }
 
@@ -84,23 +105,15 @@ void setUpProgram(ShaderMgr& renderer, ParticleProgram& p) {
     renderer.useShader(p.shaderNum);
     // Locations come from the normal pass's program, whichever pass is on.
     const GLuint program = renderer.programEntry(renderer.programs, p.shaderNum).program;
-    p.uWidthLoc = glGetUniformLocation(program, "u_uWidth");
-    p.vWidthLoc = glGetUniformLocation(program, "u_vWidth");
-    p.posOffsetLoc = glGetUniformLocation(program, "u_posOffset");
-    p.samplerLoc = glGetUniformLocation(program, "u_textureSampler");
-    p.depthBiasLoc = glGetUniformLocation(program, "u_shadDepthBias");
-    p.zNearLoc = glGetUniformLocation(program, "u_shadZNear");
-    p.zFarLoc = glGetUniformLocation(program, "u_shadZFar");
-    p.degradeLoc = glGetUniformLocation(program, "u_shadDegrade");
+    for (const UniformName& u : kUniforms) {
+        p.*u.loc = glGetUniformLocation(program, u.name);
+    }
     glGenVertexArrays(1, &p.vao);
     glBindVertexArray(p.vao);
     p.quadLoc = glGetAttribLocation(program, "InQuad");
-    p.rightLoc = glGetAttribLocation(program, "InRightDir");
-    p.upLoc = glGetAttribLocation(program, "InUpDir");
-    p.positionLoc = glGetAttribLocation(program, "InPosition");
-    p.sizeLoc = glGetAttribLocation(program, "InSize");
-    p.colorLoc = glGetAttribLocation(program, "InColor");
-    p.uvLoc = glGetAttribLocation(program, "InUV");
+    for (const InstanceAttribute& a : kInstanceAttributes) {
+        p.*a.loc = glGetAttribLocation(program, a.name);
+    }
     glGenBuffers(1, &p.quadBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, p.quadBuffer);
     if (p.quadLoc >= 0) {
@@ -139,10 +152,7 @@ void ParticleGfx::initialize() {
         renderer.useShader(previous);
     }
     particleGlReady = true;
-    const GLenum err = glGetError();
-    if (err != GL_NO_ERROR) {
-        std::cerr << "ParticleGfx error: glGetError in initialize: " << err << std::endl;
-    }
+    reportGlError("ParticleGfx error: glGetError in initialize: ");
 }
 
 void ParticleGfx::setupDraw() {
@@ -185,9 +195,8 @@ void ParticleGfx::setupDraw() {
             glUniform1f(p.degradeLoc, groundItemShadowDegrade());
         }
     }
-    setDivisor(p.quadLoc, 0);
-    for (const GLint loc : {p.rightLoc, p.upLoc, p.positionLoc, p.sizeLoc, p.colorLoc, p.uvLoc}) {
-        setDivisor(loc, 1);
+    if (p.quadLoc >= 0) {
+        glVertexAttribDivisor(static_cast<GLuint>(p.quadLoc), 0);
     }
     // Draw buffer 1 holds object ids for picking; particles leave it alone.
     glColorMaski(1, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
@@ -220,23 +229,20 @@ void ParticleGfx::destroyVBOs() {
         if (p->vao != 0) {
             glBindVertexArray(0);
             glDeleteVertexArrays(1, &p->vao);
-            p->vao = 0;
-            deleted = true;
         }
-        for (GLuint* buffer : {&p->quadBuffer, &p->instanceBuffer}) {
-            if (*buffer != 0) {
-                glBindBuffer(GL_ARRAY_BUFFER, 0);
-                glDeleteBuffers(1, buffer);
-                *buffer = 0;
-                deleted = true;
-            }
+        if (p->quadBuffer != 0 || p->instanceBuffer != 0) {
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+            // Names of 0 are skipped by the delete.
+            const GLuint buffers[2] = {p->quadBuffer, p->instanceBuffer};
+            glDeleteBuffers(2, buffers);
         }
+        deleted = deleted || p->vao != 0 || p->quadBuffer != 0 || p->instanceBuffer != 0;
+        p->vao = 0;
+        p->quadBuffer = 0;
+        p->instanceBuffer = 0;
     }
     if (deleted) {
-        const GLenum err = glGetError();
-        if (err != GL_NO_ERROR) {
-            std::cerr << "Particle error: glGetError from destroyVBOs: " << err << std::endl;
-        }
+        reportGlError("Particle error: glGetError from destroyVBOs: ");
     }
     // The next initialize makes them again rather than leaving every batch
     // pointing at deleted names.

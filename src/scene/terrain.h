@@ -225,14 +225,15 @@ private:
     // The clamped point and the minimum corner of the square under it.
     void squareAt(double x, double z, double& cx, double& cz, double& sx, double& sz) const;
     void spreadGroupNumber(const PointXZ& start, int32_t group);
+    // Sets the flag of the square under p in one of the flag arrays.
+    void setFlag(std::optional<std::vector<uint8_t>>& flags, const PointXZ& p, bool on,
+                 const char* missingLine, const char* indexName);
     // The object records of a load (all of them must be present); false at
     // the first that cannot be read or names a kind past 167.
     bool readObjects(BinaryData& record, uint64_t count, bool appending, const Vec3d& recordOrigin);
     void releaseObjectIds();
-    [[nodiscard]] TerrainObject makeObject(int32_t kind, uint8_t xFraction, int16_t heightOffset,
-                                           uint8_t zFraction, const std::array<float, 3>& scale,
-                                           const std::array<float, 4>& colour,
-                                           const std::array<uint16_t, 3>& rotation) const;
+    // An object with its model handle (and an object id for a tree).
+    [[nodiscard]] TerrainObject makeObject(const TerrainObjectRecord& fields) const;
     // One-time main-thread set-up of the kind models; false until the
     // kind tables exist.
     bool initializeKindModels();

@@ -5,17 +5,8 @@
 
 #include "gfx/shader_mgr.h"
 #include "models/mesh.h"
+#include "scene/gl_errors.h"
 #include "scene/terrain_gfx.h"
-
-namespace {
-
-void clearGlErrors() {
-    // Bounded: without a context glGetError may never report GL_NO_ERROR.
-    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
-    }
-}
-
-}  // namespace
 
 void TerrainGfx::createVBOs() {
     clearGlErrors();
@@ -30,10 +21,7 @@ void TerrainGfx::createVBOs() {
     mesh->setupDraw();
     createIndexBuffers();
     mesh->endDraw();
-    const GLenum err = glGetError();
-    if (err != GL_NO_ERROR) {
-        std::cerr << "TerrainGfx error: glGetError in createVBOs: " << err << std::endl;
-    }
+    reportGlError("TerrainGfx error: glGetError in createVBOs: ");
 }
 
 void TerrainGfx::createIndexBuffers() {
@@ -80,10 +68,7 @@ void TerrainGfx::destroyVBOs() {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glDeleteBuffers(1, &indexBuffer);
     indexBuffer = 0;
-    const GLenum err = glGetError();
-    if (err != GL_NO_ERROR) {
-        std::cerr << "TerrainGfx error: glGetError from destroyVBOs: " << err << std::endl;
-    }
+    reportGlError("TerrainGfx error: glGetError from destroyVBOs: ");
 }
 
 void TerrainGfx::clear() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -7,7 +8,29 @@
 #include "models/model_access.h"
 #include "scene/terrain_object_kinds.h"
 
+class BinaryData;
 class Terrain;
+
+// The fields of one object in the terrain map record, in record order (56
+// bytes): its tile, kind, place inside the square, height offset, scale,
+// colour (red, green, blue, alpha) and rotation about x, y and z.
+struct TerrainObjectRecord {
+    static constexpr uint64_t kBytes = 56;
+
+    uint64_t tileX = 0;
+    uint64_t tileZ = 0;
+    uint16_t kind = 0;
+    uint8_t xFraction = 0;
+    int16_t heightOffset = 0;
+    uint8_t zFraction = 0;
+    std::array<float, 3> scale{1.0f, 1.0f, 1.0f};
+    std::array<float, 4> colour{1.0f, 1.0f, 1.0f, 1.0f};
+    std::array<uint16_t, 3> rotation{0, 0, 0};
+
+    // False at the first field missing (the fields before it stay read).
+    bool read(BinaryData& record);
+    void write(BinaryData& record) const;
+};
 
 // One object placed on a map square: its kind, where it stands inside the
 // square, its height above the ground, scale and rotation, and its own

@@ -105,25 +105,21 @@ double truncatedWithin(double v, double lo, double hi) {
 
 }  // namespace
 
-TerrainObject Terrain::makeObject(int32_t kind, uint8_t xFraction, int16_t heightOffset,
-                                  uint8_t zFraction, const std::array<float, 3>& scale,
-                                  const std::array<float, 4>& colour,
-                                  const std::array<uint16_t, 3>& rotation) const {
+TerrainObject Terrain::makeObject(const TerrainObjectRecord& fields) const {
     TerrainObject o;
-    o.kind = kind;
-    o.xFraction = xFraction;
-    o.heightOffset = heightOffset;
-    o.zFraction = zFraction;
-    for (size_t i = 0; i < 3; ++i) {
-        o.scale[i] = scale[i];
-        o.rotation[i] = rotation[i];
-    }
-    o.model = getKindModel(*this, kind);
-    o.model.setObjectId(isPickableKind(kind) ? shaderMgr->allocObjId() : -1);
-    o.model.setScale(scale[0], scale[1], scale[2]);
-    o.model.rotation =
-        objectRotation(storedAngle(rotation[0]), storedAngle(rotation[1]), storedAngle(rotation[2]));
-    o.model.colour = colour;
+    o.kind = fields.kind;
+    o.xFraction = fields.xFraction;
+    o.heightOffset = fields.heightOffset;
+    o.zFraction = fields.zFraction;
+    std::copy(fields.scale.begin(), fields.scale.end(), std::begin(o.scale));
+    std::copy(fields.rotation.begin(), fields.rotation.end(), std::begin(o.rotation));
+    o.model = getKindModel(*this, o.kind);
+    o.model.setObjectId(isPickableKind(o.kind) ? shaderMgr->allocObjId() : -1);
+    o.model.setScale(fields.scale[0], fields.scale[1], fields.scale[2]);
+    o.model.rotation = objectRotation(storedAngle(fields.rotation[0]),
+                                      storedAngle(fields.rotation[1]),
+                                      storedAngle(fields.rotation[2]));
+    o.model.colour = fields.colour;
     return o;
 }
 
@@ -134,7 +130,8 @@ void Terrain::addObject(int kind, const Vec3d& position, const Vec3d& scale,
                   << std::endl;
         return;
     }
-    std::array<uint16_t, 3> stored{};
+    TerrainObjectRecord fields;
+    fields.kind = static_cast<uint16_t>(kind);
     std::array<double, 3> radians{};
     const double degrees[3] = {rotationDegrees.x, rotationDegrees.y, rotationDegrees.z};
     for (size_t i = 0; i < 3; ++i) {
@@ -144,32 +141,33 @@ void Terrain::addObject(int kind, const Vec3d& position, const Vec3d& scale,
         }
         const auto r = static_cast<float>(a * std::numbers::pi / 180.0);
         radians[i] = r;
-        stored[i] = static_cast<uint16_t>(truncatedWithin(
+        fields.rotation[i] = static_cast<uint16_t>(truncatedWithin(
             r / (2.0 * std::numbers::pi) * TerrainObject::kRotationSteps, 0.0,
             TerrainObject::kRotationSteps));
     }
-    const uint64_t tileX = getColumnOf(position.x);
-    const uint64_t tileZ = getRowOf(position.z);
+    fields.tileX = getColumnOf(position.x);
+    fields.tileZ = getRowOf(position.z);
     const PointXZ lo = getMinXZ();
-    const double fx = truncatedWithin(
-        (position.x - (static_cast<double>(tileX) * stride + lo.x)) * TerrainObject::kFractionSteps /
-            stride,
-        0.0, TerrainObject::kFractionSteps);
-    const double fz = truncatedWithin(
-        (position.z - (static_cast<double>(tileZ) * stride + lo.z)) * TerrainObject::kFractionSteps /
-            stride,
-        0.0, TerrainObject::kFractionSteps);
-    const double offset = truncatedWithin((position.y - getHeight(position.x, position.z)) *
-                                              TerrainObject::kHeightOffsetSteps /
-                                              TerrainObject::kHeightOffsetRange,
-                                          -TerrainObject::kHeightOffsetSteps,
-                                          TerrainObject::kHeightOffsetSteps);
-    const std::array<float, 3> scales{static_cast<float>(scale.x), static_cast<float>(scale.y),
-                                      static_cast<float>(scale.z)};
-    TerrainObject o = makeObject(kind, static_cast<uint8_t>(fx), static_cast<int16_t>(offset),
-                                 static_cast<uint8_t>(fz), scales, colour, stored);
+    // Where inside its square, in 1/255 of the stride.
+    auto fraction = [&](double coordinate, uint64_t tile, double low) {
+        return static_cast<uint8_t>(truncatedWithin(
+            (coordinate - (static_cast<double>(tile) * stride + low)) *
+                TerrainObject::kFractionSteps / stride,
+            0.0, TerrainObject::kFractionSteps));
+    };
+    fields.xFraction = fraction(position.x, fields.tileX, lo.x);
+    fields.zFraction = fraction(position.z, fields.tileZ, lo.z);
+    fields.heightOffset = static_cast<int16_t>(truncatedWithin(
+        (position.y - getHeight(position.x, position.z)) * TerrainObject::kHeightOffsetSteps /
+            TerrainObject::kHeightOffsetRange,
+        -TerrainObject::kHeightOffsetSteps, TerrainObject::kHeightOffsetSteps));
+    fields.scale = {static_cast<float>(scale.x), static_cast<float>(scale.y),
+                    static_cast<float>(scale.z)};
+    fields.colour = colour;
+    TerrainObject o = makeObject(fields);
+    // The handle turns by the angles as given, not by their stored steps.
     o.model.rotation = objectRotation(radians[0], radians[1], radians[2]);
-    objects[tileX][tileZ].push_back(o);
+    objects[fields.tileX][fields.tileZ].push_back(o);
 }
 
 bool Terrain::removeObject(int32_t objectId) {

@@ -36,26 +36,32 @@ PointXZ Terrain::getMaxXZ() const {
     return shape().hi;
 }
 
+namespace {
+
+// Whole strides from lo to v for lo <= v <= hi; 0 with the line "Terrain
+// error: <v> is out of <axis> bounds <min> <max>" otherwise (NaN included).
+uint64_t stepsWithin(double v, double lo, double hi, double stride, const char* axis,
+                     const PointXZ& min, const PointXZ& max) {
+    if (!(lo <= v && v <= hi)) {
+        std::cerr << "Terrain error: " << v << " is out of " << axis << " bounds " << min << " "
+                  << max << std::endl;
+        return 0;
+    }
+    return stepsOf((v - lo) / stride);
+}
+
+}  // namespace
+
 uint64_t Terrain::getColumnOf(double x) const {
     const PointXZ lo = getMinXZ();
     const PointXZ hi = getMaxXZ();
-    if (!(lo.x <= x && x <= hi.x)) {
-        std::cerr << "Terrain error: " << x << " is out of x bounds " << lo << " " << hi
-                  << std::endl;
-        return 0;
-    }
-    return stepsOf((x - lo.x) / stride);
+    return stepsWithin(x, lo.x, hi.x, stride, "x", lo, hi);
 }
 
 uint64_t Terrain::getRowOf(double z) const {
     const PointXZ lo = getMinXZ();
     const PointXZ hi = getMaxXZ();
-    if (!(lo.z <= z && z <= hi.z)) {
-        std::cerr << "Terrain error: " << z << " is out of z bounds " << lo << " " << hi
-                  << std::endl;
-        return 0;
-    }
-    return stepsOf((z - lo.z) / stride);
+    return stepsWithin(z, lo.z, hi.z, stride, "z", lo, hi);
 }
 
 uint64_t Terrain::cornerSquareIndex(double x, double z) const {
@@ -87,14 +93,21 @@ uint64_t Terrain::getSquareIndex(const PointXZ& p) const {
     return stepsOf((p.z - lo.z) / stride) * (columns - 1) + stepsOf((p.x - lo.x) / stride);
 }
 
+namespace {
+
+// The flag of a square index; false when the index has no square.
+bool flagAt(const std::vector<uint8_t>& flags, uint64_t index, uint64_t squares) {
+    return index < squares && index < flags.size() && flags[index] != 0;
+}
+
+}  // namespace
+
 bool Terrain::isWalkable(const PointXZ& p) const {
     if (!walkableSquares) {
         std::cerr << "Terrain error: m_walkableSquares not initialized" << std::endl;
         return false;
     }
-    const uint64_t index = getSquareIndex(p);
-    return index < getNumSquares() && index < walkableSquares->size() &&
-           (*walkableSquares)[index] != 0;
+    return flagAt(*walkableSquares, getSquareIndex(p), getNumSquares());
 }
 
 bool Terrain::isFishable(const PointXZ& p) const {
@@ -103,36 +116,32 @@ bool Terrain::isFishable(const PointXZ& p) const {
                   << std::endl;
         return false;
     }
+    return flagAt(*fishableSquares, getSquareIndex(p), getNumSquares());
+}
+
+void Terrain::setFlag(std::optional<std::vector<uint8_t>>& flags, const PointXZ& p, bool on,
+                      const char* missingLine, const char* indexName) {
+    if (!flags) {
+        std::cerr << missingLine << std::endl;
+        return;
+    }
     const uint64_t index = getSquareIndex(p);
-    return index < getNumSquares() && index < fishableSquares->size() &&
-           (*fishableSquares)[index] != 0;
-}
-
-void Terrain::setWalkable(double x, double z, bool walkable) {
-    if (!walkableSquares) {
-        std::cerr << "Terrain error: m_walkableSquares not initialized" << std::endl;
-        return;
-    }
-    const uint64_t index = getSquareIndex(PointXZ{x, z});
-    if (index >= getNumSquares() || index >= walkableSquares->size()) {
-        std::cerr << "Terrain error: walkIdx " << index << " out of bounds" << std::endl;
-        return;
-    }
-    (*walkableSquares)[index] = walkable ? 1 : 0;
-}
-
-void Terrain::setFishable(double x, double z, bool fishable) {
-    if (!fishableSquares) {
-        std::cerr << "Terrain error setting fishabel: m_fishableSquares not initialized"
+    if (index >= getNumSquares() || index >= flags->size()) {
+        std::cerr << "Terrain error: " << indexName << " " << index << " out of bounds"
                   << std::endl;
         return;
     }
-    const uint64_t index = getSquareIndex(PointXZ{x, z});
-    if (index >= getNumSquares() || index >= fishableSquares->size()) {
-        std::cerr << "Terrain error: fishIdx " << index << " out of bounds" << std::endl;
-        return;
-    }
-    (*fishableSquares)[index] = fishable ? 1 : 0;
+    (*flags)[index] = on ? 1 : 0;
+}
+
+void Terrain::setWalkable(double x, double z, bool walkable) {
+    setFlag(walkableSquares, PointXZ{x, z}, walkable,
+            "Terrain error: m_walkableSquares not initialized", "walkIdx");
+}
+
+void Terrain::setFishable(double x, double z, bool fishable) {
+    setFlag(fishableSquares, PointXZ{x, z}, fishable,
+            "Terrain error setting fishabel: m_fishableSquares not initialized", "fishIdx");
 }
 
 bool Terrain::setTile(uint32_t image, const PointXZ& p) {

@@ -1,4 +1,5 @@
 // Reading and writing the terrain map record (BinaryData type 8).
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <limits>
@@ -10,9 +11,6 @@
 
 namespace {
 
-// Bytes of one object record: tiles 8 + 8, kind 2, fractions 1 + 1, height
-// offset 2, scale 12, colour 16, rotation 6.
-constexpr uint64_t kObjectRecordBytes = 56;
 constexpr uint64_t kElevationBytes = 2;
 
 // Rewinds the record however the reading ends.
@@ -97,20 +95,28 @@ bool Terrain::load(BinaryData& record) {
         walkOldSquares([&](double x, double z) { oldSquares.push_back(cornerSquareIndex(x, z)); });
     }
 
+    // Steps 2 and 3 read two values alike: 0 is taken as 1 and fails the
+    // load; when appending, a value other than the map's own ends it.
+    auto readScaleLike = [&](double& member, const char* name, const char* appendName) {
+        double value = member;
+        ok = record.read(value) && ok;
+        if (value == 0.0) {
+            std::cerr << "Terrain error: loaded 0 " << name << std::endl;
+            value = 1.0;
+            ok = false;
+        }
+        if (appending && value != member) {
+            std::cerr << "error loading additional map data, " << appendName << " " << value
+                      << " != " << member << std::endl;
+            return false;
+        }
+        member = value;
+        return true;
+    };
     // Step 2: height scale.
-    double scale = heightScale;
-    ok = record.read(scale) && ok;
-    if (scale == 0.0) {
-        std::cerr << "Terrain error: loaded 0 scale" << std::endl;
-        scale = 1.0;
-        ok = false;
-    }
-    if (appending && scale != heightScale) {
-        std::cerr << "error loading additional map data, height scale " << scale
-                  << " != " << heightScale << std::endl;
+    if (!readScaleLike(heightScale, "scale", "height scale")) {
         return false;
     }
-    heightScale = scale;
 
     // Step 3: origin (held aside), default position (stored now), stride.
     Vec3d recordOrigin = origin;
@@ -119,19 +125,9 @@ bool Terrain::load(BinaryData& record) {
     ok = record.read(recordOrigin.z) && ok;
     ok = record.read(defaultPosition.x) && ok;
     ok = record.read(defaultPosition.z) && ok;
-    double recordStride = stride;
-    ok = record.read(recordStride) && ok;
-    if (recordStride == 0.0) {
-        std::cerr << "Terrain error: loaded 0 stride" << std::endl;
-        recordStride = 1.0;
-        ok = false;
-    }
-    if (appending && recordStride != stride) {
-        std::cerr << "error loading additional map data, stride " << recordStride
-                  << " != " << stride << std::endl;
+    if (!readScaleLike(stride, "stride", "stride")) {
         return false;
     }
-    stride = recordStride;
 
     // Step 4: the two ground images.
     uint16_t image = 0;
@@ -342,44 +338,58 @@ bool Terrain::load(BinaryData& record) {
     return ok;
 }
 
+bool TerrainObjectRecord::read(BinaryData& record) {
+    bool ok = record.read(tileX) && record.read(tileZ) && record.read(kind) &&
+              record.read(xFraction) && record.read(heightOffset) && record.read(zFraction);
+    for (float& s : scale) {
+        ok = ok && record.read(s);
+    }
+    for (float& c : colour) {
+        ok = ok && record.read(c);
+    }
+    for (uint16_t& r : rotation) {
+        ok = ok && record.read(r);
+    }
+    return ok;
+}
+
+void TerrainObjectRecord::write(BinaryData& record) const {
+    record.append(tileX);
+    record.append(tileZ);
+    record.append(kind);
+    record.append(xFraction);
+    record.append(heightOffset);
+    record.append(zFraction);
+    for (const float s : scale) {
+        record.append(s);
+    }
+    for (const float c : colour) {
+        record.append(c);
+    }
+    for (const uint16_t r : rotation) {
+        record.append(r);
+    }
+}
+
 bool Terrain::readObjects(BinaryData& record, uint64_t count, bool appending,
                           const Vec3d& recordOrigin) {
     // Every record must be there before any object (and its id) is made.
-    if (count > record.bytesLeft() / kObjectRecordBytes) {
+    if (count > record.bytesLeft() / TerrainObjectRecord::kBytes) {
         return false;
     }
     const PointXZ lo = getMinXZ();
     for (uint64_t i = 0; i < count; ++i) {
-        uint64_t tileX = 0;
-        uint64_t tileZ = 0;
-        uint16_t kind = 0;
-        uint8_t xFraction = 0;
-        int16_t heightOffset = 0;
-        uint8_t zFraction = 0;
-        std::array<float, 3> scale{1.0f, 1.0f, 1.0f};
-        std::array<float, 4> colour{1.0f, 1.0f, 1.0f, 1.0f};
-        std::array<uint16_t, 3> rotation{0, 0, 0};
-        bool read = record.read(tileX) && record.read(tileZ) && record.read(kind) &&
-                    record.read(xFraction) && record.read(heightOffset) &&
-                    record.read(zFraction);
-        for (float& s : scale) {
-            read = read && record.read(s);
-        }
-        for (float& c : colour) {
-            read = read && record.read(c);
-        }
-        for (uint16_t& r : rotation) {
-            read = read && record.read(r);
-        }
-        if (!read || kind >= kTerrainKindCount) {
+        TerrainObjectRecord fields;
+        if (!fields.read(record) || fields.kind >= kTerrainKindCount) {
             return false;
         }
         if (appending) {
-            tileX = tileIndexOf((recordOrigin.x + static_cast<double>(tileX) * stride - lo.x) / stride);
-            tileZ = tileIndexOf((recordOrigin.z + static_cast<double>(tileZ) * stride - lo.z) / stride);
+            fields.tileX = tileIndexOf(
+                (recordOrigin.x + static_cast<double>(fields.tileX) * stride - lo.x) / stride);
+            fields.tileZ = tileIndexOf(
+                (recordOrigin.z + static_cast<double>(fields.tileZ) * stride - lo.z) / stride);
         }
-        objects[tileX][tileZ].push_back(
-            makeObject(kind, xFraction, heightOffset, zFraction, scale, colour, rotation));
+        objects[fields.tileX][fields.tileZ].push_back(makeObject(fields));
     }
     return true;
 }
@@ -427,21 +437,12 @@ void Terrain::getBinary(BinaryData& out) const {
     for (const auto& [tileX, column] : objects) {
         for (const auto& [tileZ, list] : column) {
             for (const TerrainObject& o : list) {
-                out.append(tileX);
-                out.append(tileZ);
-                out.append(static_cast<uint16_t>(o.kind));
-                out.append(o.xFraction);
-                out.append(o.heightOffset);
-                out.append(o.zFraction);
-                for (const float s : o.scale) {
-                    out.append(s);
-                }
-                for (const float c : o.model.colour) {
-                    out.append(c);
-                }
-                for (const uint16_t r : o.rotation) {
-                    out.append(r);
-                }
+                TerrainObjectRecord fields{tileX, tileZ, static_cast<uint16_t>(o.kind),
+                                           o.xFraction, o.heightOffset, o.zFraction};
+                std::copy(std::begin(o.scale), std::end(o.scale), fields.scale.begin());
+                fields.colour = o.model.colour;
+                std::copy(std::begin(o.rotation), std::end(o.rotation), fields.rotation.begin());
+                fields.write(out);
             }
         }
     }

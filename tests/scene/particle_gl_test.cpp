@@ -43,33 +43,12 @@ void fillGrid(ParticleGfx& batch) {
     }
 }
 
-GLuint primitivesOf(const std::function<void()>& draw) {
-    GLuint query = 0;
-    glGenQueries(1, &query);
-    glBeginQuery(GL_PRIMITIVES_GENERATED, query);
-    draw();
-    glEndQuery(GL_PRIMITIVES_GENERATED);
-    GLuint count = 0;
-    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
-    glDeleteQueries(1, &query);
-    return count;
-}
-
-class ParticleDraw : public GlShaderTest {
+class ParticleDraw : public SceneGlTest {
 protected:
+    ParticleDraw() : SceneGlTest(kSize, kSize) {}
     void SetUp() override {
-        GlShaderTest::SetUp();
-        target.emplace(kSize, kSize);
-        scenegl::ensureWorldContent();
-        renderer = ShaderMgr::instance();
-        renderer->setShadowPass(false);
-        glGenTextures(1, &white);
-        glBindTexture(GL_TEXTURE_2D, white);
-        const uint8_t pixel[4] = {255, 255, 255, 255};
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glBindTexture(GL_TEXTURE_2D, 0);
+        SceneGlTest::SetUp();
+        white = scenegl::textureOf(1, 1, {255, 255, 255, 255});
         // Straight on from +z: world x, y in -1..1 fill the target.
         camera.setViewport(kSize, kSize);
         camera.setTarget(Vec3d(0, 0, 0));
@@ -77,27 +56,22 @@ protected:
         target->clear(0, 0, 0, 1);
     }
     void TearDown() override {
-        renderer->setShadowPass(false);
         glDeleteTextures(1, &white);
-        GlShaderTest::TearDown();
+        SceneGlTest::TearDown();
     }
 
-    ShaderMgr* renderer = nullptr;
     GLuint white = 0;
-    Timer clock;
     // 45 degrees of view at distance 1 / tan(22.5 degrees) spans exactly -1..1.
     Camera camera{&clock, 0.0, 0.0, 2.414213562373095};
-    // Made once the context exists.
-    std::optional<OffscreenTarget> target;
 };
 
 TEST_F(ParticleDraw, aThousandQuadsAreOneInstancedDraw) {
     WhiteBatch<ParticleGfx> batch(1000, white);
     batch.initialize();
     fillGrid(batch);
-    EXPECT_EQ(primitivesOf([&] { batch.draw(); }), 2000u);
+    EXPECT_EQ(scenegl::primitivesOf([&] { batch.draw(); }), 2000u);
     batch.setDrawCount(10);
-    EXPECT_EQ(primitivesOf([&] { batch.draw(); }), 20u);
+    EXPECT_EQ(scenegl::primitivesOf([&] { batch.draw(); }), 20u);
     const auto centre = target->pixel(kSize / 2, kSize / 2);
     EXPECT_GT(centre[0], 200);
     EXPECT_LT(centre[1], 40);
@@ -110,7 +84,7 @@ TEST_F(ParticleDraw, theShadowPassDrawsNothingButTakesTheShadowMatrix) {
     renderer->setShadowPass(true);
     renderer->pushMatrix();
     renderer->translate(3.0, 0.0, 0.0);
-    EXPECT_EQ(primitivesOf([&] { batch.draw(); }), 0u);
+    EXPECT_EQ(scenegl::primitivesOf([&] { batch.draw(); }), 0u);
     const Matrix4x4 expected = renderer->getShadowMatrix();
     renderer->popMatrix();
     renderer->setShadowPass(false);
@@ -165,7 +139,7 @@ TEST_F(ParticleDraw, anEmptyBatchTouchesNoState) {
     GLuint vao = 0;
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
-    EXPECT_EQ(primitivesOf([&] { batch.draw(); }), 0u);
+    EXPECT_EQ(scenegl::primitivesOf([&] { batch.draw(); }), 0u);
     EXPECT_EQ(renderer->currentShader(), SHADER_TEXT);
     EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
     GLint bound = 0;
@@ -208,15 +182,7 @@ TEST_F(ParticleDraw, aBillboardFacesTheCameraWhateverItsOwnerWrote) {
 // Cells are picked from the atlas: a 2 x 1 atlas of red | blue shows blue
 // for cell 1.
 TEST_F(ParticleDraw, theAtlasCellChoosesTheTexels) {
-    GLuint atlas = 0;
-    glGenTextures(1, &atlas);
-    glBindTexture(GL_TEXTURE_2D, atlas);
-    const uint8_t texels[8] = {255, 0, 0, 255, 0, 0, 255, 255};
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    const GLuint atlas = scenegl::textureOf(2, 1, {255, 0, 0, 255, 0, 0, 255, 255});
     class TwoCells : public ParticleGfx {
     public:
         explicit TwoCells(uint32_t t) : ParticleGfx(1, 503, 2, 1), tex(t) {}
@@ -245,7 +211,7 @@ TEST_F(ParticleDraw, destroyedBuffersAreMadeAgainByTheNextInitialize) {
     batch.destroyVBOs();
     EXPECT_EQ(gltest::takeGlError(), 0u);
     batch.initialize();
-    EXPECT_EQ(primitivesOf([&] { batch.draw(); }), 2000u);
+    EXPECT_EQ(scenegl::primitivesOf([&] { batch.draw(); }), 2000u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "gfx/light_mgr.h"
 #include "models/model_mgr.h"
 #include "models/model_table.h"
+#include "gfx/shader_mgr.h"
 #include "scene_test_support.h"
 #include "support/gl/gl_test_env.h"
 #include "support/png/png_writer.h"
@@ -83,4 +84,40 @@ bool savePicture(const OffscreenTarget& target, const std::string& path) {
     return true;
 }
 
+uint32_t textureOf(int width, int height, const std::vector<uint8_t>& rgba) {
+    GLuint texture = 0;
+    glCreateTextures(GL_TEXTURE_2D, 1, &texture);
+    glTextureStorage2D(texture, 1, GL_RGBA8, width, height);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTextureSubImage2D(texture, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glTextureParameteri(texture, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTextureParameteri(texture, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    return texture;
+}
+
+uint32_t primitivesOf(const std::function<void()>& draw) {
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+    draw();
+    glEndQuery(GL_PRIMITIVES_GENERATED);
+    GLuint count = 0;
+    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
+    glDeleteQueries(1, &query);
+    return count;
+}
+
 }  // namespace scenegl
+
+void SceneGlTest::SetUp() {
+    GlShaderTest::SetUp();
+    target.emplace(targetWidth, targetHeight);
+    scenegl::ensureWorldContent();
+    renderer = ShaderMgr::instance();
+    renderer->setShadowPass(false);
+}
+
+void SceneGlTest::TearDown() {
+    renderer->setShadowPass(false);
+    GlShaderTest::TearDown();
+}

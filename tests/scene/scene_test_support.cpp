@@ -44,21 +44,7 @@ BinaryData MapRecord::build() const {
     }
     b.append(objectCount.value_or(objects.size()));
     for (const ObjectRecord& o : objects) {
-        b.append(o.tileX);
-        b.append(o.tileZ);
-        b.append(o.kind);
-        b.append(o.xFraction);
-        b.append(o.heightOffset);
-        b.append(o.zFraction);
-        for (const float s : o.scale) {
-            b.append(s);
-        }
-        for (const float c : o.colour) {
-            b.append(c);
-        }
-        for (const uint16_t r : o.rotation) {
-            b.append(r);
-        }
+        o.write(b);
     }
     if (tiles.empty()) {
         for (uint64_t i = 0; i < squares(); ++i) {

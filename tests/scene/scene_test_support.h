@@ -6,19 +6,10 @@
 #include <vector>
 
 #include "core/binary_data.h"
+#include "scene/terrain_object.h"
 
-// The fields of one object record of a terrain map record.
-struct ObjectRecord {
-    uint64_t tileX = 0;
-    uint64_t tileZ = 0;
-    uint16_t kind = 0;
-    uint8_t xFraction = 0;
-    int16_t heightOffset = 0;
-    uint8_t zFraction = 0;
-    float scale[3] = {1.0f, 1.0f, 1.0f};
-    float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    uint16_t rotation[3] = {0, 0, 0};
-};
+// One object of a record, as the map writes it.
+using ObjectRecord = TerrainObjectRecord;
 
 // A terrain map record written field by field, so tests can make any record,
 // broken ones included. Empty lists are filled with zeros of the size the

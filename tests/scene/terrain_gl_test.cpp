@@ -30,18 +30,6 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 360;
 constexpr int kOutdoorMap = 28;
 
-GLuint primitivesOf(const std::function<void()>& draw) {
-    GLuint query = 0;
-    glGenQueries(1, &query);
-    glBeginQuery(GL_PRIMITIVES_GENERATED, query);
-    draw();
-    glEndQuery(GL_PRIMITIVES_GENERATED);
-    GLuint count = 0;
-    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
-    glDeleteQueries(1, &query);
-    return count;
-}
-
 struct LoadRun {
     int framesWhileLoading = 0;
     bool progressNeverFell = true;
@@ -111,14 +99,11 @@ LoadRun loadWhileDrawing(OffscreenTarget& target) {
     return run;
 }
 
-class WorldDraw : public GlShaderTest {
+class WorldDraw : public SceneGlTest {
 protected:
+    WorldDraw() : SceneGlTest(kWidth, kHeight) {}
     void SetUp() override {
-        GlShaderTest::SetUp();
-        target.emplace(kWidth, kHeight);
-        scenegl::ensureWorldContent();
-        renderer = ShaderMgr::instance();
-        renderer->setShadowPass(false);
+        SceneGlTest::SetUp();
         if (!mapsReady()) {
             loadWhileDrawing(*target);
         }
@@ -132,8 +117,7 @@ protected:
             map->setLowDetailModels(false);
             map->setHoveredObjectId(static_cast<int32_t>(ShaderMgr::kNoObjId));
         }
-        renderer->setShadowPass(false);
-        GlShaderTest::TearDown();
+        SceneGlTest::TearDown();
     }
 
     // One main pass of the map as the game draws it.
@@ -172,10 +156,6 @@ protected:
         return nullptr;
     }
 
-    ShaderMgr* renderer = nullptr;
-    // Made once the context exists.
-    std::optional<OffscreenTarget> target;
-    Timer clock;
     Camera camera{&clock, 35.0, 38.0, 42.0};
     Terrain* map = nullptr;
 };
@@ -318,13 +298,13 @@ TEST_F(WorldDraw, objectsUpToEighteenUnitsOutsideTheViewAreVisited) {
 
 TEST_F(WorldDraw, aCameraFacingAwayDrawsNoLeaf) {
     camera.update();
-    const GLuint facing = primitivesOf([&] { map->getGfx()->draw(&camera, false); });
+    const GLuint facing = scenegl::primitivesOf([&] { map->getGfx()->draw(&camera, false); });
     EXPECT_GT(facing, 1000u);
     Camera away(&clock, 90.0, 10.0, 10.0);
     away.setViewport(kWidth, kHeight);
     away.setTarget(Vec3d(-40.0, 20.0, 40.0));
     away.update();
-    EXPECT_EQ(primitivesOf([&] { map->getGfx()->draw(&away, false); }), 0u);
+    EXPECT_EQ(scenegl::primitivesOf([&] { map->getGfx()->draw(&away, false); }), 0u);
 }
 
 // The ground casts no shadow but keeps the shadow matrix for the main pass.
@@ -333,7 +313,7 @@ TEST_F(WorldDraw, theGroundDrawsNothingInTheShadowPass) {
     renderer->setShadowPass(true);
     renderer->pushMatrix();
     renderer->translate(0.0, 1.0, 0.0);
-    EXPECT_EQ(primitivesOf([&] { map->getGfx()->draw(&camera, false); }), 0u);
+    EXPECT_EQ(scenegl::primitivesOf([&] { map->getGfx()->draw(&camera, false); }), 0u);
     const Matrix4x4 expected = renderer->getShadowMatrix();
     renderer->popMatrix();
     renderer->setShadowPass(false);
