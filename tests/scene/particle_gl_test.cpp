@@ -10,6 +10,7 @@
 #include "core/timer.h"
 #include "gfx/camera.h"
 #include "gfx/shader_mgr.h"
+#include "models/model_access.h"
 #include "scene/particle_gfx.h"
 #include "scene_gl_support.h"
 #include "support/gl/gl_test_env.h"
@@ -96,16 +97,19 @@ TEST_F(ParticleDraw, theShadowPassDrawsNothingButTakesTheShadowMatrix) {
 
 // Whatever stood there keeps its id under a particle; only the colour changes.
 TEST_F(ParticleDraw, aParticleOverAnObjectLeavesItsId) {
-    const GLuint object[4] = {77, 0, 0, 0};
-    glClearBufferuiv(GL_COLOR, 1, object);
+    ModelAccess rock(156, 77);  // a generated rock, across the middle of the view
+    rock.draw();
+    ASSERT_EQ(target->objId(kSize / 2, kSize / 2), 77u);
     for (const bool lit : {false, true}) {
         WhiteBatch<ParticleGfx> batch(1, white);
         batch.initialize();
         batch.lit = lit;
         batch.particles[0] =
-            Particle{{1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {1, 1}, {0, 255, 0, 255}, {0, 0}};
+            Particle{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1}, {0, 255, 0, 255}, {0, 0}};
         batch.draw();
-        EXPECT_GT(target->pixel(kSize / 2, kSize / 2)[1], 40) << lit;
+        const auto centre = target->pixel(kSize / 2, kSize / 2);
+        EXPECT_GT(centre[1], 200) << lit;
+        EXPECT_LT(centre[0], 40) << lit;
         EXPECT_EQ(target->objId(kSize / 2, kSize / 2), 77u) << lit;
     }
 }
