@@ -21,6 +21,7 @@
 #include "core/config_mgr.h"
 #include "core/timer.h"
 #include "gfx/camera.h"
+#include "gfx/image_pack.h"
 #include "gfx/shader_mgr.h"
 #include "models/model_mgr.h"
 #include "packkit/pack_writer.h"
@@ -35,19 +36,19 @@ namespace {
 const std::string kTerrainPack = std::string(EQ_BENCH_CONTENT_DIR) + "pack5.zla";
 constexpr uint64_t kQuads = 10000;
 
-// 10000 quads over the view, on a white texture, with a way to draw them
-// one call each through the batch's own set-up.
+// 10000 quads over the view, each on a cell of the ground tile atlas, with a
+// way to draw them one call each through the batch's own set-up.
 class BenchBatch : public ParticleGfx {
 public:
-    BenchBatch() : ParticleGfx(kQuads, 503, 1, 1) {
+    BenchBatch() : ParticleGfx(kQuads, 503, 13, 13) {
         for (uint64_t i = 0; i < kQuads; ++i) {
             particles[i] = Particle{{1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {0.02f, 0.02f},
                                     {200, 120, 40, 255}, {0, 0}};
             particles[i].position[0] = -1.0f + 0.02f * static_cast<float>(i % 100);
             particles[i].position[1] = -1.0f + 0.02f * static_cast<float>(i / 100);
+            setParticleFrame(particles[i], i);
         }
     }
-    void useTexture(uint32_t texture) { textureId = texture; }
     void drawOneByOne() {
         setupDraw();
         for (uint64_t i = 0; i < kQuads; ++i) {
@@ -57,14 +58,13 @@ public:
     }
 };
 
-// The GL side, made once: a hidden window's context, the shader pack, a
-// camera looking at the quads, a white texture and the batch.
+// The GL side, made once: a hidden window's context, the shader pack, the
+// images, a camera looking at the quads and the batch.
 struct GlScene {
     std::unique_ptr<PlatformWindow> window;
     Timer clock;
     std::unique_ptr<Camera> camera;
     std::unique_ptr<BenchBatch> batch;
-    GLuint white = 0;
     bool ready = false;
 };
 
@@ -80,14 +80,9 @@ GlScene& glScene() {
         s.camera = std::make_unique<Camera>(&s.clock, 0.0, 0.0, 2.5);
         s.camera->setViewport(800, 450);
         s.camera->update();
-        glGenTextures(1, &s.white);
-        glBindTexture(GL_TEXTURE_2D, s.white);
-        const uint8_t pixel[4] = {255, 255, 255, 255};
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-        glBindTexture(GL_TEXTURE_2D, 0);
+        loadAndSendAllImages();
         s.batch = std::make_unique<BenchBatch>();
         s.batch->initialize();
-        s.batch->useTexture(s.white);
         s.ready = true;
         return s;
     }();
