@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "world/armor.h"
+#include "world/field_reader.h"
 #include "world/gold.h"
 #include "world/item.h"
 #include "world/item_record.h"
@@ -37,34 +38,21 @@ RecordKind kindOf(const BinaryData& record, const RecordTypes& types) {
     return type == types.full ? RecordKind::Full : RecordKind::Foreign;
 }
 
-// Reads fields in wire order from the start of the payload. Once a read
-// finds too few bytes every later read fails too, so the fields after a
-// shortage keep their old values instead of taking stray bytes.
-class FieldReader {
+// A field reader that knows which of its class's records it reads.
+class ItemFieldReader : public FieldReader {
 public:
-    FieldReader(BinaryData& record, const RecordTypes& types)
-        : record_(record), kind_(kindOf(record, types)) {
-        record_.rewind();
-    }
+    ItemFieldReader(BinaryData& record, const RecordTypes& types)
+        : FieldReader(record), kind_(kindOf(record, types)) {}
 
     // Which of the class's records is read; Foreign for any other type.
     [[nodiscard]] RecordKind kind() const { return kind_; }
 
-    template <typename T>
-    bool read(T& field) {
-        ok_ = ok_ && record_.read(field);
-        return ok_;
-    }
-    [[nodiscard]] bool ok() const { return ok_; }
-
 private:
-    BinaryData& record_;
     RecordKind kind_;
-    bool ok_ = true;
 };
 
 // The two fields only the full records carry, after everything else.
-void readFullFields(FieldReader& in, uint8_t& flag, uint64_t& value) {
+void readFullFields(ItemFieldReader& in, uint8_t& flag, uint64_t& value) {
     if (in.kind() == RecordKind::Full) {
         in.read(flag);
         in.read(value);
@@ -124,7 +112,7 @@ BinaryData Item::getFullBinary() const {
 }
 
 bool Item::load(BinaryData& record) {
-    FieldReader in(record, kItemRecords);
+    ItemFieldReader in(record, kItemRecords);
     uint16_t id = 0;
     if (in.read(id)) {
         itemId = id;
@@ -155,7 +143,7 @@ BinaryData Gold::getFullBinary() const {
 }
 
 bool Gold::load(BinaryData& record) {
-    FieldReader in(record, kGoldRecords);
+    ItemFieldReader in(record, kGoldRecords);
     if (in.kind() == RecordKind::IdOnly) {
         return true;
     }
@@ -187,7 +175,7 @@ BinaryData Armor::getBinary() const {
 }
 
 bool Armor::load(BinaryData& record) {
-    FieldReader in(record, kArmorRecords);
+    ItemFieldReader in(record, kArmorRecords);
     if (in.kind() == RecordKind::Foreign) {
         return false;
     }
@@ -244,7 +232,7 @@ BinaryData Weapon::getBinary() const {
 }
 
 bool Weapon::load(BinaryData& record) {
-    FieldReader in(record, kWeaponRecords);
+    ItemFieldReader in(record, kWeaponRecords);
     if (in.kind() == RecordKind::Foreign) {
         return false;
     }

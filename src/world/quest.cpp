@@ -1,5 +1,6 @@
 #include "world/quest.h"
 
+#include "world/field_reader.h"
 #include "world/item_record.h"
 
 // The type-206 record: id (4), title and description (strings), flags A (1),
@@ -21,34 +22,6 @@ constexpr uint8_t kTown1Bit = 0x02;
 constexpr uint8_t kTown2Bit = 0x04;
 
 uint8_t bitIf(bool on, uint8_t bit) { return on ? bit : 0; }
-
-// Reads fields in wire order. Once a read fails every later one fails too,
-// so the fields after a fault keep their values instead of taking stray
-// bytes, and no reward item is built from them.
-class FieldReader {
-public:
-    explicit FieldReader(BinaryData& record) : record_(record) {}
-
-    template <typename T>
-    bool read(T& field) {
-        ok_ = ok_ && record_.read(field);
-        return ok_;
-    }
-    bool readString(std::string& text, uint64_t maxLength) {
-        ok_ = ok_ && record_.readString(text, maxLength);
-        return ok_;
-    }
-    // A nested record into a fresh one; false leaves `nested` unusable.
-    bool readNested(BinaryData& nested) {
-        ok_ = ok_ && record_.readData(nested);
-        return ok_;
-    }
-    [[nodiscard]] bool ok() const { return ok_; }
-
-private:
-    BinaryData& record_;
-    bool ok_ = true;
-};
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "core/config_mgr.h"
@@ -92,21 +93,48 @@ void stripLine(std::string& line) {
     }
 }
 
-// `key` followed by a number that parse converts; store receives it.
-template <typename T, typename Store>
-Verdict numberAfter(const std::string& line, std::string_view key,
-                    bool (*parse)(const std::string&, T&), const LineMessages& messages,
-                    Store store) {
+// The three kinds of number a line holds, converted as the C library reads
+// them.
+bool parseNumber(const std::string& text, int32_t& value) { return parseConfigInt(text, value); }
+bool parseNumber(const std::string& text, float& value) { return parseConfigFloat(text, value); }
+bool parseNumber(const std::string& text, uint64_t& value) { return parseConfigU64(text, value); }
+
+// `key` followed by a number; store receives it.
+template <typename T>
+Verdict numberAfter(Quest& quest, const std::string& line, std::string_view key,
+                    const LineMessages& messages, void (*store)(Quest&, T)) {
     if (!line.starts_with(key)) {
         return reject(messages.bad);
     }
     T value{};
-    if (!parse(line.substr(key.size()), value)) {
+    if (!parseNumber(line.substr(key.size()), value)) {
         return reject(messages.conversion);
     }
-    store(value);
+    store(quest, value);
     return accept();
 }
+
+// Lines 9 to 17: a key and a number, of which the 16- and 8-bit fields keep
+// the low bits.
+struct NumberLine {
+    const char* key;
+    std::variant<void (*)(Quest&, int32_t), void (*)(Quest&, float), void (*)(Quest&, uint64_t)>
+        store;
+};
+
+const NumberLine kNumberLines[] = {
+    {"requirementType=", +[](Quest& q, int32_t v) { q.requirementType = v; }},
+    {"requirementAmt=", +[](Quest& q, int32_t v) { q.requirementAmt = static_cast<uint16_t>(v); }},
+    {"lvlMin=", +[](Quest& q, int32_t v) { q.lvlMin = static_cast<uint16_t>(v); }},
+    {"lvlMax=", +[](Quest& q, int32_t v) { q.lvlMax = static_cast<uint16_t>(v); }},
+    {"fixedExpReward=", +[](Quest& q, int32_t v) { q.fixedExpReward = static_cast<uint32_t>(v); }},
+    {"lvlMultExpReward=", +[](Quest& q, float v) { q.lvlMultExpReward = v; }},
+    {"maxExpReward=", +[](Quest& q, int32_t v) { q.maxExpReward = static_cast<uint32_t>(v); }},
+    {"contributionReward=",
+     +[](Quest& q, int32_t v) { q.contributionReward = static_cast<uint8_t>(v); }},
+    {"goldReward=", +[](Quest& q, uint64_t v) { q.goldReward = v; }},
+};
+constexpr size_t kFirstNumberLine = 9;
 
 // "<key>0" or "<key>1".
 Verdict switchAfter(const std::string& line, const std::string& key, const LineMessages& messages,
@@ -129,8 +157,9 @@ Verdict readFieldLine(Quest& quest, size_t n, const std::string& line) {
             if (line.empty()) {
                 return reject(messages.bad);
             }
-            return numberAfter(line, "", parseConfigInt, messages,
-                               [&](int32_t v) { quest.id = static_cast<uint32_t>(v); });
+            return numberAfter(quest, line, "", messages, +[](Quest& q, int32_t v) {
+                q.id = static_cast<uint32_t>(v);
+            });
         case 2:
         case 3:
             if (line.empty()) {
@@ -163,33 +192,12 @@ Verdict readFieldLine(Quest& quest, size_t n, const std::string& line) {
             return switchAfter(line, "Town1=", messages, quest.Town1);
         case 8:
             return switchAfter(line, "Town2=", messages, quest.Town2);
-        case 9:
-            return numberAfter(line, "requirementType=", parseConfigInt, messages,
-                               [&](int32_t v) { quest.requirementType = v; });
-        case 10:
-            return numberAfter(line, "requirementAmt=", parseConfigInt, messages,
-                               [&](int32_t v) { quest.requirementAmt = static_cast<uint16_t>(v); });
-        case 11:
-            return numberAfter(line, "lvlMin=", parseConfigInt, messages,
-                               [&](int32_t v) { quest.lvlMin = static_cast<uint16_t>(v); });
-        case 12:
-            return numberAfter(line, "lvlMax=", parseConfigInt, messages,
-                               [&](int32_t v) { quest.lvlMax = static_cast<uint16_t>(v); });
-        case 13:
-            return numberAfter(line, "fixedExpReward=", parseConfigInt, messages,
-                               [&](int32_t v) { quest.fixedExpReward = static_cast<uint32_t>(v); });
-        case 14:
-            return numberAfter(line, "lvlMultExpReward=", parseConfigFloat, messages,
-                               [&](float v) { quest.lvlMultExpReward = v; });
-        case 15:
-            return numberAfter(line, "maxExpReward=", parseConfigInt, messages,
-                               [&](int32_t v) { quest.maxExpReward = static_cast<uint32_t>(v); });
-        case 16:
-            return numberAfter(line, "contributionReward=", parseConfigInt, messages,
-                               [&](int32_t v) { quest.contributionReward = static_cast<uint8_t>(v); });
-        default:
-            return numberAfter(line, "goldReward=", parseConfigU64, messages,
-                               [&](uint64_t v) { quest.goldReward = v; });
+        default: {
+            const NumberLine& number = kNumberLines[n - kFirstNumberLine];
+            return std::visit(
+                [&](auto store) { return numberAfter(quest, line, number.key, messages, store); },
+                number.store);
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <charconv>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -50,115 +51,133 @@ struct KitQuest {
     std::unique_ptr<Quest> quest;
 };
 
-std::unique_ptr<Item> stack(int32_t itemId, uint64_t count) {
-    std::unique_ptr<Item> item = createItem(itemId);
-    item->setCount(count);
-    return item;
+using MakeReward = std::function<std::unique_ptr<Item>()>;
+
+MakeReward stack(int32_t itemId, uint64_t count) {
+    return [=] {
+        std::unique_ptr<Item> item = createItem(itemId);
+        item->setCount(count);
+        return item;
+    };
 }
 
-std::unique_ptr<Item> armor(int32_t armorId, ArmorPrefix prefix, float prefixValue, ArmorStat stat,
-                            float statValue, bool female) {
-    auto piece = std::make_unique<Armor>(armorId);
-    piece->setPrefix(static_cast<int32_t>(prefix), prefixValue);
-    piece->setStat(static_cast<int32_t>(stat), statValue);
-    piece->setFemaleVersion(female);
-    return piece;
+MakeReward gold(uint64_t amount) {
+    return [=] { return std::make_unique<Gold>(amount); };
 }
 
-std::unique_ptr<Item> weapon(int32_t weaponId, WeaponPrefix prefix, float prefixValue,
-                             WeaponStat stat, float statValue) {
-    auto piece = std::make_unique<Weapon>(weaponId);
-    piece->setPrefix(static_cast<int32_t>(prefix), prefixValue);
-    piece->setStat(static_cast<int32_t>(stat), statValue);
-    return piece;
+MakeReward armor(int32_t armorId, ArmorPrefix prefix, float prefixValue, ArmorStat stat,
+                 float statValue, bool female) {
+    return [=] {
+        auto piece = std::make_unique<Armor>(armorId);
+        piece->setPrefix(static_cast<int32_t>(prefix), prefixValue);
+        piece->setStat(static_cast<int32_t>(stat), statValue);
+        piece->setFemaleVersion(female);
+        return piece;
+    };
 }
 
-// A quest with the fields every kit quest sets; the caller adds the rest.
-std::unique_ptr<Quest> quest(uint32_t id, std::string title, std::string description,
-                             uint16_t lvlMin, uint16_t lvlMax) {
+MakeReward weapon(int32_t weaponId, WeaponPrefix prefix, float prefixValue, WeaponStat stat,
+                  float statValue) {
+    return [=] {
+        auto piece = std::make_unique<Weapon>(weaponId);
+        piece->setPrefix(static_cast<int32_t>(prefix), prefixValue);
+        piece->setStat(static_cast<int32_t>(stat), statValue);
+        return piece;
+    };
+}
+
+// Who may take a quest.
+struct Towns {
+    bool neutral;
+    bool first;
+    bool second;
+};
+
+// One kit quest. A kill quest counts kills of requirementType; the others
+// are item quests.
+struct KitRow {
+    const char* name;
+    const char* note;
+    uint32_t id;
+    const char* title;
+    const char* description;
+    bool daily;
+    bool kill;
+    Towns towns;
+    int32_t requirementType;
+    uint16_t requirementAmt;
+    uint16_t lvlMin, lvlMax;
+    uint32_t fixedExp;
+    float expShare;
+    uint32_t maxExp;
+    uint8_t contribution;
+    uint64_t gold;
+    MakeReward rewards[4];
+};
+
+std::vector<KitRow> kitRows() {
+    return {
+        {"quest101", "kill quest for players without citizenship", 101, "Wolves at the Gate",
+         "The wolves of the northern pass grow bold. Thin their pack.", false, true,
+         {true, false, false}, kWolfType, 20, 1, 30, 500, 0.05f, 5000, 1, 200,
+         {stack(kSnakeSkin, 10)}},
+        {"quest102", "kill quest for citizens of the first town", 102, "Orcs of the Eastern Ridge",
+         "Orc raiders burn the farms below the ridge. Drive them back.", false, true,
+         {false, true, false}, kOrcType, 35, 20, 60, 2000, 0.125f, 40000, 5, 0,
+         {gold(500), armor(kChainMail, ArmorPrefix::Light, 14, ArmorStat::DefenseRatio, 21, true)}},
+        {"quest103", "kill quest for citizens of the second town", 103, "The Ogre Chieftain",
+         "An ogre chieftain has taken the old quarry. Bring him down.", false, true,
+         {false, false, true}, kOgreType, 1, 50, 250, 10000, 0.5f, 250000, 12, 5000,
+         {weapon(kLongSword, WeaponPrefix::Strong, 21, WeaponStat::HitRatio, 14)}},
+        {"quest104", "item quest with rewards in options 2 and 4", 104,
+         "Snake Skins for the Tanner",
+         "The tanner needs snake skins for the winter coats. Bring her fifteen.", false, false,
+         {true, true, true}, 0, 15, 5, 40, 800, 0.0f, 800, 0, 0,
+         {nullptr, stack(kRedPotion, 5), nullptr, gold(1500)}},
+        {"quest105", "daily kill quest with all four options", 105, "Daily Hunt: Giant Ants",
+         "Giant ants swarm the wheat fields again. Clear them out today.", true, true,
+         {true, true, true}, kGiantAntType, 50, 10, 1000, 1000, 0.25f, 100000, 3, 1000,
+         {stack(kBluePotion, 3), gold(250),
+          armor(kKnightHauberk, ArmorPrefix::Strong, 28, ArmorStat::MagicResistance, 35, true),
+          weapon(kDagger, WeaponPrefix::Poisonous, 25, WeaponStat::Experience, 7)}},
+    };
+}
+
+std::unique_ptr<Quest> build(const KitRow& row) {
     auto q = std::make_unique<Quest>();
-    q->id = id;
-    q->title = std::move(title);
-    q->description = std::move(description);
-    q->lvlMin = lvlMin;
-    q->lvlMax = lvlMax;
+    q->id = row.id;
+    q->title = row.title;
+    q->description = row.description;
+    q->isDaily = row.daily;
+    q->isKillRequirement = row.kill;
+    q->isItemRequirement = !row.kill;
+    q->TownNeutral = row.towns.neutral;
+    q->Town1 = row.towns.first;
+    q->Town2 = row.towns.second;
+    q->requirementType = row.requirementType;
+    q->requirementAmt = row.requirementAmt;
+    q->lvlMin = row.lvlMin;
+    q->lvlMax = row.lvlMax;
+    q->fixedExpReward = row.fixedExp;
+    q->lvlMultExpReward = row.expShare;
+    q->maxExpReward = row.maxExp;
+    q->contributionReward = row.contribution;
+    q->goldReward = row.gold;
+    std::unique_ptr<Item>* options[] = {&q->itemOption1, &q->itemOption2, &q->itemOption3,
+                                        &q->itemOption4};
+    for (int i = 0; i < 4; ++i) {
+        if (row.rewards[i]) {
+            *options[i] = row.rewards[i]();
+        }
+    }
     return q;
-}
-
-void killRequirement(Quest& q, int32_t npcType, uint16_t kills) {
-    q.isKillRequirement = true;
-    q.requirementType = npcType;
-    q.requirementAmt = kills;
-}
-
-void experience(Quest& q, uint32_t fixed, float perLevel, uint32_t maximum) {
-    q.fixedExpReward = fixed;
-    q.lvlMultExpReward = perLevel;
-    q.maxExpReward = maximum;
 }
 
 std::vector<KitQuest> kitQuests() {
     std::vector<KitQuest> kit;
-
-    auto wolves = quest(101, "Wolves at the Gate",
-                        "The wolves of the northern pass grow bold. Thin their pack.", 1, 30);
-    killRequirement(*wolves, kWolfType, 20);
-    wolves->TownNeutral = true;
-    experience(*wolves, 500, 0.05f, 5000);
-    wolves->contributionReward = 1;
-    wolves->goldReward = 200;
-    wolves->itemOption1 = stack(kSnakeSkin, 10);
-    kit.push_back({"quest101", "kill quest for players without citizenship", std::move(wolves)});
-
-    auto orcs = quest(102, "Orcs of the Eastern Ridge",
-                      "Orc raiders burn the farms below the ridge. Drive them back.", 20, 60);
-    killRequirement(*orcs, kOrcType, 35);
-    orcs->Town1 = true;
-    experience(*orcs, 2000, 0.125f, 40000);
-    orcs->contributionReward = 5;
-    orcs->itemOption1 = std::make_unique<Gold>(500);
-    orcs->itemOption2 = armor(kChainMail, ArmorPrefix::Light, 14, ArmorStat::DefenseRatio, 21, true);
-    kit.push_back({"quest102", "kill quest for citizens of the first town", std::move(orcs)});
-
-    auto ogres = quest(103, "The Ogre Chieftain",
-                       "An ogre chieftain has taken the old quarry. Bring him down.", 50, 250);
-    killRequirement(*ogres, kOgreType, 1);
-    ogres->Town2 = true;
-    experience(*ogres, 10000, 0.5f, 250000);
-    ogres->contributionReward = 12;
-    ogres->goldReward = 5000;
-    ogres->itemOption1 = weapon(kLongSword, WeaponPrefix::Strong, 21, WeaponStat::HitRatio, 14);
-    kit.push_back({"quest103", "kill quest for citizens of the second town", std::move(ogres)});
-
-    auto skins = quest(104, "Snake Skins for the Tanner",
-                       "The tanner needs snake skins for the winter coats. Bring her fifteen.", 5,
-                       40);
-    skins->isItemRequirement = true;
-    skins->requirementAmt = 15;
-    skins->TownNeutral = true;
-    skins->Town1 = true;
-    skins->Town2 = true;
-    experience(*skins, 800, 0.0f, 800);
-    skins->itemOption2 = stack(kRedPotion, 5);
-    skins->itemOption4 = std::make_unique<Gold>(1500);
-    kit.push_back({"quest104", "item quest with rewards in options 2 and 4", std::move(skins)});
-
-    auto ants = quest(105, "Daily Hunt: Giant Ants",
-                      "Giant ants swarm the wheat fields again. Clear them out today.", 10, 1000);
-    killRequirement(*ants, kGiantAntType, 50);
-    ants->isDaily = true;
-    ants->TownNeutral = true;
-    ants->Town1 = true;
-    ants->Town2 = true;
-    experience(*ants, 1000, 0.25f, 100000);
-    ants->contributionReward = 3;
-    ants->goldReward = 1000;
-    ants->itemOption1 = stack(kBluePotion, 3);
-    ants->itemOption2 = std::make_unique<Gold>(250);
-    ants->itemOption3 = armor(kKnightHauberk, ArmorPrefix::Strong, 28, ArmorStat::MagicResistance,
-                              35, true);
-    ants->itemOption4 = weapon(kDagger, WeaponPrefix::Poisonous, 25, WeaponStat::Experience, 7);
-    kit.push_back({"quest105", "daily kill quest with all four options", std::move(ants)});
+    for (const KitRow& row : kitRows()) {
+        kit.push_back({row.name, row.note, build(row)});
+    }
     return kit;
 }
 
