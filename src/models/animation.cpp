@@ -174,7 +174,10 @@ void Animation::scaleAllChannels(const Vec3d& factors) {
 
 void Animation::closeLoop(double blendTime) {
     const double end = duration;
-    for (auto& [key, channel] : channels) {
+    for (auto& entry : channels) {
+        // Plain names: clang before 16 cannot capture a structured binding.
+        const uint64_t key = entry.first;
+        AnimationChannel& channel = entry.second;
         auto closeVectors = [&](std::map<double, Vec3d>& keys, KeyKind kind) {
             if (keys.size() < 2) {
                 return;
