@@ -51,6 +51,13 @@ bool showsExitButton(const WindowPicture& p) {
     return c[0] > 60 && c[1] < 30 && c[2] < 30;
 }
 
+bool showsTheNotice(const WindowPicture& p) {
+    return noticeTextPixels(p) > p.width * p.height / 200 && showsExitButton(p);
+}
+
+// The frames a loaded machine may take before the first one shows.
+constexpr double kFirstFrameSeconds = 20.0;
+
 // Runs the built client in a private layout, with the login server's port
 // pointed at a listener of the test.
 class Client : public ::testing::Test {
@@ -98,7 +105,7 @@ TEST_F(Client, showsTheNoticeReportsItOnceAndEndsWithExit) {
 
     const unsigned long window = findWindowOf(client.pid(), 10.0);
     ASSERT_NE(window, 0u);
-    const auto picture = captureWindow(window);
+    const auto picture = captureWindowWhen(window, showsTheNotice, kFirstFrameSeconds);
     ASSERT_TRUE(picture.has_value());
     EXPECT_GE(picture->width, 800u);
     EXPECT_GE(picture->height, 450u);
@@ -109,6 +116,21 @@ TEST_F(Client, showsTheNoticeReportsItOnceAndEndsWithExit) {
     ASSERT_TRUE(clickInWindow(window, exitX(picture->width), exitY(picture->height)));
     EXPECT_EQ(client.waitForExit(10.0), 0) << client.err();
     EXPECT_FALSE(lockHeld());
+}
+
+// A lock file that cannot be made is no reason to refuse the start; the
+// client says why it runs without the lock and starts as a single one does.
+TEST_F(Client, startsAsUsualAndSaysWhyWhenTheLockFileCannotBeMade) {
+    std::filesystem::create_directories(layout.lockFile());  // a folder in the lock's place
+    ClientProcess client(layout, "client");
+    const auto datagram = listener.waitForOne(kStartSeconds);
+    ASSERT_TRUE(datagram.has_value()) << client.err();
+    const auto report = decodeReport(*datagram);
+    ASSERT_TRUE(report.has_value());
+    EXPECT_EQ(report->text, "GAME OVER");
+    EXPECT_TRUE(hasLine(client.err(), "error locking " + layout.lockFile() + ": Is a directory"))
+        << client.err();
+    EXPECT_TRUE(hasLine(client.err(), "GAME OVER")) << client.err();
 }
 
 TEST_F(Client, secondClientShowsTheOneClientNoticeAndLeavesTheLockToTheFirst) {
@@ -129,7 +151,7 @@ TEST_F(Client, secondClientShowsTheOneClientNoticeAndLeavesTheLockToTheFirst) {
 
     const unsigned long window = findWindowOf(second.pid(), 10.0);
     ASSERT_NE(window, 0u);
-    const auto picture = captureWindow(window);
+    const auto picture = captureWindowWhen(window, showsTheNotice, kFirstFrameSeconds);
     ASSERT_TRUE(picture.has_value());
     EXPECT_GT(noticeTextPixels(*picture), picture->width * picture->height / 200);
     EXPECT_TRUE(showsExitButton(*picture));
