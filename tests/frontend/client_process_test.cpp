@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -58,6 +59,26 @@ bool showsTheNotice(const WindowPicture& p) {
 // The frames a loaded machine may take before the first one shows.
 constexpr double kFirstFrameSeconds = 20.0;
 
+// Clicks the Exit button until the client ends or the time is up, and gives
+// its exit code. The window picks what lies under the pointer only in its
+// frames, which a loaded machine (or a sanitizer build) may draw seconds
+// apart, so a click can come before the button was picked and do nothing.
+std::optional<int> exitThroughTheButton(ClientProcess& client, unsigned long window,
+                                        const WindowPicture& picture) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        if (!clickInWindow(window, exitX(picture.width), exitY(picture.height))) {
+            return std::nullopt;
+        }
+        if (auto code = client.waitForExit(3.0)) {
+            return code;
+        }
+        if (std::chrono::steady_clock::now() > end) {
+            return std::nullopt;
+        }
+    }
+}
+
 // Runs the built client in a private layout, with the login server's port
 // pointed at a listener of the test.
 class Client : public ::testing::Test {
@@ -113,8 +134,7 @@ TEST_F(Client, showsTheNoticeReportsItOnceAndEndsWithExit) {
     EXPECT_GT(noticeTextPixels(*picture), picture->width * picture->height / 200);
     EXPECT_TRUE(showsExitButton(*picture));
 
-    ASSERT_TRUE(clickInWindow(window, exitX(picture->width), exitY(picture->height)));
-    EXPECT_EQ(client.waitForExit(10.0), 0) << client.err();
+    EXPECT_EQ(exitThroughTheButton(client, window, *picture), 0) << client.err();
     EXPECT_FALSE(lockHeld());
 }
 
@@ -155,8 +175,7 @@ TEST_F(Client, secondClientShowsTheOneClientNoticeAndLeavesTheLockToTheFirst) {
     ASSERT_TRUE(picture.has_value());
     EXPECT_GT(noticeTextPixels(*picture), picture->width * picture->height / 200);
     EXPECT_TRUE(showsExitButton(*picture));
-    ASSERT_TRUE(clickInWindow(window, exitX(picture->width), exitY(picture->height)));
-    EXPECT_EQ(second.waitForExit(10.0), 0) << second.err();
+    EXPECT_EQ(exitThroughTheButton(second, window, *picture), 0) << second.err();
 
     EXPECT_TRUE(lockHeld()) << "the second client must not release the first one's lock";
     EXPECT_FALSE(first.waitForExit(0.2).has_value()) << "the first client keeps running";
