@@ -110,6 +110,20 @@ build_until() {
   timeout --kill-after=20 "$left" cmake --build "$dir" ${targets[@]+--target "${targets[@]}"}
 }
 
+# built NAME STATUS: true when the pass's build ended with STATUS 0; else
+# notes why the pass went no further (stopped by the budget, or failed).
+built() {
+  case $2 in
+    0) return 0 ;;
+    124 | 137) summary+=("$1 cut during its build (time budget)") ;;
+    *)
+      failed=1
+      summary+=("$1 failed (build)")
+      ;;
+  esac
+  return 1
+}
+
 # share PERCENT: the Unix time at which a pass starting now must end to
 # leave the rest of the budget to the passes after it.
 share() {
@@ -148,13 +162,7 @@ if [ -n "$reason" ]; then
 else
   until=$(share 50)
   build_until build-asan "$until" -DCMAKE_BUILD_TYPE=Debug -DEQ_SANITIZE=address -DEQ_BENCH=OFF
-  status=$?
-  if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
-    summary+=("asan cut during its build (time budget)")
-  elif [ "$status" -ne 0 ]; then
-    failed=1
-    summary+=("asan failed (build)")
-  else
+  if built asan $?; then
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 run_suite build-asan "$until"
     describe asan
   fi
@@ -198,13 +206,7 @@ else
   until=$(( deadline ))
   build_until build-tsan "$until" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEQ_SANITIZE=thread \
     -DEQ_BENCH=OFF -- "${tsan_programs[@]}" content
-  status=$?
-  if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
-    summary+=("tsan cut during its build (time budget)")
-  elif [ "$status" -ne 0 ]; then
-    failed=1
-    summary+=("tsan failed (build)")
-  else
+  if built tsan $?; then
     # The tests of those programs only: ctest names each program not built
     # here <program>_NOT_BUILT.
     TSAN_OPTIONS="suppressions=$root/scripts/tsan.supp halt_on_error=1 second_deadlock_stack=1" \

@@ -1,9 +1,8 @@
 // "pack9.zla" and its uncompressed cache ".pack9.zla" on arbitrary file
 // bytes, read by the loader thread's routine as the client runs it.
 //
-// Input: one mode byte, then the file. Bit 0 of the mode writes the file as
-// the content pack, bit 1 as the cache (neither: only the cache). A cache
-// that fails is removed, and a good pack (content or cache) leaves a cache.
+// Input: one mode byte, then the file (see fuzzfiles::writePackAndCache). A
+// cache that fails is removed, and a good pack (content or cache) leaves a cache.
 // Every stored image must hold all the pixels its sizes claim.
 #include <cstdint>
 #include <string>
@@ -15,18 +14,10 @@
 #include "support/fuzz/fuzz_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 1) {
-        return 0;
-    }
     const std::string content = fuzzfiles::contentDir() + "pack9.zla";
     const std::string cache = appDataPath() + ".pack9.zla";
-    const bool asContent = (data[0] & 1) != 0;
-    const bool asCache = (data[0] & 2) != 0 || !asContent;
-    if (asContent) {
-        fuzzfiles::writeFile(content, data + 1, size - 1);
-    }
-    if (asCache) {
-        fuzzfiles::writeFile(cache, data + 1, size - 1);
+    if (!fuzzfiles::writePackAndCache(data, size, content, cache)) {
+        return 0;
     }
 
     loadImagePack();

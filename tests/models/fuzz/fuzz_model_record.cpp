@@ -7,6 +7,7 @@
 // with equals: a NaN read from the bytes never equals itself.)
 #include <cstdint>
 #include <memory>
+#include <tuple>
 #include <type_traits>
 
 #include "core/binary_data.h"
@@ -21,23 +22,10 @@
 
 namespace {
 
-#if EQ_RECORD_TYPE == 1
-using Record = Mesh;
-#elif EQ_RECORD_TYPE == 2
-using Record = BoneMesh;
-#elif EQ_RECORD_TYPE == 3
-using Record = Animation;
-#elif EQ_RECORD_TYPE == 4
-using Record = Bone;
-#elif EQ_RECORD_TYPE == 5
-using Record = Skeleton;
-#elif EQ_RECORD_TYPE == 6
-using Record = Model;
-#elif EQ_RECORD_TYPE == 7
-using Record = SkeletalModel;
-#else
-#error "EQ_RECORD_TYPE must be 1 to 7"
-#endif
+// The class of each record type, 1 to 7.
+using Record = std::tuple_element_t<EQ_RECORD_TYPE - 1,
+                                    std::tuple<Mesh, BoneMesh, Animation, Bone, Skeleton, Model,
+                                               SkeletalModel>>;
 
 std::unique_ptr<Record> makeRecord() {
     if constexpr (std::is_constructible_v<Record, bool>) {

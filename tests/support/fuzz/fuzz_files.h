@@ -42,6 +42,24 @@ inline void writeFile(const std::string& path, const uint8_t* data, size_t size)
     std::fclose(file);
 }
 
+// The input of a target for a pack with a cache: one mode byte, then the
+// file. Bit 0 of the mode writes the file as the content pack, bit 1 as the
+// cache (neither: only the cache). False for an input without the mode byte.
+inline bool writePackAndCache(const uint8_t* data, size_t size, const std::string& content,
+                              const std::string& cache) {
+    if (size < 1) {
+        return false;
+    }
+    const bool asContent = (data[0] & 1) != 0;
+    if (asContent) {
+        writeFile(content, data + 1, size - 1);
+    }
+    if ((data[0] & 2) != 0 || !asContent) {
+        writeFile(cache, data + 1, size - 1);
+    }
+    return true;
+}
+
 inline void removeFile(const std::string& path) {
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
