@@ -14,7 +14,9 @@
 
 namespace {
 
-constexpr double kStartSeconds = 30.0;
+// A start on a loaded machine (shader programs compiled in software, a
+// sanitizer build) may take far longer than the usual two seconds.
+constexpr double kStartSeconds = 90.0;
 constexpr const char* kOneClientNotice = "Only 1 client can be run at a time";
 
 bool hasLine(const std::string& text, const std::string& line) {
