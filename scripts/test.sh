@@ -59,7 +59,7 @@ run_suite() {
     / Test +#[0-9]+: / {
       n++
       timeout[n] = /\*\*\*Timeout/
-      bad[n] = /\*\*\*/
+      bad[n] = /\*\*\*/ && !/\*\*\*Skipped/
     }
     /The stop time has been passed/ { stop = n + 1 }
     END {
