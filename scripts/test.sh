@@ -1,41 +1,226 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test (GL tests
-# under Xvfb when there is no display). Then, while time allows, the same
-# suite again under AddressSanitizer + UndefinedBehaviorSanitizer.
-set -euo pipefail
+# test.sh: the test command (CI runs it). Installs what is missing, builds
+# everything and runs the whole suite (GL tests under Xvfb when there is no
+# display): the plain pass, which always runs. Then, within a time budget for
+# the whole command, three more passes:
+#   asan  the whole suite built with AddressSanitizer + UndefinedBehaviorSanitizer;
+#   fuzz  every libFuzzer target for up to EQ_FUZZ_SECONDS (60) a target;
+#   tsan  the threaded tests (loaders, sockets, audio output, run loop, worker
+#         screens) built with ThreadSanitizer.
+# Each later pass gets a share of the time left when it starts and is cut
+# where its share ends; one that cannot start in time is skipped. The last
+# line names every pass and whether it ran whole, was cut (and where) or was
+# skipped (and why). The exit code is non-zero when any test or target that
+# ran failed.
+#
+# Environment: EQ_TEST_BUDGET, seconds for the whole command (default 4500:
+# CI allows 90 minutes and the command must end before 80); EQ_SKIP_ASAN,
+# EQ_SKIP_FUZZ, EQ_SKIP_TSAN=1 skip a pass; EQ_FUZZ_SECONDS; EQ_TEST_JOBS,
+# parallel tests (default: the number of cores).
+set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 start=$(date +%s)
-bash scripts/install-deps.sh
+budget=${EQ_TEST_BUDGET:-4500}
+deadline=$((start + budget))
+jobs=${EQ_TEST_JOBS:-$(nproc)}
+# Clones in other folders (CI's fresh clone) share the compiler cache.
+export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
 
+now() { date +%s; }
+summary=()
+failed=0
+
+bash scripts/install-deps.sh || exit 1
+
+# run_suite DIR UNTIL [ctest selection...]: runs the tests, stopping any that
+# still run at Unix time UNTIL (none: no stop). Sets suite_ran, suite_total,
+# suite_failed and suite_cut (tests stopped or never started because time ran
+# out).
 run_suite() {
-  local dir=$1
+  local dir=$1 until=$2
+  shift 2
+  local log=$dir/test-pass.log
+  local command=(ctest --test-dir "$dir" -j"$jobs" --output-on-failure --timeout 300 "$@")
+  if [ "$until" != none ]; then
+    # ctest takes a time of day, the next one to come.
+    command+=(--stop-time "$(date -d "@$until" '+%H:%M:%S')")
+  fi
   if [ -n "${DISPLAY:-}" ]; then
-    ctest --test-dir "$dir" -j"$(nproc)" --output-on-failure --timeout 300
+    "${command[@]}" 2>&1 | tee "$log"
   else
-    xvfb-run -a -s "-screen 0 1280x1024x24" \
-      ctest --test-dir "$dir" -j"$(nproc)" --output-on-failure --timeout 300
+    xvfb-run -a -s "-screen 0 1280x1024x24" "${command[@]}" 2>&1 | tee "$log"
+  fi
+  suite_total=$(ctest --test-dir "$dir" -N "$@" | sed -n 's/^Total Tests: //p')
+  # Tests that time ran out on are ended by ctest as time-outs, reported just
+  # before or after its "stop time" line (at most one per job before it):
+  # they count as cut, not failed.
+  read -r suite_ran suite_failed stopped < <(awk -v jobs="$jobs" '
+    / Test +#[0-9]+: / {
+      n++
+      timeout[n] = /\*\*\*Timeout/
+      bad[n] = /\*\*\*/ && !/\*\*\*Skipped/
+    }
+    /The stop time has been passed/ { stop = n + 1 }
+    END {
+      for (i = 1; i <= n; i++) {
+        if (stop && timeout[i] && i > stop - 1 - jobs) { continue }
+        ran++
+        failed += bad[i]
+      }
+      print ran + 0, failed + 0, (stop ? 1 : 0)
+    }' "$log")
+  suite_cut=$(( ${suite_total:-0} - suite_ran ))
+  if [ "$stopped" = 0 ] && [ "$suite_cut" -gt 0 ]; then
+    # Ended without reaching its stop time yet short of tests: ctest itself failed.
+    suite_failed=$((suite_failed + suite_cut))
   fi
 }
 
-bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-run_suite build
+# describe NAME: the summary entry of a pass whose suite ran.
+describe() {
+  local name=$1
+  if [ "$suite_failed" -gt 0 ]; then
+    failed=1
+    summary+=("$name failed ($suite_failed of $suite_ran tests)")
+  elif [ "$suite_ran" -eq 0 ]; then
+    failed=1
+    summary+=("$name failed (no test ran)")
+  elif [ "$suite_cut" -gt 0 ]; then
+    summary+=("$name cut after $suite_ran of $suite_total tests (time budget)")
+  else
+    summary+=("$name whole ($suite_ran tests)")
+  fi
+}
 
-# The later passes run only while the time budget (EQ_TEST_BUDGET seconds for
-# the whole command) leaves room for them.
-budget=${EQ_TEST_BUDGET:-2700}
-elapsed() { echo $(( $(date +%s) - start )); }
+# build DIR UNTIL cmake-options... [-- targets...]: configures once and builds
+# until Unix time UNTIL; false when the build failed or was stopped.
+build_until() {
+  local dir=$1 until=$2
+  shift 2
+  local options=() targets=()
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do options+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  targets=("$@")
+  if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S "$root" -B "$dir" -G Ninja "${options[@]}" >/dev/null || return 1
+  fi
+  local left=$((until - $(now)))
+  [ "$left" -gt 0 ] || return 124
+  timeout --kill-after=20 "$left" cmake --build "$dir" ${targets[@]+--target "${targets[@]}"}
+}
 
-# The network decoders' fuzz targets, a short run each.
-if [ "${EQ_SKIP_FUZZ:-0}" != 1 ] && [ $(( $(elapsed) * 2 )) -lt "$budget" ]; then
-  bash scripts/fuzz.sh "${EQ_FUZZ_SECONDS:-60}"
+# built NAME STATUS: true when the pass's build ended with STATUS 0; else
+# notes why the pass went no further (stopped by the budget, or failed).
+built() {
+  case $2 in
+    0) return 0 ;;
+    124 | 137) summary+=("$1 cut during its build (time budget)") ;;
+    *)
+      failed=1
+      summary+=("$1 failed (build)")
+      ;;
+  esac
+  return 1
+}
+
+# share PERCENT: the Unix time at which a pass starting now must end to
+# leave the rest of the budget to the passes after it.
+share() {
+  local left=$((deadline - $(now)))
+  echo $(( $(now) + left * $1 / 100 ))
+}
+
+# A pass needs at least this long to be worth starting.
+min_pass=180
+
+# Plain pass: always, whole.
+if bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo; then
+  run_suite build none
+  describe plain
 else
-  echo "fuzz pass skipped ($(elapsed)s of ${budget}s used)"
+  failed=1
+  summary+=("plain failed (build)")
+fi
+plain_ok=$(( failed == 0 ))
+
+skip_reason() {
+  local name=$1 flag=$2
+  if [ "${!flag:-0}" = 1 ]; then
+    echo "asked ($flag=1)"
+  elif [ "$plain_ok" != 1 ]; then
+    echo "the plain pass failed"
+  elif [ $((deadline - $(now))) -lt "$min_pass" ]; then
+    echo "no time left: $((deadline - $(now)))s of ${budget}s"
+  fi
+}
+
+# AddressSanitizer + UndefinedBehaviorSanitizer: the whole suite.
+reason=$(skip_reason asan EQ_SKIP_ASAN)
+if [ -n "$reason" ]; then
+  summary+=("asan skipped ($reason)")
+else
+  until=$(share 50)
+  build_until build-asan "$until" -DCMAKE_BUILD_TYPE=Debug -DEQ_SANITIZE=address -DEQ_BENCH=OFF
+  if built asan $?; then
+    ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 run_suite build-asan "$until"
+    describe asan
+  fi
 fi
 
-if [ "${EQ_SKIP_ASAN:-0}" != 1 ] && [ $(( $(elapsed) * 5 / 2 )) -lt "$budget" ]; then
-  bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DEQ_SANITIZE=address -DEQ_BENCH=OFF
-  ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 run_suite build-asan
+# Fuzz targets, in parallel on half the cores.
+reason=$(skip_reason fuzz EQ_SKIP_FUZZ)
+if [ -n "$reason" ]; then
+  summary+=("fuzz skipped ($reason)")
 else
-  echo "sanitizer pass skipped ($(elapsed)s of ${budget}s used)"
+  until=$(share 60)
+  mkdir -p build-fuzz
+  fuzz_log=build-fuzz/fuzz-pass.log
+  EQ_FUZZ_DEADLINE=$until EQ_FUZZ_JOBS=$(( jobs > 1 ? jobs / 2 : 1 )) \
+    timeout --kill-after=20 $((until - $(now))) \
+    bash scripts/fuzz.sh "${EQ_FUZZ_SECONDS:-60}" 2>&1 | tee "$fuzz_log"
+  status=${PIPESTATUS[0]}
+  last=$(tail -n 1 "$fuzz_log")
+  if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+    summary+=("fuzz cut during its build or runs (time budget)")
+  elif [ "$status" -ne 0 ]; then
+    failed=1
+    summary+=("fuzz failed (${last#fuzz: })")
+  elif [[ "$last" == *"none run"* ]]; then
+    summary+=("fuzz cut after its build (time budget)")
+  elif [[ "$last" == *"(cut to"* ]]; then
+    summary+=("fuzz cut: ${last#fuzz: }")
+  else
+    summary+=("fuzz whole (${last#fuzz: })")
+  fi
 fi
+
+# ThreadSanitizer: the test programs whose code runs threads.
+tsan_programs=(core_tests net_tests platform_audio_tests audio_tests gfx_foundation_tests
+  gfx_image_pack_tests gfx_text_gl_tests gfx_run_loop_gl_tests skeletal_tests
+  skeletal_gl_tests initial_screen_gl_tests frontend_stub_tests ui_window_tests)
+reason=$(skip_reason tsan EQ_SKIP_TSAN)
+if [ -n "$reason" ]; then
+  summary+=("tsan skipped ($reason)")
+else
+  until=$(( deadline ))
+  build_until build-tsan "$until" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEQ_SANITIZE=thread \
+    -DEQ_BENCH=OFF -- "${tsan_programs[@]}" content
+  if built tsan $?; then
+    # The tests of those programs only: ctest names each program not built
+    # here <program>_NOT_BUILT.
+    TSAN_OPTIONS="suppressions=$root/scripts/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
+      run_suite build-tsan "$until" -E '_NOT_BUILT$'
+
+    describe tsan
+  fi
+fi
+
+line="passes:"
+separator=" "
+for entry in "${summary[@]}"; do
+  line+="$separator$entry"
+  separator="; "
+done
+echo "$line"
+exit "$failed"

@@ -71,7 +71,12 @@ int main() {
 
     initialScreen = new InitialScreen(&mainCamera, mainWindow);
 
-    auto lock = std::make_unique<platform::InstanceLock>(appDataPath() + kInstanceLockName);
+    const std::string lockPath = appDataPath() + kInstanceLockName;
+    auto lock = std::make_unique<platform::InstanceLock>(lockPath);
+    if (!lock->failure().empty()) {
+        // No lock to hold, and none held by another client: start as usual.
+        std::cerr << "error locking " << lockPath << ": " << lock->failure() << std::endl;
+    }
     const std::string notice =
         lock->heldElsewhere() ? "Only 1 client can be run at a time" : "GAME OVER";
     std::cerr << notice << std::endl;

@@ -2,7 +2,10 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -214,18 +217,54 @@ bool ConfigMgr::load(const std::string& path) {
 }
 
 bool ConfigMgr::save() {
-    std::ofstream out(userFilePath, std::ios::trunc);
-    if (!out.is_open()) {
-        return false;
-    }
-    std::shared_lock lock(mutex_);
-    for (const auto& [index, value] : currentValues) {
-        if (index < 0 || static_cast<size_t>(index) >= names_.size() || value == defaults_[index]) {
-            continue;
+    std::string text;
+    {
+        std::shared_lock lock(mutex_);
+        for (const auto& [index, value] : currentValues) {
+            if (index < 0 || static_cast<size_t>(index) >= names_.size() ||
+                value == defaults_[index]) {
+                continue;
+            }
+            text += names_[index] + '=' + value + '\n';
         }
-        out << names_[index] << '=' << value << '\n';
     }
-    return true;
+    // The new text goes to a file of its own beside the old one, which it
+    // replaces only once every byte is written: a full disk or any other
+    // failed write leaves the old file whole instead of cut short.
+    const std::string temporary = userFilePath + ".saving";
+    const char* failedStep = nullptr;
+    int error = 0;
+    FILE* out = std::fopen(temporary.c_str(), "w");
+    if (out == nullptr) {
+        failedStep = "cannot create ";
+        error = errno;
+    } else {
+        const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size() &&
+                             std::fflush(out) == 0;
+        error = written ? 0 : errno;
+        if (std::fclose(out) != 0 && written) {
+            error = errno;
+        }
+        if (error != 0) {
+            failedStep = "cannot write ";
+        }
+    }
+    std::error_code renamed;
+    if (failedStep == nullptr) {
+        std::filesystem::rename(temporary, userFilePath, renamed);
+        if (renamed) {
+            failedStep = "cannot replace it with ";
+            error = renamed.value();
+        }
+    }
+    if (failedStep == nullptr) {
+        return true;
+    }
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    std::cerr << "ConfigMgr error: unable to save " << userFilePath << ": " << failedStep
+              << temporary << ": " << std::strerror(error) << std::endl;
+    return false;
 }
 
 std::string ConfigMgr::getUserFilePath() const {

@@ -38,8 +38,10 @@ public:
     // Reads "NAME=value" lines into the current values; true when at least
     // one line named a known key.
     bool load(const std::string& path);
-    // Rewrites the user file with every value that differs from its default;
-    // true when the file could be opened for writing.
+    // Rewrites the user file with every value that differs from its default,
+    // through a new file that replaces it once written whole. False, with the
+    // old file left as it was and one line on standard error, when any step
+    // fails (a full disk, a folder that cannot be written).
     bool save();
 
     [[nodiscard]] std::string getUserFilePath() const;

@@ -62,18 +62,12 @@ uint32_t readLittle32(const std::vector<uint8_t>& bytes, size_t at) {
 
 }  // namespace
 
-namespace {
-
-constexpr int kPackUnreadable = -2;
-constexpr int kPackGood = -1;
-
-// Reads the pack into fontTable; the index of the first bad font, or one of
-// the two codes above. Everything it allocates for the pack itself is gone
-// when it returns, so the process can end right after.
+// Everything it allocates for the pack itself is gone when it returns, so the
+// process can end right after.
 int readFontPack(const std::string& path) {
     BinaryData pack(0);
     if (!pack.load(path)) {
-        return kPackUnreadable;
+        return kFontPackUnreadable;
     }
     fontPackDigest = sha256Binary(pack);
     for (int i = 0; i < kFontCount; ++i) {
@@ -83,19 +77,17 @@ int readFontPack(const std::string& path) {
             return i;
         }
     }
-    return kPackGood;
+    return kFontPackGood;
 }
-
-}  // namespace
 
 void loadFontPack() {
     const int result =
         readFontPack(ConfigMgr::getInstance()->getValue(ConfigKey::CONTENT_DIR) + "pack2.zla");
-    if (result == kPackUnreadable) {
+    if (result == kFontPackUnreadable) {
         std::cerr << "failed to load pack2.zla" << std::endl;
         platform::pauseAndExit(556);
     }
-    if (result != kPackGood) {
+    if (result != kFontPackGood) {
         std::cerr << "error in pack2.zla " << result << std::endl;
         platform::pauseAndExit(557);
     }

@@ -69,5 +69,14 @@ extern ByteArray fontPackDigest;
 // Reads "pack2.zla" from the content folder into fontTable; a missing or bad
 // pack ends the process (556 unreadable, 557 bad font).
 void loadFontPack();
+
+// What readFontPack found besides the index of a bad font.
+inline constexpr int kFontPackUnreadable = -2;
+inline constexpr int kFontPackGood = -1;
+// The reading part of loadFontPack, which ends nothing: fills fontTable and
+// fontPackDigest from the pack at path and gives kFontPackGood, the index of
+// the first font that could not be read (the fonts up to it are in the
+// table), or kFontPackUnreadable.
+[[nodiscard]] int readFontPack(const std::string& path);
 // The font of a table row, or null with a message.
 Font* getFont(int index);

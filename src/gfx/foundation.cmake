@@ -2,6 +2,7 @@
 list(APPEND PART_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/shader_mgr.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shader_mgr_pack.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/shader_pack.cpp
   ${CMAKE_CURRENT_LIST_DIR}/camera.cpp
   ${CMAKE_CURRENT_LIST_DIR}/light_mgr.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gl_window.cpp

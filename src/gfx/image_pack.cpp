@@ -158,10 +158,10 @@ void loadImagePack() {
     }
 }
 
-void loadEarlyImages() {
+void loadEarlyImages(bool (*send)(int id)) {
     const std::string path = contentDir() + "pack7.zla";
     BinaryData pack(0);
-    auto fail = [&path](const std::string& line, const std::string& text) {
+    auto fail = [](const std::string& line, const std::string& text) {
         reportError(line);
         imageLoadError.set(text);
     };
@@ -193,7 +193,7 @@ void loadEarlyImages() {
                  "error initializing pack7 load " + std::to_string(id) + ": " + path);
             return;
         }
-        if (!sendImageToGfx(id)) {
+        if (!send(id)) {
             const std::string text = "error sending pack7 data: " + path;
             fail(text, text);
             return;

@@ -38,13 +38,14 @@ extern LockedText imageLoadError;
 extern ByteArray imagePackDigest;
 extern ByteArray earlyImagePackDigest;
 
+// GL thread: uploads the stored image of one id into the table.
+bool sendImageToGfx(int id);
 // Loader thread: reads pack9 (or its uncompressed cache) into imageStore and
 // refreshes the cache. Makes no GL call.
 void loadImagePack();
-// GL thread: reads pack7 and uploads each of its (up to five) images at once.
-void loadEarlyImages();
-// GL thread: uploads the stored image of one id into the table.
-bool sendImageToGfx(int id);
+// GL thread: reads pack7 and uploads each of its (up to five) images at once
+// through send (sendImageToGfx; a stand-in lets the reading run without GL).
+void loadEarlyImages(bool (*send)(int id) = sendImageToGfx);
 void sendAllImages();
 void loadAndSendAllImages();
 // GL thread: texture of an id, 0 (with a message) when out of range or not loaded.

@@ -87,28 +87,13 @@ void ShaderMgr::loadShaders() {
 }
 
 uint32_t ShaderMgr::loadProgram(BinaryData& pack) {
-    uint32_t vLen = 0;
-    if (!pack.read(vLen) || vLen == 0) {
+    std::string vertex;
+    std::string fragment;
+    if (!readShaderRecord(pack, vertex, fragment)) {
         return 0;
     }
-    // Lengths come from the file: never allocate more than is left in it.
-    if (vLen > pack.bytesLeft()) {
-        return 0;
-    }
-    std::unique_ptr<char[]> vertex(new char[vLen]);
-    uint32_t fLen = 0;
-    if (!pack.readBytes(vertex.get(), vLen) || !pack.read(fLen) || fLen == 0 ||
-        fLen > pack.bytesLeft()) {
-        return 0;
-    }
-    std::unique_ptr<char[]> fragment(new char[fLen]);
-    if (!pack.readBytes(fragment.get(), fLen)) {
-        return 0;
-    }
-    uint8_t key = kShaderPackKey;
-    scrambleShaderBytes(reinterpret_cast<uint8_t*>(vertex.get()), vLen, key);
-    scrambleShaderBytes(reinterpret_cast<uint8_t*>(fragment.get()), fLen, key);
-    return linkProgram(vertex.get(), vLen, fragment.get(), fLen);
+    return linkProgram(vertex.data(), static_cast<uint32_t>(vertex.size()), fragment.data(),
+                       static_cast<uint32_t>(fragment.size()));
 }
 
 uint32_t ShaderMgr::linkProgram(const char* vertex, uint32_t vertexLength, const char* fragment,

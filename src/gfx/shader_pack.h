@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+class BinaryData;
+
 // The ten shader programs: numbers 1 to 10 (0 means no program).
 using ShaderNum = int;
 constexpr ShaderNum SHADER_EMPTY = 1;
@@ -83,3 +85,9 @@ inline void scrambleShaderBytes(uint8_t* bytes, size_t n, uint8_t& key) {
         key = static_cast<uint8_t>(key + kShaderPackKey);
     }
 }
+
+// Reads the next program record of "pack1.zla" (vertex length, vertex source,
+// fragment length, fragment source) and unscrambles both sources. False, with
+// both texts left empty, when a length is 0 or the record runs past the pack.
+// Makes no GL call.
+[[nodiscard]] bool readShaderRecord(BinaryData& pack, std::string& vertex, std::string& fragment);

@@ -4,16 +4,22 @@
 #include <sys/file.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstring>
 
 namespace platform {
 
 InstanceLock::InstanceLock(const std::string& lockFilePath) {
     const int fd = ::open(lockFilePath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
+        failure_ = std::strerror(errno);
         return;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        heldElsewhere_ = (errno == EWOULDBLOCK);
+        const int error = errno;
+        heldElsewhere_ = (error == EWOULDBLOCK);
+        if (!heldElsewhere_) {
+            failure_ = std::strerror(error);
+        }
         ::close(fd);
         return;
     }

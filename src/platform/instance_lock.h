@@ -18,6 +18,10 @@ public:
     [[nodiscard]] bool owned() const { return fd_ >= 0; }
     // True when another holder had the lock at construction.
     [[nodiscard]] bool heldElsewhere() const { return heldElsewhere_; }
+    // Why the lock could be neither taken nor found held (the lock file
+    // could not be created or locked: a read-only folder, a lock path that
+    // is a folder, a file where a folder should be); empty otherwise.
+    [[nodiscard]] const std::string& failure() const { return failure_; }
 
     // Gives the lock up early; the destructor does the same.
     void release();
@@ -25,6 +29,7 @@ public:
 private:
     int fd_ = -1;
     bool heldElsewhere_ = false;
+    std::string failure_;
 };
 
 }  // namespace platform

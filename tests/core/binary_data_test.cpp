@@ -252,7 +252,8 @@ TEST(BinaryDataRecords, copyAndAssignmentKeepBytesAndRewind) {
     small = big;
     EXPECT_EQ(small.getCapacity(), bigCapacity);
     EXPECT_TRUE(small == a);
-    small = small;
+    const BinaryData& self = small;  // through a reference: compilers warn of a plain self-assignment
+    small = self;
     EXPECT_TRUE(small == a);
 }
 

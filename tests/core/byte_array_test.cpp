@@ -80,7 +80,8 @@ TEST(ByteArrayBuffer, copiesAreDeepAndSelfAssignmentKeepsTheBytes) {
     ByteArray b(a);
     b.data[0] = 'x';
     EXPECT_EQ(a.data[0], 'a');
-    a = a;
+    const ByteArray& self = a;  // through a reference: compilers warn of a plain self-assignment
+    a = self;
     EXPECT_EQ(std::string(reinterpret_cast<char*>(a.data), a.size), "abc");
     b = a;
     EXPECT_TRUE(b == a);

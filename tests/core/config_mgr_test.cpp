@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -166,8 +171,66 @@ TEST_F(ConfigFile, saveFailsWhenTheFileCannotBeOpened) {
     ConfigMgr config(configKeyNames, configKeyDefaults);
     createDirectories(userFile());  // a folder where the file should be
     EXPECT_TRUE(config.setValue(ConfigKey::MAX_LEVEL, "5", true));
+    ::testing::internal::CaptureStderr();
     EXPECT_FALSE(config.save());
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("ConfigMgr error: unable to save " + userFile() + ": ", 0), 0u) << err;
     EXPECT_EQ(config.getValue(ConfigKey::MAX_LEVEL), "5");
+    EXPECT_TRUE(isDirectory(userFile()));
+    EXPECT_FALSE(isFile(userFile() + ".saving"));
+}
+
+// Makes every write past `bytes` into a file fail with EFBIG, the way a full
+// disk fails it with ENOSPC, until it goes.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);  // else the write ends the process
+        const rlimit limit{bytes, old_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = SIG_DFL;
+};
+
+// A save that cannot write every byte used to cut the file short in place
+// (a 4085-byte file became 4096 bytes ending in "WINDOWE") and report success.
+TEST_F(ConfigFile, saveOnAFullDiskKeepsTheOldFileWholeAndSaysWhy) {
+    ConfigMgr config(configKeyNames, configKeyDefaults);
+    ASSERT_TRUE(config.setValue(ConfigKey::CONTENT_DIR, std::string(4000, 'c'), false));
+    ASSERT_TRUE(config.setValue(ConfigKey::WINDOWED_WIDTH, "1024", true));
+    const std::string before = readText(userFile());
+    ASSERT_EQ(before.size(), 4033u);
+
+    ASSERT_TRUE(config.setValue(ConfigKey::LOGIN_SERVER_IP, std::string(200, '9'), false));
+    std::string err;
+    bool saved = true;
+    {
+        const FileSizeLimit fullAt(4096);
+        ::testing::internal::CaptureStderr();
+        saved = config.save();
+        err = ::testing::internal::GetCapturedStderr();
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(readText(userFile()), before);
+    EXPECT_FALSE(isFile(userFile() + ".saving"));
+    EXPECT_EQ(err, "ConfigMgr error: unable to save " + userFile() + ": cannot write " +
+                       userFile() + ".saving: " + std::strerror(EFBIG) + "\n");
+
+    // With room again the same values are saved whole.
+    EXPECT_TRUE(config.save());
+    ConfigMgr reread(configKeyNames, configKeyDefaults);
+    EXPECT_EQ(reread.getValue(ConfigKey::LOGIN_SERVER_IP), std::string(200, '9'));
+    EXPECT_EQ(reread.getValue(ConfigKey::WINDOWED_WIDTH), "1024");
 }
 
 TEST_F(ConfigFile, keysOutsideTheTableAreRefused) {

@@ -192,6 +192,24 @@ std::optional<WindowPicture> captureWindow(unsigned long window) {
     return picture;
 }
 
+std::optional<WindowPicture> captureWindowWhen(
+    unsigned long window, const std::function<bool(const WindowPicture&)>& drawn, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    std::optional<WindowPicture> picture;
+    for (;;) {
+        if (auto taken = captureWindow(window)) {
+            picture = std::move(taken);
+            if (drawn(*picture)) {
+                return picture;
+            }
+        }
+        if (std::chrono::steady_clock::now() > end) {
+            return picture;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
 bool clickInWindow(unsigned long window, int x, int y) {
     const std::string id = std::to_string(window);
     const std::string move =

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -71,6 +72,12 @@ struct WindowPicture {
 // The id of the window a process shows; 0 when none appeared in time.
 [[nodiscard]] unsigned long findWindowOf(pid_t pid, double seconds);
 [[nodiscard]] std::optional<WindowPicture> captureWindow(unsigned long window);
+// Captures the window until a capture shows what `drawn` looks for or the
+// time is up: a window appears before its first frame is drawn, so a single
+// capture right away may show nothing yet. Gives the last capture either way
+// (nothing when none could be taken).
+[[nodiscard]] std::optional<WindowPicture> captureWindowWhen(
+    unsigned long window, const std::function<bool(const WindowPicture&)>& drawn, double seconds);
 // Moves the pointer to the window pixel, lets a few frames pass so the
 // window picks the object under it, and clicks the left button.
 bool clickInWindow(unsigned long window, int x, int y);

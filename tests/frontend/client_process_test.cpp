@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -13,7 +14,9 @@
 
 namespace {
 
-constexpr double kStartSeconds = 30.0;
+// A start on a loaded machine (shader programs compiled in software, a
+// sanitizer build) may take far longer than the usual two seconds.
+constexpr double kStartSeconds = 90.0;
 constexpr const char* kOneClientNotice = "Only 1 client can be run at a time";
 
 bool hasLine(const std::string& text, const std::string& line) {
@@ -49,6 +52,33 @@ bool showsExitButton(const WindowPicture& p) {
     const uint8_t* c =
         p.at(static_cast<uint32_t>(0.62 * p.width), static_cast<uint32_t>(0.56 * p.height));
     return c[0] > 60 && c[1] < 30 && c[2] < 30;
+}
+
+bool showsTheNotice(const WindowPicture& p) {
+    return noticeTextPixels(p) > p.width * p.height / 200 && showsExitButton(p);
+}
+
+// The frames a loaded machine may take before the first one shows.
+constexpr double kFirstFrameSeconds = 20.0;
+
+// Clicks the Exit button until the client ends or the time is up, and gives
+// its exit code. The window picks what lies under the pointer only in its
+// frames, which a loaded machine (or a sanitizer build) may draw seconds
+// apart, so a click can come before the button was picked and do nothing.
+std::optional<int> exitThroughTheButton(ClientProcess& client, unsigned long window,
+                                        const WindowPicture& picture) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        if (!clickInWindow(window, exitX(picture.width), exitY(picture.height))) {
+            return std::nullopt;
+        }
+        if (auto code = client.waitForExit(3.0)) {
+            return code;
+        }
+        if (std::chrono::steady_clock::now() > end) {
+            return std::nullopt;
+        }
+    }
 }
 
 // Runs the built client in a private layout, with the login server's port
@@ -98,7 +128,7 @@ TEST_F(Client, showsTheNoticeReportsItOnceAndEndsWithExit) {
 
     const unsigned long window = findWindowOf(client.pid(), 10.0);
     ASSERT_NE(window, 0u);
-    const auto picture = captureWindow(window);
+    const auto picture = captureWindowWhen(window, showsTheNotice, kFirstFrameSeconds);
     ASSERT_TRUE(picture.has_value());
     EXPECT_GE(picture->width, 800u);
     EXPECT_GE(picture->height, 450u);
@@ -106,9 +136,23 @@ TEST_F(Client, showsTheNoticeReportsItOnceAndEndsWithExit) {
     EXPECT_GT(noticeTextPixels(*picture), picture->width * picture->height / 200);
     EXPECT_TRUE(showsExitButton(*picture));
 
-    ASSERT_TRUE(clickInWindow(window, exitX(picture->width), exitY(picture->height)));
-    EXPECT_EQ(client.waitForExit(10.0), 0) << client.err();
+    EXPECT_EQ(exitThroughTheButton(client, window, *picture), 0) << client.err();
     EXPECT_FALSE(lockHeld());
+}
+
+// A lock file that cannot be made is no reason to refuse the start; the
+// client says why it runs without the lock and starts as a single one does.
+TEST_F(Client, startsAsUsualAndSaysWhyWhenTheLockFileCannotBeMade) {
+    std::filesystem::create_directories(layout.lockFile());  // a folder in the lock's place
+    ClientProcess client(layout, "client");
+    const auto datagram = listener.waitForOne(kStartSeconds);
+    ASSERT_TRUE(datagram.has_value()) << client.err();
+    const auto report = decodeReport(*datagram);
+    ASSERT_TRUE(report.has_value());
+    EXPECT_EQ(report->text, "GAME OVER");
+    EXPECT_TRUE(hasLine(client.err(), "error locking " + layout.lockFile() + ": Is a directory"))
+        << client.err();
+    EXPECT_TRUE(hasLine(client.err(), "GAME OVER")) << client.err();
 }
 
 TEST_F(Client, secondClientShowsTheOneClientNoticeAndLeavesTheLockToTheFirst) {
@@ -129,12 +173,11 @@ TEST_F(Client, secondClientShowsTheOneClientNoticeAndLeavesTheLockToTheFirst) {
 
     const unsigned long window = findWindowOf(second.pid(), 10.0);
     ASSERT_NE(window, 0u);
-    const auto picture = captureWindow(window);
+    const auto picture = captureWindowWhen(window, showsTheNotice, kFirstFrameSeconds);
     ASSERT_TRUE(picture.has_value());
     EXPECT_GT(noticeTextPixels(*picture), picture->width * picture->height / 200);
     EXPECT_TRUE(showsExitButton(*picture));
-    ASSERT_TRUE(clickInWindow(window, exitX(picture->width), exitY(picture->height)));
-    EXPECT_EQ(second.waitForExit(10.0), 0) << second.err();
+    EXPECT_EQ(exitThroughTheButton(second, window, *picture), 0) << second.err();
 
     EXPECT_TRUE(lockHeld()) << "the second client must not release the first one's lock";
     EXPECT_FALSE(first.waitForExit(0.2).has_value()) << "the first client keeps running";

@@ -133,17 +133,28 @@ TEST_F(TextGl, highlightedGlyphsShowOnABand) {
     EXPECT_EQ(0, countPixels(target(), Region{splitX + 1, 0, kWidth, kHeight / 2}, isBluish));
 }
 
+// Black pixels prove nothing was drawn only if the clear had reached them:
+// a renderbuffer the clear has not reached yet holds its fresh memory, zeros
+// in a plain build but 0xbe bytes under AddressSanitizer, whose allocator
+// fills new memory. So the clear comes after the set-up's GL work (the font
+// upload), is waited for and is checked on its own first.
 TEST_F(TextGl, drawsNothingInTheShadowPass) {
     FreeTextGfx t;
     placeLarge(t);
     t.setText("MMMM");
     t.glyphCount = 77;
+    const Region whole{0, 0, kWidth, kHeight};
+    const auto lit = [](uint8_t r, uint8_t g, uint8_t b) { return r + g + b > 0; };
+    target().clear(0, 0, 0, 1);
+    glFinish();
+    ASSERT_EQ(0, countPixels(target(), whole, lit)) << "the target was not cleared";
+
     ShaderMgr::instance()->setShadowPass(true);
     t.draw(&camera);
     ShaderMgr::instance()->setShadowPass(false);
+    glFinish();
     EXPECT_EQ(77u, t.glyphCount);
-    EXPECT_EQ(0, countPixels(target(), Region{0, 0, kWidth, kHeight},
-                             [](uint8_t r, uint8_t g, uint8_t b) { return r + g + b > 0; }));
+    EXPECT_EQ(0, countPixels(target(), whole, lit));
 }
 
 TEST_F(TextGl, restoresProgramColourAndDepthTest) {
