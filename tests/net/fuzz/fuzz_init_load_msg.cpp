@@ -6,7 +6,7 @@
 // unpacks is packed again; that record must unpack to the same fields.
 #include <cstdint>
 
-#include "net/init_load_msg.h"
+#include "net/msg/init_load_msg.h"
 #include "net/msg_type.h"
 #include "support/fuzz/fuzz_check.h"
 
