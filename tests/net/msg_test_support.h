@@ -46,8 +46,8 @@ void PrintTo(const GoldenRow& row, std::ostream* out);
 // value does not fit its field.
 bool setFields(Msg& msg, FieldList fields, const std::string& text, std::string* error);
 
-// The field (top level) of that name, or the flags field holding a bit of
-// that name.
+// The field of that name, also inside groups, interleaved arrays and custom
+// fields, or the flags or choice field holding a bool of that name.
 [[nodiscard]] const MsgField* findField(FieldList fields, std::string_view name);
 
 [[nodiscard]] std::vector<uint8_t> payloadOf(const BinaryData& record);

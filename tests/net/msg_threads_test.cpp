@@ -43,6 +43,8 @@ TEST(MessageThreads, fourThreadsUnpackTheGoldenPayloadsAtOnce) {
     const std::vector<Decoding> decodings = goldenDecodings();
     ASSERT_GT(decodings.size(), 40u);
     std::atomic<int> mismatches{0};
+    // The ground grid's refusals print their lines.
+    testing::internal::CaptureStderr();
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&] {
@@ -65,6 +67,7 @@ TEST(MessageThreads, fourThreadsUnpackTheGoldenPayloadsAtOnce) {
     for (auto& th : threads) {
         th.join();
     }
+    testing::internal::GetCapturedStderr();
     EXPECT_EQ(mismatches.load(), 0);
 }
 
