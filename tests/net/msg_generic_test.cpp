@@ -85,7 +85,7 @@ TEST(MessageFieldTables, everyStringReadsAtItsCapAndFailsOneByteBeyond) {
             *text = kept;
         }
     }
-    EXPECT_EQ(strings, 106);
+    EXPECT_EQ(strings, 107);
 }
 
 TEST(MessageFieldTables, everyCountBeyondItsBoundFailsRightAfterTheCount) {
@@ -167,9 +167,8 @@ TEST(MessageFactory, givesTheClassOfThePeersTableAndNullForEveryOtherNumber) {
         EXPECT_EQ(messageTypes.count(c.type), 1u) << c.name;
         ++built;
     }
-    // All but the seven that hold the world model's players, NPCs and
-    // equipment.
-    EXPECT_EQ(built, 134u);
+    // All but the six that hold the world model's players and NPCs.
+    EXPECT_EQ(built, 135u);
     for (uint32_t type = 0; type < 70000; ++type) {
         if (messageTypes.count(type) == 0) {
             EXPECT_EQ(createMsg(type), nullptr) << type;

@@ -521,7 +521,11 @@ protected:
         payload = *bytes;
         expected = cls->create();
         std::string error;
-        ASSERT_TRUE(setFields(*expected, cls->fields(), row.fields, &error)) << error;
+        // The bytes of a failing row may carry a record its class cannot
+        // hold (a weapon where armour belongs): then only unpack is checked.
+        if (!setFields(*expected, cls->fields(), row.fields, &error)) {
+            ASSERT_TRUE(!row.ok && row.has("unpack-only")) << error;
+        }
     }
 
     // The message read from the payload, and whether it read.
@@ -568,7 +572,7 @@ TEST_P(GoldenTable, packWritesTheGoldenBytesFromTheFieldsAndTheConstructor) {
               row.mark("pack-stderr") ? *row.mark("pack-stderr") + "\n" : "");
     const auto packType = row.mark("pack-type");
     EXPECT_EQ(packed.getType(), packType ? std::stoul(*packType) : cls->type);
-    EXPECT_EQ(toHex(payloadOf(packed)), row.payload);
+    EXPECT_EQ(toHex(payloadOf(packed)), toHex(payload)) << row.payload;
     // Msg::id goes on the wire only where the field list carries it.
     if (findField(cls->fields(), "id") == nullptr) {
         auto stamped = cls->copy(*expected);

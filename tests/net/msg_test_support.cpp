@@ -1,11 +1,14 @@
 #include "net/msg_test_support.h"
 
 #include "net/msg/field_builders.h"
+#include "world/armor.h"
+#include "world/weapon.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <utility>
 
@@ -290,9 +293,17 @@ bool setValue(const MsgField& f, void* owner, std::string_view v) {
         case FieldKind::Record:
             return parseRecord(v, static_cast<BinaryData*>(f.at(owner)));
         case FieldKind::Nested: {
-            // World placeholders need the world model's writers.
             BinaryData record;
-            return parseRecord(v, &record) && f.codec->read(f.at(owner), record);
+            if (!v.empty() && v[0] == '@') {
+                auto fixture = worldRecord(v.substr(1));
+                if (!fixture) {
+                    return false;
+                }
+                record = std::move(*fixture);
+            } else if (!parseRecord(v, &record)) {
+                return false;
+            }
+            return f.codec->read(f.at(owner), record);
         }
         case FieldKind::Vec3Block:
         case FieldKind::Vec3Parts: {
@@ -392,10 +403,54 @@ const MsgClass* msgClassNamed(std::string_view name) {
     return nullptr;
 }
 
+std::optional<BinaryData> worldRecord(std::string_view placeholder) {
+    const auto armor = [](int32_t armorId, bool female) {
+        Armor piece(armorId);
+        piece.setFemaleVersion(female);
+        return piece.getIdBinary();
+    };
+    static const std::map<std::string, BinaryData, std::less<>> fixtures = {
+        {"armor22:chest", armor(5, false)},
+        {"armor22:femaleChest", armor(5, true)},
+        {"armor22:hauberk", armor(1003, false)},
+        {"armor22:legs", armor(2004, false)},
+        {"armor22:feet", armor(5001, false)},
+        {"armor22:helmet", armor(3002, false)},
+        {"armor22:noShield", armor(4000, false)},
+        {"armor22:cape", armor(6003, false)},
+        {"weapon38:sword", Weapon(1005).getIdBinary()},
+        {"weapon38:hand", Weapon().getIdBinary()},
+    };
+    const auto it = fixtures.find(placeholder);
+    if (it == fixtures.end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
 std::optional<std::vector<uint8_t>> payloadBytes(const std::string& hex) {
     std::vector<uint8_t> bytes;
-    if (hex.find('@') != std::string::npos || !parseHexBytes(hex, &bytes)) {
-        return std::nullopt;
+    size_t i = 0;
+    while (i < hex.size()) {
+        const size_t open = hex.find("{@", i);
+        std::vector<uint8_t> plain;
+        if (!parseHexBytes(std::string_view(hex).substr(i, open - i), &plain)) {
+            return std::nullopt;
+        }
+        bytes.insert(bytes.end(), plain.begin(), plain.end());
+        if (open == std::string::npos) {
+            break;
+        }
+        const size_t close = hex.find('}', open);
+        if (close == std::string::npos) {
+            return std::nullopt;
+        }
+        const auto record = worldRecord(std::string_view(hex).substr(open + 2, close - open - 2));
+        if (!record) {
+            return std::nullopt;
+        }
+        bytes.insert(bytes.end(), record->buffer(), record->buffer() + record->fullSize());
+        i = close + 1;
     }
     return bytes;
 }

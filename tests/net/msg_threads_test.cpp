@@ -30,7 +30,8 @@ std::vector<Decoding> goldenDecodings() {
         std::string error;
         const bool filled = setFields(*expected, cls->fields(), row.fields, &error) &&
                             setFields(*expected, cls->fields(), row.read, &error);
-        EXPECT_TRUE(filled) << error;
+        // Only a failing row may name values its class cannot hold.
+        EXPECT_TRUE(filled || !row.ok) << error;
         out.push_back({cls, *payload, std::move(expected), row.ok});
     }
     return out;

@@ -21,8 +21,8 @@ marks ("-": none), comma-separated:
                         reads the reader keeps)
     pack-type=N         pack gives a record of type N, not the class's
     pack-stderr=TEXT    pack writes this line on standard error
-    player, npc, item   the class holds the world model's players, NPCs or
-                        armour and weapons: checked once those exist
+    player, npc         the class holds the world model's players or NPCs:
+                        checked once those exist
 
 Also writes tests/net/golden/types.tsv: the type number and class name of
 every message class.
@@ -67,6 +67,7 @@ WOLF = m.Placeholder("npc86", "wolf")
 # slot travels like any other) and a weapon.
 ARMOR = [m.Placeholder("armor22", n) for n in
          ("chest", "hauberk", "legs", "feet", "helmet", "noShield", "cape")]
+FEMALE_CHEST = m.Placeholder("armor22", "femaleChest")
 SWORD = m.Placeholder("weapon38", "sword")
 NO_WEAPON = m.Placeholder("weapon38", "hand")
 
@@ -147,7 +148,8 @@ def game_main_values():
         "AesRestatMsg": dict(id=77, strength=31, vitality=32, dexterity=33, intelligence=34,
                              magic=35, charisma=36),
         "AesEquipEndMsg": dict(id=78, pieceEndurance=[101, 102, 103, 104, 105, 106, 107, 108]),
-        "AesEquipChangeMsg": dict(id=79, name="Quin", armor=ARMOR, weapon=SWORD),
+        "AesEquipChangeMsg": dict(id=79, name="Quin", **dict(zip(m.ARMOR_SLOTS, ARMOR)),
+                                  weapon=SWORD),
         "AesRequestEquipMsg": dict(id=80, bagSlot=11),
         "AesEquipMsg": dict(id=81, bagSlot=12),
         "AesUnequipMsg": dict(id=82, equipSlot=3),
@@ -328,7 +330,6 @@ WORLD_NEEDS = {
     "AesAddEntityMsg": ["player", "npc"],
     "AesSwingMsg": ["player", "npc"],
     "AesCastChargeMsg": ["player", "npc"],
-    "AesEquipChangeMsg": ["item"],
 }
 
 
@@ -445,8 +446,10 @@ def game_cases():
                                                                  ["items"])),
              marks=["kept=items:3+2"]),
         Case("AesUnequipMsg", "slot8", dict(id=82, equipSlot=8)),
-        Case("AesEquipChangeMsg", "emptySlots", with_(main["AesEquipChangeMsg"],
-                                                      weapon=NO_WEAPON)),
+        Case("AesEquipChangeMsg", "femaleBareHanded",
+             with_(main["AesEquipChangeMsg"], chest=FEMALE_CHEST, weapon=NO_WEAPON)),
+        Case("AesEquipChangeMsg", "weaponAsArmor",
+             with_(main["AesEquipChangeMsg"], cape=SWORD), "fail", edit=lambda p: p),
         Case("AesEquipEndMsg", "allBroken", dict(id=78, pieceEndurance=[0] * 8)),
         # Trades, gifts, experience and consumption.
         Case("AesTradeRequestMsg", "accept",

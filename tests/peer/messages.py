@@ -184,6 +184,7 @@ ENTITY_RECORD_TYPES = PLAYER_RECORD_TYPES | {NPC_RECORD_TYPE}
 ARMOR_RECORD_TYPES = {22, 54, 23}
 WEAPON_RECORD_TYPES = {38, 62, 39}
 PLAYER_ID = 0xFFFFFFFF
+ARMOR_SLOTS = ("chest", "hauberk", "legs", "feet", "helmet", "shield", "cape")
 
 TEXT_CAP = 100
 
@@ -694,24 +695,6 @@ class List:
         return [self.name]
 
 
-class NestedArray:
-    """A fixed number of nested records, each of the accepted types."""
-
-    def __init__(self, name, n, accept):
-        self.name, self.n = name, n
-        self.element = Nested(name, accept)
-
-    def pack(self, w, values):
-        for rec in values.get(self.name, [Rec(0)] * self.n):
-            self.element.pack(w, {self.name: rec})
-
-    def read(self, r, values):
-        values[self.name] = [self.element.read_one(r) for _ in range(self.n)]
-
-    def names(self):
-        return [self.name]
-
-
 class GroundGrid:
     """The ground grid: the inclusive tile bounds, then one item bitmap byte
     and one effect bitmap byte per eight tiles (tiles x-major, z fastest,
@@ -941,9 +924,10 @@ CLASSES.update({
     "AesRestatMsg": Message(121, [msg_id()] + [u8(n) for n in (
         "strength", "vitality", "dexterity", "intelligence", "magic", "charisma")]),
     "AesEquipEndMsg": Message(122, [msg_id(), Array("pieceEndurance", ">H", 8)]),
-    "AesEquipChangeMsg": Message(123, [msg_id(), Text("name"),
-                                       NestedArray("armor", 7, ARMOR_RECORD_TYPES),
-                                       Nested("weapon", WEAPON_RECORD_TYPES)]),
+    # The seven armour pieces in slot order, then the weapon.
+    "AesEquipChangeMsg": Message(123, [msg_id(), Text("name")] + [
+        Nested(n, ARMOR_RECORD_TYPES) for n in ARMOR_SLOTS] + [
+        Nested("weapon", WEAPON_RECORD_TYPES)]),
     "AesRequestEquipMsg": Message(124, [msg_id(), u8("bagSlot")]),
     "AesEquipMsg": Message(125, [msg_id(), u8("bagSlot")]),
     "AesUnequipMsg": Message(126, [msg_id(), u8("equipSlot")]),

@@ -1,6 +1,7 @@
 #include "net/msg/equipment_msgs.h"
 
 #include "net/msg/field_builders.h"
+#include "net/msg/item_codecs.h"
 
 namespace {
 
@@ -27,6 +28,65 @@ constexpr MsgField kStats[] = {
 constexpr MsgField kEquipEnd[] = {
     id(),
     array<&AesEquipEndMsg::pieceEndurance>("pieceEndurance", NumberType::U16),
+};
+
+using EquipChange = AesEquipChangeMsg;
+
+EquipChange& equipChangeOf(void* owner) {
+    return *static_cast<EquipChange*>(static_cast<Msg*>(owner));
+}
+
+void writePieces(const void* owner, BinaryData& out) {
+    const EquipChange& m = equipChangeOf(const_cast<void*>(owner));
+    for (const Armor& piece : m.armor) {
+        kArmorIdCodec.write(&piece, out);
+    }
+    kWeaponIdCodec.write(&m.weapon, out);
+}
+
+// Eight records through one scratch record, emptied before each; every
+// piece is loaded even from a record that could not be read whole.
+bool readPieces(void* owner, BinaryData& in) {
+    EquipChange& m = equipChangeOf(owner);
+    bool ok = true;
+    BinaryData scratch;
+    const auto next = [&](void* piece, const NestedCodec& codec) {
+        scratch = BinaryData();
+        ok = in.readData(scratch) && ok;
+        ok = codec.read(piece, scratch) && ok;
+    };
+    for (Armor& piece : m.armor) {
+        next(&piece, kArmorIdCodec);
+    }
+    next(&m.weapon, kWeaponIdCodec);
+    return ok;
+}
+
+constexpr CustomCodec kPiecesCodec = {&writePieces, &readPieces};
+
+template <size_t Slot>
+void* pieceOf(void* owner) {
+    return &equipChangeOf(owner).armor[Slot];
+}
+
+constexpr MsgField armorField(const char* name, FieldAccess at) {
+    return {.kind = FieldKind::Nested, .name = name, .at = at, .codec = &kArmorIdCodec};
+}
+
+constexpr MsgField kPieces[] = {
+    armorField("chest", &pieceOf<0>),
+    armorField("hauberk", &pieceOf<1>),
+    armorField("legs", &pieceOf<2>),
+    armorField("feet", &pieceOf<3>),
+    armorField("helmet", &pieceOf<4>),
+    armorField("shield", &pieceOf<5>),
+    armorField("cape", &pieceOf<6>),
+    nested<&EquipChange::weapon>("weapon", kWeaponIdCodec),
+};
+constexpr MsgField kEquipChange[] = {
+    id(),
+    text<&EquipChange::name>("name"),
+    custom("pieces", kPiecesCodec, kPieces),
 };
 
 template <class M>
@@ -66,6 +126,10 @@ template class StatsMsg<AesRestatMsg, TYPE_AES_RESTAT>;
 
 FieldList AesEquipEndMsg::fields() {
     return kEquipEnd;
+}
+
+FieldList AesEquipChangeMsg::fields() {
+    return kEquipChange;
 }
 
 template <class Derived, uint32_t Type>

@@ -2,10 +2,14 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/binary_data.h"
 #include "net/msg/field_msg.h"
+#include "world/armor.h"
+#include "world/item.h"
+#include "world/weapon.h"
 
 // The player's belongings and statistics: the warehouse contents, the stat
 // redistribution, equipment wear and equipping, dropping and picking up.
@@ -65,6 +69,19 @@ public:
     std::array<uint16_t, 8> pieceEndurance{};
 };
 
+// Another player's visible equipment: the seven armour pieces (slots 1 to
+// 7) and the weapon, each as its id-only record. An empty slot holds the
+// slot's placeholder piece, which travels like any other. Reading loads
+// each record into its piece, also after a record that could not be read.
+class AesEquipChangeMsg : public FieldMsg<AesEquipChangeMsg, TYPE_AES_EQUIP_CHANGE> {
+public:
+    static FieldList fields();
+
+    std::string name;
+    std::array<Armor, 7> armor;
+    Weapon weapon;
+};
+
 // One bag slot: the layout of the request to wear a bag item and of the
 // server's order to wear it.
 template <class Derived, uint32_t Type>
@@ -114,6 +131,9 @@ public:
 // held whole, as read, without being interpreted.
 class AesDropRequestMsg : public FieldMsg<AesDropRequestMsg, TYPE_AES_DROP_REQUEST> {
 public:
+    AesDropRequestMsg() = default;
+    // The item's normal record; its count is the amount to drop.
+    AesDropRequestMsg(uint8_t slot, const Item& dropped) : bagSlot(slot), item(dropped.getBinary()) {}
     static FieldList fields();
 
     uint8_t bagSlot = 0;

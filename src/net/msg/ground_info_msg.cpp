@@ -1,5 +1,9 @@
 #include "net/msg/ground_info_msg.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "net/msg/field_builders.h"
 #include "net/socket_log.h"
 
@@ -117,7 +121,44 @@ constexpr MsgField kGroundInfo[] = {
     custom("grid", kGridCodec, kGridMembers),
 };
 
+// A floored coordinate as a tile number. Beyond the 16-bit range a tile
+// number cannot be stored, so it is held at the range's end.
+int16_t tileOf(double floored) {
+    return static_cast<int16_t>(std::clamp(floored, double{std::numeric_limits<int16_t>::min()},
+                                           double{std::numeric_limits<int16_t>::max()}));
+}
+
 }  // namespace
+
+AesGroundInfoMsg::AesGroundInfoMsg(const std::vector<GroundEntry>& entries)
+    : minX(std::numeric_limits<int16_t>::max()),
+      minZ(std::numeric_limits<int16_t>::max()),
+      maxX(std::numeric_limits<int16_t>::min()),
+      maxZ(std::numeric_limits<int16_t>::min()) {
+    if (entries.empty()) {
+        writeErrorLine("error: AesGroundInfoMsg cannot be empty");
+        return;
+    }
+    for (const GroundEntry& e : entries) {
+        const double fx = std::floor(e.position.x);
+        const double fz = std::floor(e.position.z);
+        if (fx < minX) {
+            minX = tileOf(fx);
+        }
+        if (fz < minZ) {
+            minZ = tileOf(fz);
+        }
+        if (fx > maxX) {
+            maxX = tileOf(fx);
+        }
+        if (fz > maxZ) {
+            maxZ = tileOf(fz);
+        }
+        cellRecords.push_back(e.item != nullptr ? e.item->getIdBinary() : BinaryData());
+        cellEffects.push_back(e.effect);
+    }
+    cellCount = static_cast<uint64_t>(int64_t{maxX - minX + 1} * int64_t{maxZ - minZ + 1});
+}
 
 FieldList AesGroundInfoMsg::fields() {
     return kGroundInfo;

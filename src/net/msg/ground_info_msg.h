@@ -4,7 +4,17 @@
 #include <vector>
 
 #include "core/binary_data.h"
+#include "core/vec3d.h"
 #include "net/msg/field_msg.h"
+#include "world/item.h"
+
+// One tile of the ground as the server sends it: where it is, the item
+// lying there (null for none) and its effect entry.
+struct GroundEntry {
+    Vec3d position{0, 0, 0};
+    const Item* item = nullptr;
+    uint16_t effect = 0;
+};
 
 // What lies on the ground in a rectangle of tiles: for each tile at most
 // one item and at most one ground effect. Tiles are numbered x-major from
@@ -13,6 +23,13 @@
 // and only those tiles' data follow; a grid of one tile updates one tile.
 class AesGroundInfoMsg : public FieldMsg<AesGroundInfoMsg, TYPE_AES_GROUND_INFO> {
 public:
+    AesGroundInfoMsg() = default;
+    // One entry per tile of the rectangle, in tile order (neither sorted nor
+    // checked). The bounds are those of the floored positions; each item
+    // gives its id-only record. An empty list prints "error: AesGroundInfoMsg
+    // cannot be empty" and leaves the bounds inverted (32767, 32767, -32768,
+    // -32768) and no tiles, which a reader refuses.
+    explicit AesGroundInfoMsg(const std::vector<GroundEntry>& entries);
     static FieldList fields();
 
     // The tile's effect entry: kind in the low byte (1 fire, 2 poison

@@ -8,6 +8,7 @@
 #include "core/binary_data.h"
 #include "core/vec3d.h"
 #include "net/msg/field_msg.h"
+#include "world/item.h"
 
 // The messages that move items between the ground, the bag, another player
 // and the player's own use, and that report experience and the
@@ -48,9 +49,17 @@ public:
     static constexpr uint64_t kNoSlot = 50;
 
     AesTradeRequestMsg() = default;
+    // The request form: opens a trade with the partner, offering the item
+    // (its normal record, its count the amount offered).
+    AesTradeRequestMsg(std::string partner, uint64_t slot, const Item& offered)
+        : request(true), addItem(true), partnerName(std::move(partner)), bagSlot(slot),
+          item(offered.getBinary()) {}
     // The answer form: accept or cancel, no partner, no slot, no item.
     AesTradeRequestMsg(bool accepting, bool cancelling)
         : accept(accepting), cancel(cancelling), bagSlot(kNoSlot) {}
+    // The offer form.
+    AesTradeRequestMsg(uint64_t slot, const Item& offered)
+        : addItem(true), bagSlot(slot), item(offered.getBinary()) {}
     static FieldList fields();
     static bool offers(const AesTradeRequestMsg& m) { return m.bagSlot <= 49; }
 
@@ -95,6 +104,9 @@ public:
 // Gives an item from a bag slot to a named player.
 class AesGiveMsg : public FieldMsg<AesGiveMsg, TYPE_AES_GIVE> {
 public:
+    AesGiveMsg() = default;
+    AesGiveMsg(std::string recipient, uint64_t slot, const Item& given)
+        : recipientName(std::move(recipient)), bagSlot(slot), item(given.getBinary()) {}
     static FieldList fields();
 
     std::string recipientName;
@@ -117,6 +129,11 @@ public:
 // Uses a bag item, at a ground point or on another bag item (50: none).
 class AesConsumeRequestMsg : public FieldMsg<AesConsumeRequestMsg, TYPE_AES_CONSUME_REQUEST> {
 public:
+    AesConsumeRequestMsg() = default;
+    AesConsumeRequestMsg(uint8_t slot, const Item& used, const Vec3d& at, uint8_t otherSlot,
+                         double time)
+        : bagSlot(slot), item(used.getBinary()), target(at), otherBagSlot(otherSlot),
+          clientTime(time) {}
     static FieldList fields();
 
     uint8_t bagSlot = 0;
@@ -154,6 +171,10 @@ public:
 // An item now lies on the ground.
 class AesDropItemMsg : public FieldMsg<AesDropItemMsg, TYPE_AES_DROP_ITEM> {
 public:
+    AesDropItemMsg() = default;
+    // The item's id-only record.
+    AesDropItemMsg(const Item& dropped, const Vec3d& where)
+        : item(dropped.getIdBinary()), position(where) {}
     static FieldList fields();
 
     BinaryData item;

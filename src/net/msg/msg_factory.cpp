@@ -91,6 +91,7 @@ constexpr MsgClass kClasses[] = {
     classOf<AesRestatRequestMsg>(),
     classOf<AesRestatMsg>(),
     classOf<AesEquipEndMsg>(),
+    classOf<AesEquipChangeMsg>(),
     classOf<AesRequestEquipMsg>(),
     classOf<AesEquipMsg>(),
     classOf<AesUnequipMsg>(),

@@ -1,6 +1,8 @@
 #include "net/msg/shop_msgs.h"
 
 #include "net/msg/field_builders.h"
+#include "world/armor.h"
+#include "world/weapon.h"
 
 namespace {
 
@@ -119,6 +121,18 @@ FieldList AesShopListRequestMsg::fields() {
 
 FieldList AesShopListMsg::fields() {
     return kShopList;
+}
+
+AesPurchaseRequestMsg::AesPurchaseRequestMsg(const Item& wanted, uint16_t number, double time)
+    : itemId(static_cast<uint16_t>(wanted.getItemId())), count(number), clientTime(time) {
+    if (const auto* piece = dynamic_cast<const Armor*>(&wanted)) {
+        itemKind = 1;
+        itemId = static_cast<uint16_t>(piece->getArmorId());
+        female = !piece->isMaleVersion();
+    } else if (const auto* weapon = dynamic_cast<const Weapon*>(&wanted)) {
+        itemKind = 2;
+        itemId = static_cast<uint16_t>(weapon->getWeaponId());
+    }
 }
 
 FieldList AesPurchaseRequestMsg::fields() {

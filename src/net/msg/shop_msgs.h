@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "net/msg/field_msg.h"
+#include "world/item.h"
 
 // The messages of the shopkeeper, warehouse, spell-shop and town-hall NPCs.
 // Each carries Msg::id first; clientTime is the game screen's clock in
@@ -49,6 +50,11 @@ public:
 // Buys a number of one shop entry; female is meaningful for armour only.
 class AesPurchaseRequestMsg : public FieldMsg<AesPurchaseRequestMsg, TYPE_AES_PURCHASE_REQUEST> {
 public:
+    AesPurchaseRequestMsg() = default;
+    // Kind, id and female from the item's class: an Armor gives kind 1, its
+    // armour id and whether it is the female version; a Weapon kind 2 and
+    // its weapon id; any other item kind 0 and its item id.
+    AesPurchaseRequestMsg(const Item& wanted, uint16_t number, double time);
     static FieldList fields();
 
     uint8_t itemKind = 0;
