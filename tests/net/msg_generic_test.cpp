@@ -58,7 +58,8 @@ bool unpacksAgain(const MsgClass& cls, const Msg& msg, uint64_t* stoppedAt = nul
 
 // Every text a sample writes: its own, those of the groups it writes, and
 // that of the first element of each list it holds.
-void collectTexts(void* owner, FieldList fields, std::vector<std::pair<std::string*, uint64_t>>* out) {
+void collectTexts(void* owner, FieldList fields,
+                  std::vector<std::pair<std::string*, uint64_t>>* out) {
     for (const MsgField& f : fields) {
         if (f.kind == FieldKind::Text) {
             out->emplace_back(static_cast<std::string*>(f.at(owner)), f.max);
@@ -215,7 +216,7 @@ TEST(MessagePrinting, namesEveryFieldAndHidesSecrets) {
             const char* shown = f.kind == FieldKind::Flags || f.kind == FieldKind::Choice
                                     ? f.bits[0].name
                                 : f.kind == FieldKind::Interleaved || f.kind == FieldKind::Custom ||
-                                          f.kind == FieldKind::Group
+                                        f.kind == FieldKind::Group
                                     ? f.sub[0].name
                                     : f.name;
             if (f.kind != FieldKind::Group || f.present(static_cast<const Msg*>(s.msg.get()))) {

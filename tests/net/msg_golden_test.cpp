@@ -193,7 +193,8 @@ const std::map<std::string, Construct>& constructors() {
         {"AesVitalsChangeMsg",
          [](const Msg& m) {
              const auto& e = as<AesVitalsChangeMsg>(m);
-             return std::make_unique<AesVitalsChangeMsg>(e.hpChange, e.mpChange, e.spChange, e.hp, e.mp, e.sp);
+             return std::make_unique<AesVitalsChangeMsg>(e.hpChange, e.mpChange, e.spChange, e.hp,
+                                                         e.mp, e.sp);
          }},
         {"AesHungerMsg",
          [](const Msg& m) {
@@ -223,12 +224,16 @@ const std::map<std::string, Construct>& constructors() {
         {"AesChatRequestMsg",
          [](const Msg& m) {
              const auto& e = as<AesChatRequestMsg>(m);
-             return std::make_unique<AesChatRequestMsg>(e.text, e.whisperTarget, e.globalChannel, e.townChannel, e.guildChannel, e.partyChannel);
+             return std::make_unique<AesChatRequestMsg>(e.text, e.whisperTarget, e.globalChannel,
+                                                        e.townChannel, e.guildChannel,
+                                                        e.partyChannel);
          }},
         {"AesChatMsg",
          [](const Msg& m) {
              const auto& e = as<AesChatMsg>(m);
-             return std::make_unique<AesChatMsg>(e.text, e.sender, e.receiver, e.globalChannel, e.townChannel, e.guildChannel, e.partyChannel, e.whisper);
+             return std::make_unique<AesChatMsg>(e.text, e.sender, e.receiver, e.globalChannel,
+                                                 e.townChannel, e.guildChannel, e.partyChannel,
+                                                 e.whisper);
          }},
         {"AesRepVoteMsg",
          [](const Msg& m) {
@@ -293,12 +298,14 @@ const std::map<std::string, Construct>& constructors() {
         {"AesRestatRequestMsg",
          [](const Msg& m) {
              const auto& e = as<AesRestatRequestMsg>(m);
-             return std::make_unique<AesRestatRequestMsg>(e.strength, e.vitality, e.dexterity, e.intelligence, e.magic, e.charisma);
+             return std::make_unique<AesRestatRequestMsg>(e.strength, e.vitality, e.dexterity,
+                                                          e.intelligence, e.magic, e.charisma);
          }},
         {"AesRestatMsg",
          [](const Msg& m) {
              const auto& e = as<AesRestatMsg>(m);
-             return std::make_unique<AesRestatMsg>(e.strength, e.vitality, e.dexterity, e.intelligence, e.magic, e.charisma);
+             return std::make_unique<AesRestatMsg>(e.strength, e.vitality, e.dexterity,
+                                                   e.intelligence, e.magic, e.charisma);
          }},
         {"AesRequestEquipMsg",
          [](const Msg& m) {
@@ -338,7 +345,8 @@ const std::map<std::string, Construct>& constructors() {
         {"AesConsumeResponseMsg",
          [](const Msg& m) {
              const auto& e = as<AesConsumeResponseMsg>(m);
-             return std::make_unique<AesConsumeResponseMsg>(e.bagSlot, e.used, e.itemName, e.reason);
+             return std::make_unique<AesConsumeResponseMsg>(e.bagSlot, e.used, e.itemName,
+                                                            e.reason);
          }},
         {"AesPgpMsg",
          [](const Msg& m) {
@@ -348,7 +356,8 @@ const std::map<std::string, Construct>& constructors() {
         {"AesShopListRequestMsg",
          [](const Msg& m) {
              const auto& e = as<AesShopListRequestMsg>(m);
-             return std::make_unique<AesShopListRequestMsg>(e.kind1, e.kind2, e.kind3, e.kind4, e.clientTime);
+             return std::make_unique<AesShopListRequestMsg>(e.kind1, e.kind2, e.kind3, e.kind4,
+                                                            e.clientTime);
          }},
         {"AesShopListMsg",
          [](const Msg& m) {
@@ -383,7 +392,8 @@ const std::map<std::string, Construct>& constructors() {
         {"AesWhTransactionMsg",
          [](const Msg& m) {
              const auto& e = as<AesWhTransactionMsg>(m);
-             return std::make_unique<AesWhTransactionMsg>(e.warehouseIndex, e.bagSlot, e.amount, e.clientTime);
+             return std::make_unique<AesWhTransactionMsg>(e.warehouseIndex, e.bagSlot, e.amount,
+                                                          e.clientTime);
          }},
         {"AesSpellListMsg",
          [](const Msg& m) {
@@ -418,7 +428,8 @@ const std::map<std::string, Construct>& constructors() {
         {"AesCreateGuildRespMsg",
          [](const Msg& m) {
              const auto& e = as<AesCreateGuildRespMsg>(m);
-             return std::make_unique<AesCreateGuildRespMsg>(e.guildName, e.playerName, e.created, e.reason);
+             return std::make_unique<AesCreateGuildRespMsg>(e.guildName, e.playerName, e.created,
+                                                            e.reason);
          }},
         {"AesDisbandGuildMsg",
          [](const Msg& m) {
@@ -428,7 +439,8 @@ const std::map<std::string, Construct>& constructors() {
         {"AesJoinGuildResponseMsg",
          [](const Msg& m) {
              const auto& e = as<AesJoinGuildResponseMsg>(m);
-             return std::make_unique<AesJoinGuildResponseMsg>(e.guildName, e.playerName, e.accepted, e.reason);
+             return std::make_unique<AesJoinGuildResponseMsg>(e.guildName, e.playerName, e.accepted,
+                                                              e.reason);
          }},
         {"AesKickGuildMemberMsg",
          [](const Msg& m) {
@@ -448,7 +460,8 @@ const std::map<std::string, Construct>& constructors() {
         {"AesSummonCmdMsg",
          [](const Msg& m) {
              const auto& e = as<AesSummonCmdMsg>(m);
-             return std::make_unique<AesSummonCmdMsg>(e.free, e.follow, e.hold, e.target, e.kill, e.targetName);
+             return std::make_unique<AesSummonCmdMsg>(e.free, e.follow, e.hold, e.target, e.kill,
+                                                      e.targetName);
          }},
         {"AesReviveMsg",
          [](const Msg& m) {
@@ -468,7 +481,8 @@ const std::map<std::string, Construct>& constructors() {
         {"AesTeleportRequestMsg",
          [](const Msg& m) {
              const auto& e = as<AesTeleportRequestMsg>(m);
-             return std::make_unique<AesTeleportRequestMsg>(e.number1, static_cast<int16_t>(e.number2), static_cast<int16_t>(e.number3));
+             return std::make_unique<AesTeleportRequestMsg>(
+                 e.number1, static_cast<int16_t>(e.number2), static_cast<int16_t>(e.number3));
          }},
         {"AesAdminUnlockMsg",
          [](const Msg& m) {
@@ -483,7 +497,8 @@ const std::map<std::string, Construct>& constructors() {
         {"AesAdminCreateMsg",
          [](const Msg& m) {
              const auto& e = as<AesAdminCreateMsg>(m);
-             return std::make_unique<AesAdminCreateMsg>(e.number1, e.number2, e.number3, e.number4, e.number5, e.number6, e.number7, e.number8);
+             return std::make_unique<AesAdminCreateMsg>(e.number1, e.number2, e.number3, e.number4,
+                                                        e.number5, e.number6, e.number7, e.number8);
          }},
         {"AesAdminTrackMsg",
          [](const Msg& m) {
@@ -493,12 +508,14 @@ const std::map<std::string, Construct>& constructors() {
         {"AesPartyMsg",
          [](const Msg& m) {
              const auto& e = as<AesPartyMsg>(m);
-             return std::make_unique<AesPartyMsg>(e.invite, e.accept, e.withdraw, e.kick, e.playerName);
+             return std::make_unique<AesPartyMsg>(e.invite, e.accept, e.withdraw, e.kick,
+                                                  e.playerName);
          }},
         {"AesQuestRequestMsg",
          [](const Msg& m) {
              const auto& e = as<AesQuestRequestMsg>(m);
-             return std::make_unique<AesQuestRequestMsg>(e.questId, e.accept, e.takeRewards, e.abandon, e.rewardChoice);
+             return std::make_unique<AesQuestRequestMsg>(e.questId, e.accept, e.takeRewards,
+                                                         e.abandon, e.rewardChoice);
          }},
     };
     return table;
@@ -550,8 +567,8 @@ protected:
         ASSERT_EQ(f->list->size(gotList), n + more) << got;
         ASSERT_GE(f->list->size(givenList), n);
         for (size_t i = 0; i < n; ++i) {
-            EXPECT_TRUE(fieldsEqual(f->list->at(gotList, i), f->list->at(givenList, i),
-                                    f->subFields()))
+            EXPECT_TRUE(
+                fieldsEqual(f->list->at(gotList, i), f->list->at(givenList, i), f->subFields()))
                 << name << " #" << i;
         }
     }

@@ -45,7 +45,10 @@ class AesManuMsg : public FieldMsg<AesManuMsg, TYPE_AES_MANU> {
 public:
     AesManuMsg() = default;
     AesManuMsg(bool starting, uint16_t recipe, bool maleVersion, uint8_t gemSlot, double time)
-        : start(starting), male(maleVersion), recipeId(recipe), gemBagSlot(gemSlot),
+        : start(starting),
+          male(maleVersion),
+          recipeId(recipe),
+          gemBagSlot(gemSlot),
           clientTime(time) {}
     static FieldList fields();
 
@@ -100,7 +103,11 @@ public:
     AesSummonCmdMsg() = default;
     AesSummonCmdMsg(bool freeIt, bool followMe, bool holdOn, bool attack, bool killIt,
                     std::string targetOf)
-        : free(freeIt), follow(followMe), hold(holdOn), target(attack), kill(killIt),
+        : free(freeIt),
+          follow(followMe),
+          hold(holdOn),
+          target(attack),
+          kill(killIt),
           targetName(std::move(targetOf)) {}
     static FieldList fields();
     static bool targets(const AesSummonCmdMsg& m) { return m.target; }
@@ -128,7 +135,8 @@ public:
 class AesPlayerKillMsg : public FieldMsg<AesPlayerKillMsg, TYPE_AES_PLAYER_KILL> {
 public:
     AesPlayerKillMsg() = default;
-    AesPlayerKillMsg(std::string victim, bool flag) : victimName(std::move(victim)), killFlag(flag) {}
+    AesPlayerKillMsg(std::string victim, bool flag)
+        : victimName(std::move(victim)), killFlag(flag) {}
     static FieldList fields();
 
     std::string victimName;

@@ -15,7 +15,8 @@ class AesTeleportRequestMsg : public FieldMsg<AesTeleportRequestMsg, TYPE_AES_TE
 public:
     AesTeleportRequestMsg() = default;
     AesTeleportRequestMsg(uint32_t first, int32_t second, int32_t third)
-        : number1(static_cast<uint16_t>(first)), number2(static_cast<uint16_t>(second)),
+        : number1(static_cast<uint16_t>(first)),
+          number2(static_cast<uint16_t>(second)),
           number3(static_cast<uint16_t>(third)) {}
     static FieldList fields();
 
@@ -56,9 +57,13 @@ public:
     AesAdminCreateMsg() = default;
     AesAdminCreateMsg(uint64_t first, int32_t second, int32_t third, int32_t fourth, float fifth,
                       int32_t sixth, float seventh, int32_t eighth)
-        : number1(first), number2(static_cast<uint8_t>(second)),
-          number3(static_cast<uint16_t>(third)), number4(static_cast<uint8_t>(fourth)),
-          number5(fifth), number6(static_cast<uint8_t>(sixth)), number7(seventh),
+        : number1(first),
+          number2(static_cast<uint8_t>(second)),
+          number3(static_cast<uint16_t>(third)),
+          number4(static_cast<uint8_t>(fourth)),
+          number5(fifth),
+          number6(static_cast<uint8_t>(sixth)),
+          number7(seventh),
           number8(static_cast<uint8_t>(eighth)) {}
     static FieldList fields();
 

@@ -16,8 +16,12 @@ public:
     AesChatRequestMsg() = default;
     AesChatRequestMsg(std::string line, std::string whisperTo, bool global, bool town, bool guild,
                       bool party)
-        : text(std::move(line)), whisperTarget(std::move(whisperTo)), globalChannel(global),
-          townChannel(town), guildChannel(guild), partyChannel(party) {}
+        : text(std::move(line)),
+          whisperTarget(std::move(whisperTo)),
+          globalChannel(global),
+          townChannel(town),
+          guildChannel(guild),
+          partyChannel(party) {}
     static FieldList fields();
 
     std::string text;
@@ -36,8 +40,13 @@ public:
     AesChatMsg() = default;
     AesChatMsg(std::string line, std::string from, std::string to, bool global, bool town,
                bool guild, bool party, bool whispered)
-        : text(std::move(line)), sender(std::move(from)), receiver(std::move(to)),
-          globalChannel(global), townChannel(town), guildChannel(guild), partyChannel(party),
+        : text(std::move(line)),
+          sender(std::move(from)),
+          receiver(std::move(to)),
+          globalChannel(global),
+          townChannel(town),
+          guildChannel(guild),
+          partyChannel(party),
           whisper(whispered) {}
     static FieldList fields();
 
@@ -121,7 +130,8 @@ extern template class PlayerTextMsg<AesPlayerConnectedMsg, TYPE_AES_PLAYER_CONNE
 class AesPfResponseMsg : public FieldMsg<AesPfResponseMsg, TYPE_AES_PF_RESPONSE> {
 public:
     AesPfResponseMsg() = default;
-    AesPfResponseMsg(std::string player, std::string text) : name(std::move(player)), pf(std::move(text)) {}
+    AesPfResponseMsg(std::string player, std::string text)
+        : name(std::move(player)), pf(std::move(text)) {}
     static FieldList fields();
 
     std::string name;
@@ -135,7 +145,8 @@ public:
 };
 
 // The player's reputation, signed.
-class AesCheckRepResponseMsg : public FieldMsg<AesCheckRepResponseMsg, TYPE_AES_CHECK_REP_RESPONSE> {
+class AesCheckRepResponseMsg
+    : public FieldMsg<AesCheckRepResponseMsg, TYPE_AES_CHECK_REP_RESPONSE> {
 public:
     AesCheckRepResponseMsg() = default;
     explicit AesCheckRepResponseMsg(int16_t value) : reputation(value) {}

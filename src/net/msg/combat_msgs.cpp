@@ -127,8 +127,8 @@ FieldList AesCastRequestMsg::fields() {
     return kCastRequest;
 }
 
-AesCastMsg::AesCastMsg(std::string playerName, uint32_t spell, const Vec3d& start,
-                       const Vec3d& end, float seconds, float angle)
+AesCastMsg::AesCastMsg(std::string playerName, uint32_t spell, const Vec3d& start, const Vec3d& end,
+                       float seconds, float angle)
     : name(std::move(playerName)),
       entityId(kPlayerEntityId),
       spellId(spell),
@@ -139,7 +139,11 @@ AesCastMsg::AesCastMsg(std::string playerName, uint32_t spell, const Vec3d& star
 
 AesCastMsg::AesCastMsg(uint32_t npcId, uint32_t spell, const Vec3d& start, const Vec3d& end,
                        float seconds, float angle)
-    : entityId(npcId), spellId(spell), from(start), to(end), groundSeconds(seconds),
+    : entityId(npcId),
+      spellId(spell),
+      from(start),
+      to(end),
+      groundSeconds(seconds),
       facing(angle) {}
 
 FieldList AesCastMsg::fields() {

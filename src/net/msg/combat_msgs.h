@@ -91,8 +91,8 @@ public:
     AesCastMsg() = default;
     AesCastMsg(std::string playerName, uint32_t spell, const Vec3d& start, const Vec3d& end,
                float seconds, float angle);
-    AesCastMsg(uint32_t npcId, uint32_t spell, const Vec3d& start, const Vec3d& end,
-               float seconds, float angle);
+    AesCastMsg(uint32_t npcId, uint32_t spell, const Vec3d& start, const Vec3d& end, float seconds,
+               float angle);
     static FieldList fields();
 
     std::string name;

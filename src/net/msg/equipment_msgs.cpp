@@ -74,14 +74,10 @@ constexpr MsgField armorField(const char* name, FieldAccess at) {
 }
 
 constexpr MsgField kPieces[] = {
-    armorField("chest", &pieceOf<0>),
-    armorField("hauberk", &pieceOf<1>),
-    armorField("legs", &pieceOf<2>),
-    armorField("feet", &pieceOf<3>),
-    armorField("helmet", &pieceOf<4>),
-    armorField("shield", &pieceOf<5>),
-    armorField("cape", &pieceOf<6>),
-    nested<&EquipChange::weapon>("weapon", kWeaponIdCodec),
+    armorField("chest", &pieceOf<0>),  armorField("hauberk", &pieceOf<1>),
+    armorField("legs", &pieceOf<2>),   armorField("feet", &pieceOf<3>),
+    armorField("helmet", &pieceOf<4>), armorField("shield", &pieceOf<5>),
+    armorField("cape", &pieceOf<6>),   nested<&EquipChange::weapon>("weapon", kWeaponIdCodec),
 };
 constexpr MsgField kEquipChange[] = {
     id(),

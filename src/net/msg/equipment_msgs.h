@@ -33,7 +33,11 @@ class StatsMsg : public FieldMsg<Derived, Type> {
 public:
     StatsMsg() = default;
     StatsMsg(uint8_t str, uint8_t vit, uint8_t dex, uint8_t intel, uint8_t mag, uint8_t chr)
-        : strength(str), vitality(vit), dexterity(dex), intelligence(intel), magic(mag),
+        : strength(str),
+          vitality(vit),
+          dexterity(dex),
+          intelligence(intel),
+          magic(mag),
           charisma(chr) {}
     static FieldList fields();
 
@@ -133,7 +137,8 @@ class AesDropRequestMsg : public FieldMsg<AesDropRequestMsg, TYPE_AES_DROP_REQUE
 public:
     AesDropRequestMsg() = default;
     // The item's normal record; its count is the amount to drop.
-    AesDropRequestMsg(uint8_t slot, const Item& dropped) : bagSlot(slot), item(dropped.getBinary()) {}
+    AesDropRequestMsg(uint8_t slot, const Item& dropped)
+        : bagSlot(slot), item(dropped.getBinary()) {}
     static FieldList fields();
 
     uint8_t bagSlot = 0;

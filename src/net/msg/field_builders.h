@@ -160,7 +160,10 @@ constexpr MsgField optionalU64(const char* name, uint64_t fallback) {
 template <auto Member, class Owner = MemberOwner<Member>>
 constexpr MsgField boolByte(const char* name, BoolRule rule) {
     static_assert(std::is_same_v<MemberType<Member>, bool>);
-    return {.kind = FieldKind::BoolByte, .name = name, .at = &accessMember<Member, Owner>, .rule = rule};
+    return {.kind = FieldKind::BoolByte,
+            .name = name,
+            .at = &accessMember<Member, Owner>,
+            .rule = rule};
 }
 
 template <auto Member, class Owner = MemberOwner<Member>>
@@ -383,11 +386,8 @@ constexpr MsgField choice(const char* name, const FlagBit (&bits)[N]) {
 template <size_t N>
 constexpr MsgField custom(const char* name, const CustomCodec& codec,
                           const MsgField (&members)[N]) {
-    return {.kind = FieldKind::Custom,
-            .name = name,
-            .sub = members,
-            .subCount = N,
-            .custom = &codec};
+    return {
+        .kind = FieldKind::Custom, .name = name, .sub = members, .subCount = N, .custom = &codec};
 }
 
 template <class Owner, bool (*Predicate)(const Owner&)>

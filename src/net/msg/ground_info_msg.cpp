@@ -73,8 +73,8 @@ bool readGrid(void* owner, BinaryData& in) {
     }
     // At most 65536 x 65536 tiles, so the count fits in 64 bits; its bitmaps
     // must lie in the payload before anything is sized from it.
-    m.cellCount = static_cast<uint64_t>(m.maxX - m.minX + 1) *
-                  static_cast<uint64_t>(m.maxZ - m.minZ + 1);
+    m.cellCount =
+        static_cast<uint64_t>(m.maxX - m.minX + 1) * static_cast<uint64_t>(m.maxZ - m.minZ + 1);
     const uint64_t pairs = (m.cellCount + 7) / 8;
     if (2 * pairs > in.bytesLeft()) {
         writeErrorLine("error loading agim");

@@ -28,7 +28,9 @@ class AesCreateGuildRespMsg : public FieldMsg<AesCreateGuildRespMsg, TYPE_AES_CR
 public:
     AesCreateGuildRespMsg() = default;
     AesCreateGuildRespMsg(std::string guild, std::string player, bool done, std::string why)
-        : guildName(std::move(guild)), playerName(std::move(player)), created(done),
+        : guildName(std::move(guild)),
+          playerName(std::move(player)),
+          created(done),
           reason(std::move(why)) {}
     static FieldList fields();
 
@@ -51,7 +53,8 @@ public:
 
 // A player asks the guild master to be admitted; the client reads only the
 // requester's name.
-class AesJoinGuildRequestMsg : public FieldMsg<AesJoinGuildRequestMsg, TYPE_AES_JOIN_GUILD_REQUEST> {
+class AesJoinGuildRequestMsg
+    : public FieldMsg<AesJoinGuildRequestMsg, TYPE_AES_JOIN_GUILD_REQUEST> {
 public:
     AesJoinGuildRequestMsg() = default;
     AesJoinGuildRequestMsg(std::string other, std::string requester)
@@ -69,7 +72,9 @@ class AesJoinGuildResponseMsg
 public:
     AesJoinGuildResponseMsg() = default;
     AesJoinGuildResponseMsg(std::string guild, std::string player, bool yes, std::string why)
-        : guildName(std::move(guild)), playerName(std::move(player)), accepted(yes),
+        : guildName(std::move(guild)),
+          playerName(std::move(player)),
+          accepted(yes),
           reason(std::move(why)) {}
     static FieldList fields();
 

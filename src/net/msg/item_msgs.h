@@ -52,7 +52,10 @@ public:
     // The request form: opens a trade with the partner, offering the item
     // (its normal record, its count the amount offered).
     AesTradeRequestMsg(std::string partner, uint64_t slot, const Item& offered)
-        : request(true), addItem(true), partnerName(std::move(partner)), bagSlot(slot),
+        : request(true),
+          addItem(true),
+          partnerName(std::move(partner)),
+          bagSlot(slot),
           item(offered.getBinary()) {}
     // The answer form: accept or cancel, no partner, no slot, no item.
     AesTradeRequestMsg(bool accepting, bool cancelling)
@@ -80,12 +83,16 @@ class AesTradeStatusMsg : public FieldMsg<AesTradeStatusMsg, TYPE_AES_TRADE_STAT
 public:
     AesTradeStatusMsg() = default;
     // The closing form.
-    explicit AesTradeStatusMsg(std::string closingText) : closed(true), text(std::move(closingText)) {}
+    explicit AesTradeStatusMsg(std::string closingText)
+        : closed(true), text(std::move(closingText)) {}
     // The state form.
     AesTradeStatusMsg(std::string left, std::string right, std::vector<BinaryData> leftOffer,
                       std::vector<BinaryData> rightOffer, bool leftAccepts, bool rightAccepts)
-        : leftAccepted(leftAccepts), rightAccepted(rightAccepts), leftName(std::move(left)),
-          rightName(std::move(right)), leftItems(std::move(leftOffer)),
+        : leftAccepted(leftAccepts),
+          rightAccepted(rightAccepts),
+          leftName(std::move(left)),
+          rightName(std::move(right)),
+          leftItems(std::move(leftOffer)),
           rightItems(std::move(rightOffer)) {}
     static FieldList fields();
     static bool isClosed(const AesTradeStatusMsg& m) { return m.closed; }
@@ -132,7 +139,10 @@ public:
     AesConsumeRequestMsg() = default;
     AesConsumeRequestMsg(uint8_t slot, const Item& used, const Vec3d& at, uint8_t otherSlot,
                          double time)
-        : bagSlot(slot), item(used.getBinary()), target(at), otherBagSlot(otherSlot),
+        : bagSlot(slot),
+          item(used.getBinary()),
+          target(at),
+          otherBagSlot(otherSlot),
           clientTime(time) {}
     static FieldList fields();
 

@@ -21,7 +21,9 @@ class EntityStepMsg : public FieldMsg<Derived, Type> {
 public:
     EntityStepMsg() = default;
     EntityStepMsg(std::string playerName, const Vec3d& to, double time)
-        : name(std::move(playerName)), entityId(kPlayerEntityId), destination(to),
+        : name(std::move(playerName)),
+          entityId(kPlayerEntityId),
+          destination(to),
           clientTime(time) {}
     EntityStepMsg(uint32_t npcId, const Vec3d& to, double time)
         : entityId(npcId), destination(to), clientTime(time) {}

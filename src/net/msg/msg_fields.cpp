@@ -136,9 +136,8 @@ void writeNumber(const MsgField& f, const void* p, BinaryData& out) {
 
 // Reads a number of the wire width into the held number at p, widened.
 bool readNumber(const MsgField& f, void* p, BinaryData& in) {
-    return f.held == f.wire
-               ? in.readNumber(p, widthOf(f.wire))
-               : withNumber(f.held, p, [&](auto& v) { return readAs(f.wire, v, in); });
+    return f.held == f.wire ? in.readNumber(p, widthOf(f.wire))
+                            : withNumber(f.held, p, [&](auto& v) { return readAs(f.wire, v, in); });
 }
 
 // Element i of an array field.

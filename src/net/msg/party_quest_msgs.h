@@ -21,7 +21,10 @@ class AesPartyMsg : public FieldMsg<AesPartyMsg, TYPE_AES_PARTY> {
 public:
     AesPartyMsg() = default;
     AesPartyMsg(bool inviting, bool accepting, bool withdrawing, bool kicking, std::string player)
-        : invite(inviting), accept(accepting), withdraw(withdrawing), kick(kicking),
+        : invite(inviting),
+          accept(accepting),
+          withdraw(withdrawing),
+          kick(kicking),
           playerName(std::move(player)) {}
     static FieldList fields();
 
@@ -82,7 +85,10 @@ class AesQuestRequestMsg : public FieldMsg<AesQuestRequestMsg, TYPE_AES_QUEST_RE
 public:
     AesQuestRequestMsg() = default;
     AesQuestRequestMsg(uint32_t quest, bool accepting, bool taking, bool abandoning, uint8_t choice)
-        : questId(quest), accept(accepting), takeRewards(taking), abandon(abandoning),
+        : questId(quest),
+          accept(accepting),
+          takeRewards(taking),
+          abandon(abandoning),
           rewardChoice(choice) {}
     static FieldList fields();
 

@@ -65,8 +65,7 @@ public:
 };
 
 // The outcome of a purchase; the client shows only the text.
-class AesPurchaseResponseMsg
-    : public FieldMsg<AesPurchaseResponseMsg, TYPE_AES_PURCHASE_RESPONSE> {
+class AesPurchaseResponseMsg : public FieldMsg<AesPurchaseResponseMsg, TYPE_AES_PURCHASE_RESPONSE> {
 public:
     AesPurchaseResponseMsg() = default;
     AesPurchaseResponseMsg(bool ok, std::string message)
