@@ -362,10 +362,14 @@ constexpr MsgField array(const char* name, NumberType wire) {
             .max = Traits::size};
 }
 
+// The most arrays one interleaved field walks together.
+inline constexpr size_t kMaxInterleaved = 4;
+
 // Arrays of one length written element by element: element 0 of each in
 // turn, then element 1, and so on.
 template <size_t N>
 constexpr MsgField interleaved(const char* name, const MsgField (&arrays)[N]) {
+    static_assert(N <= kMaxInterleaved);
     for (const MsgField& a : arrays) {
         if (a.kind != FieldKind::Array || a.max != arrays[0].max) {
             throw "interleaved fields are arrays of one length";

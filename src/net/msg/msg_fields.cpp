@@ -1,6 +1,7 @@
 #include "net/msg/msg_fields.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <ostream>
@@ -145,8 +146,55 @@ const void* elementOf(const MsgField& f, const void* owner, uint64_t i) {
     return static_cast<const uint8_t*>(memberOf(f, owner)) + i * widthOf(f.held);
 }
 
-void* elementOf(const MsgField& f, void* owner, uint64_t i) {
-    return static_cast<uint8_t*>(f.at(owner)) + i * widthOf(f.held);
+// Calls visit(array, element) for element 0 of each array in turn, then
+// element 1, and so on, until visit returns false; the arrays' places and
+// strides are looked up once.
+template <class Visit>
+bool walkColumns(FieldList arrays, void* owner, Visit&& visit) {
+    std::array<uint8_t*, field::kMaxInterleaved> base{};
+    std::array<unsigned, field::kMaxInterleaved> stride{};
+    for (size_t k = 0; k < arrays.size(); ++k) {
+        base[k] = static_cast<uint8_t*>(arrays[k].at(owner));
+        stride[k] = widthOf(arrays[k].held);
+    }
+    const uint64_t n = arrays[0].max;
+    for (uint64_t i = 0; i < n; ++i) {
+        for (size_t k = 0; k < arrays.size(); ++k) {
+            if (!visit(arrays[k], base[k] + i * stride[k])) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Reads arrays walked together. Held as they travel and small enough, they
+// are taken as one block (one check of the bytes left) and each element's
+// bytes reversed into place, as a single number read would.
+bool readColumns(FieldList arrays, void* owner, BinaryData& in) {
+    constexpr uint64_t kBlock = 512;
+    uint64_t rowBytes = 0;
+    bool asHeld = true;
+    for (const MsgField& a : arrays) {
+        rowBytes += widthOf(a.wire);
+        asHeld = asHeld && a.held == a.wire;
+    }
+    const uint64_t total = rowBytes * arrays[0].max;
+    if (!asHeld || total > kBlock) {
+        return walkColumns(arrays, owner,
+                           [&](const MsgField& a, uint8_t* p) { return readNumber(a, p, in); });
+    }
+    std::array<uint8_t, kBlock> block;
+    if (!in.readBytes(block.data(), total)) {
+        return false;
+    }
+    const uint8_t* from = block.data();
+    return walkColumns(arrays, owner, [&](const MsgField& a, uint8_t* p) {
+        const unsigned width = widthOf(a.wire);
+        std::reverse_copy(from, from + width, p);
+        from += width;
+        return true;
+    });
 }
 
 uint16_t flagWord(const MsgField& f, const void* owner) {
@@ -241,16 +289,17 @@ void writeField(const MsgField& f, const void* owner, BinaryData& out) {
             }
             return;
         case FieldKind::Array:
-            for (uint64_t i = 0; i < f.max; ++i) {
-                writeNumber(f, elementOf(f, owner, i), out);
-            }
+            walkColumns({&f, 1}, const_cast<void*>(owner), [&](const MsgField& a, uint8_t* p) {
+                writeNumber(a, p, out);
+                return true;
+            });
             return;
         case FieldKind::Interleaved:
-            for (uint64_t i = 0; i < f.sub[0].max; ++i) {
-                for (const MsgField& array : f.subFields()) {
-                    writeNumber(array, elementOf(array, owner, i), out);
-                }
-            }
+            walkColumns(f.subFields(), const_cast<void*>(owner),
+                        [&](const MsgField& a, uint8_t* p) {
+                            writeNumber(a, p, out);
+                            return true;
+                        });
             return;
         case FieldKind::Custom:
             f.custom->write(owner, out);
@@ -396,21 +445,10 @@ ReadResult readField(const MsgField& f, void* owner, BinaryData& in) {
         case FieldKind::Group:
             return f.present(owner) ? readFields(owner, f.subFields(), in) : ReadResult::Ok;
         case FieldKind::Array:
-            for (uint64_t i = 0; i < f.max; ++i) {
-                if (!readNumber(f, elementOf(f, owner, i), in)) {
-                    return kFailed;
-                }
-            }
-            return ReadResult::Ok;
-        case FieldKind::Interleaved:
-            for (uint64_t i = 0; i < f.sub[0].max; ++i) {
-                for (const MsgField& array : f.subFields()) {
-                    if (!readNumber(array, elementOf(array, owner, i), in)) {
-                        return kFailed;
-                    }
-                }
-            }
-            return ReadResult::Ok;
+        case FieldKind::Interleaved: {
+            const FieldList arrays = f.kind == FieldKind::Array ? FieldList{&f, 1} : f.subFields();
+            return readColumns(arrays, owner, in) ? ReadResult::Ok : kFailed;
+        }
         case FieldKind::Custom:
             return f.custom->read(owner, in) ? ReadResult::Ok : kFailed;
     }
