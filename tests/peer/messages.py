@@ -3,11 +3,10 @@ r"""The peer's own codec of the protocol's messages, written from their wire
 descriptions and apart from the client's field lists, so that a fault made
 the same way on both sides of a C++ round trip cannot pass.
 
-It holds the table of all 141 message type numbers and the codecs of the
-login, account, acknowledgement, world-entry and hand-over messages. Nested
-records of the world model (players) are opaque: their bytes are carried as
-they are, and only their record type is checked where a message says which
-types it accepts.
+It holds the table of all 141 message type numbers and the codecs of all
+141 classes. Nested records of the world model (players, NPCs, items,
+quests) are opaque: their bytes are carried as they are, and only their
+record type is checked where a message says which types it accepts.
 
 Field values have one text form, shared with the C++ tests that read the
 golden table:
@@ -18,7 +17,9 @@ golden table:
     nested records        {type:hex}
     world placeholders    @kind:name (a record the world model writes)
     vectors               (x,y,z)
-    lists                 [value,value]
+    lists                 [value,value]; an element of several fields is
+                          the list of their values, [a,b]
+    arrays                of bytes as <hex>, of other numbers as [a,b]
 A message's fields are written "name=value" separated by single spaces.
 """
 
