@@ -95,8 +95,9 @@ TEST(MessageFieldTables, everyCountBeyondItsBoundFailsRightAfterTheCount) {
         const FieldList fields = s.cls->fields();
         for (size_t i = 0; i < fields.size(); ++i) {
             const MsgField& f = fields[i];
-            const uint64_t widest = (uint64_t{1} << (8 * field::widthOf(f.wire))) - 1;
-            if (f.kind != FieldKind::List || f.max >= widest) {
+            // Counts are at most 32 bits wide.
+            if (f.kind != FieldKind::List ||
+                f.max >= (uint64_t{1} << (8 * field::widthOf(f.wire))) - 1) {
                 continue;
             }
             ++bounded;
