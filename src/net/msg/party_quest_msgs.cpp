@@ -33,12 +33,13 @@ constexpr MsgField kPartyList[] = {
     list<&AesPartyListMsg::members>("members", NumberType::U8, 0, 255, kMember),
 };
 
+using Vital = AesPartyVitalMsg;
 constexpr MsgField kPartyVital[] = {
     id(),
-    text<&AesPartyVitalMsg::memberName>("memberName"),
-    u8<&AesPartyVitalMsg::hpLevel>("hpLevel"),
-    u8<&AesPartyVitalMsg::mpLevel>("mpLevel"),
-    u8<&AesPartyVitalMsg::spLevel>("spLevel"),
+    text<&PartyMember::memberName, Vital>("memberName"),
+    u8<&PartyMember::hpLevel, Vital>("hpLevel"),
+    u8<&PartyMember::mpLevel, Vital>("mpLevel"),
+    u8<&PartyMember::spLevel, Vital>("spLevel"),
 };
 
 constexpr MsgField kQuestRecord[] = {recordElement("quest")};

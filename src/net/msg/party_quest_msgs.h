@@ -58,15 +58,12 @@ public:
     std::vector<PartyMember> members;
 };
 
-// New vital levels of one member.
-class AesPartyVitalMsg : public FieldMsg<AesPartyVitalMsg, TYPE_AES_PARTY_VITAL> {
+// New vital levels of one member, the entry of that name in the party list
+// the client keeps.
+class AesPartyVitalMsg : public FieldMsg<AesPartyVitalMsg, TYPE_AES_PARTY_VITAL>,
+                         public PartyMember {
 public:
     static FieldList fields();
-
-    std::string memberName;
-    uint8_t hpLevel = 0;
-    uint8_t mpLevel = 0;
-    uint8_t spLevel = 0;
 };
 
 // The quest definitions available to the player: quest records held whole,
