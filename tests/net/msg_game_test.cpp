@@ -20,6 +20,7 @@
 #include "world/armor.h"
 #include "world/gold.h"
 #include "world/item_record.h"
+#include "world/quest.h"
 #include "world/weapon.h"
 
 // What the golden table cannot show: the constructor forms and what they
@@ -234,6 +235,28 @@ TEST(EquipmentChange, loadsEveryPieceAfterOneItRefuses) {
     EXPECT_TRUE(gotBare == bare);
     EXPECT_EQ(gotBare.armor[5].getArmorId(), 4000);
     EXPECT_EQ(gotBare.weapon.getWeaponId(), 1);
+}
+
+TEST(QuestList, anAddedQuestTravelsAsItsRecord) {
+    Quest quest;
+    quest.id = 9;
+    quest.title = "Wolves at the gate";
+    quest.isKillRequirement = true;
+    quest.requirementAmt = 12;
+    AesQuestListMsg list;
+    list.addQuest(quest);
+    BinaryData record = list.pack();
+    uint32_t id = 0;
+    uint32_t count = 0;
+    BinaryData first;
+    record.rewind();
+    ASSERT_TRUE(record.read(id) && record.read(count) && record.readData(first));
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(first, quest.toBinary());
+    bool ok = false;
+    const Quest back(first, ok);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(back.equals(quest));
 }
 
 // A reused message reads a list afresh: the party list's members are

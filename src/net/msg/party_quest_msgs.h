@@ -8,6 +8,7 @@
 
 #include "core/binary_data.h"
 #include "net/msg/field_msg.h"
+#include "world/quest.h"
 
 // The party and quest messages. Each carries Msg::id first. A party member's
 // health, mana and stamina travel as levels 0 to 255.
@@ -72,6 +73,8 @@ public:
 class AesQuestListMsg : public FieldMsg<AesQuestListMsg, TYPE_AES_QUEST_LIST> {
 public:
     static FieldList fields();
+    // Appends the quest's record.
+    void addQuest(const Quest& quest) { quests.push_back(quest.toBinary()); }
 
     std::vector<BinaryData> quests;
 };
