@@ -5,12 +5,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <string>
 
+#include "field_list_ratios.h"
 #include "net/msg/connection_msgs.h"
 #include "net/msg/login_msgs.h"
-#include "support/ratio_reporter.h"
 
 namespace {
 
@@ -132,16 +131,5 @@ BENCHMARK(handWrittenHandover);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* name : {"Chat", "Handover"}) {
-        const std::string ours = std::string("fieldList") + name;
-        const std::string bare = std::string("handWritten") + name;
-        if (const auto ratio = reporter.ratio(ours, bare)) {
-            std::printf("%s / %s: %.2f\n", ours.c_str(), bare.c_str(), *ratio);
-        }
-    }
-    benchmark::Shutdown();
-    return 0;
+    return runFieldListRatios(argc, argv, {"Chat", "Handover"});
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "net/msg/field_builders.h"
 #include "net/msg/msg_factory.h"
 #include "net/msg_test_support.h"
 #include "net/net_test_support.h"
@@ -55,24 +56,64 @@ bool unpacksAgain(const MsgClass& cls, const Msg& msg, uint64_t* stoppedAt = nul
     return ok;
 }
 
+// Every text a sample writes: its own, those of the groups it writes, and
+// that of the first element of each list it holds.
+void collectTexts(void* owner, FieldList fields,
+                  std::vector<std::pair<std::string*, uint64_t>>* out) {
+    for (const MsgField& f : fields) {
+        if (f.kind == FieldKind::Text) {
+            out->emplace_back(static_cast<std::string*>(f.at(owner)), f.max);
+        } else if (f.kind == FieldKind::Group && f.present(owner)) {
+            collectTexts(owner, f.subFields(), out);
+        } else if (f.kind == FieldKind::List && f.list->size(f.at(owner)) > 0) {
+            collectTexts(f.list->at(f.at(owner), 0), f.subFields(), out);
+        }
+    }
+}
+
 TEST(MessageFieldTables, everyStringReadsAtItsCapAndFailsOneByteBeyond) {
     int strings = 0;
     for (const Sample& s : samples()) {
-        const FieldList fields = s.cls->fields();
-        for (const MsgField& f : fields) {
-            if (f.kind != FieldKind::Text) {
-                continue;
-            }
+        std::vector<std::pair<std::string*, uint64_t>> texts;
+        collectTexts(static_cast<Msg*>(s.msg.get()), s.cls->fields(), &texts);
+        for (const auto& [text, cap] : texts) {
             ++strings;
-            auto& text = *static_cast<std::string*>(f.at(static_cast<Msg*>(s.msg.get())));
-            text.assign(f.max, 't');
-            EXPECT_TRUE(unpacksAgain(*s.cls, *s.msg)) << s.cls->name << "." << f.name;
-            text.push_back('t');
-            EXPECT_FALSE(unpacksAgain(*s.cls, *s.msg)) << s.cls->name << "." << f.name;
-            text = "ok";
+            const std::string kept = *text;
+            text->assign(cap, 't');
+            EXPECT_TRUE(unpacksAgain(*s.cls, *s.msg)) << s.cls->name << " " << kept;
+            text->push_back('t');
+            EXPECT_FALSE(unpacksAgain(*s.cls, *s.msg)) << s.cls->name << " " << kept;
+            *text = kept;
         }
     }
-    EXPECT_EQ(strings, 32);
+    EXPECT_EQ(strings, 107);
+}
+
+TEST(MessageFieldTables, everyCountBeyondItsBoundFailsRightAfterTheCount) {
+    int bounded = 0;
+    for (const Sample& s : samples()) {
+        const FieldList fields = s.cls->fields();
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const MsgField& f = fields[i];
+            // Counts are at most 32 bits wide.
+            if (f.kind != FieldKind::List ||
+                f.max >= (uint64_t{1} << (8 * field::widthOf(f.wire))) - 1) {
+                continue;
+            }
+            ++bounded;
+            std::vector<uint8_t> payload = payloadOf(s.msg->pack());
+            const uint64_t at = offsetOf(*s.msg, fields, i);
+            const unsigned width = field::widthOf(f.wire);
+            for (unsigned k = 0; k < width; ++k) {
+                payload[at + k] = static_cast<uint8_t>((f.max + 1) >> (8 * (width - 1 - k)));
+            }
+            BinaryData record(s.cls->type, payload.size(), payload.data());
+            EXPECT_FALSE(s.cls->create()->unpack(record)) << s.cls->name << "." << f.name;
+            EXPECT_EQ(record.getReadPos() - BinaryData::kHeaderSize, at + width) << s.cls->name;
+        }
+    }
+    // The shop list (1000) and the sell request (50).
+    EXPECT_EQ(bounded, 2);
 }
 
 TEST(MessageFieldTables, everyLengthOutsideItsRangeFailsBeforeAnythingAfterItIsRead) {
@@ -128,7 +169,8 @@ TEST(MessageFactory, givesTheClassOfThePeersTableAndNullForEveryOtherNumber) {
         EXPECT_EQ(messageTypes.count(c.type), 1u) << c.name;
         ++built;
     }
-    EXPECT_EQ(built, 34u);
+    // All but the six that hold the world model's players and NPCs.
+    EXPECT_EQ(built, 135u);
     for (uint32_t type = 0; type < 70000; ++type) {
         if (messageTypes.count(type) == 0) {
             EXPECT_EQ(createMsg(type), nullptr) << type;
@@ -172,9 +214,15 @@ TEST(MessagePrinting, namesEveryFieldAndHidesSecrets) {
         const std::string text = out.str();
         EXPECT_EQ(text.rfind(std::string(s.cls->name) + "{", 0), 0u) << text;
         for (const MsgField& f : s.cls->fields()) {
-            EXPECT_NE(text.find(f.kind == FieldKind::Flags ? f.bits[0].name : f.name),
-                      std::string::npos)
-                << text;
+            const char* shown = f.kind == FieldKind::Flags || f.kind == FieldKind::Choice
+                                    ? f.bits[0].name
+                                : f.kind == FieldKind::Interleaved || f.kind == FieldKind::Custom ||
+                                        f.kind == FieldKind::Group
+                                    ? f.sub[0].name
+                                    : f.name;
+            if (f.kind != FieldKind::Group || f.present(static_cast<const Msg*>(s.msg.get()))) {
+                EXPECT_NE(text.find(shown), std::string::npos) << text;
+            }
             if (f.masked) {
                 ++secrets;
                 const std::string value = plainValue(f, *s.msg);

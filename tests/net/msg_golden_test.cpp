@@ -8,9 +8,19 @@
 #include <vector>
 
 #include "net/msg/ack_msgs.h"
+#include "net/msg/activity_msgs.h"
+#include "net/msg/admin_msgs.h"
+#include "net/msg/chat_msgs.h"
+#include "net/msg/combat_msgs.h"
 #include "net/msg/connection_msgs.h"
+#include "net/msg/equipment_msgs.h"
+#include "net/msg/guild_msgs.h"
 #include "net/msg/init_load_msg.h"
+#include "net/msg/item_msgs.h"
 #include "net/msg/login_msgs.h"
+#include "net/msg/movement_msgs.h"
+#include "net/msg/party_quest_msgs.h"
+#include "net/msg/shop_msgs.h"
 #include "net/msg/world_entry_msgs.h"
 #include "net/msg_test_support.h"
 #include "net/net_test_support.h"
@@ -164,6 +174,349 @@ const std::map<std::string, Construct>& constructors() {
              const auto& e = as<AesUpgradeResponseMsg>(m);
              return std::make_unique<AesUpgradeResponseMsg>(e.upgraded, e.text);
          }},
+
+        {"AesRemoveEntityMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesRemoveEntityMsg>(m);
+             return std::make_unique<AesRemoveEntityMsg>(e.name, e.entityId);
+         }},
+        {"AesWhoIsMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesWhoIsMsg>(m);
+             return std::make_unique<AesWhoIsMsg>(e.name, e.entityId);
+         }},
+        {"AesMoveRejectMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesMoveRejectMsg>(m);
+             return std::make_unique<AesMoveRejectMsg>(e.staminaFlag, e.position);
+         }},
+        {"AesVitalsChangeMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesVitalsChangeMsg>(m);
+             return std::make_unique<AesVitalsChangeMsg>(e.hpChange, e.mpChange, e.spChange, e.hp,
+                                                         e.mp, e.sp);
+         }},
+        {"AesHungerMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesHungerMsg>(m);
+             return std::make_unique<AesHungerMsg>(e.hunger);
+         }},
+        {"AesCastChargeRequestMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesCastChargeRequestMsg>(m);
+             return std::make_unique<AesCastChargeRequestMsg>(e.spellId, e.clientTime);
+         }},
+        {"AesCastRequestMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesCastRequestMsg>(m);
+             return std::make_unique<AesCastRequestMsg>(e.safeMode, e.target, e.clientTime);
+         }},
+        {"AesCastFailedMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesCastFailedMsg>(m);
+             return std::make_unique<AesCastFailedMsg>(e.name);
+         }},
+        {"AesDmgMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesDmgMsg>(m);
+             return std::make_unique<AesDmgMsg>(static_cast<const DamageReport&>(e));
+         }},
+        {"AesChatRequestMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesChatRequestMsg>(m);
+             return std::make_unique<AesChatRequestMsg>(e.text, e.whisperTarget, e.globalChannel,
+                                                        e.townChannel, e.guildChannel,
+                                                        e.partyChannel);
+         }},
+        {"AesChatMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesChatMsg>(m);
+             return std::make_unique<AesChatMsg>(e.text, e.sender, e.receiver, e.globalChannel,
+                                                 e.townChannel, e.guildChannel, e.partyChannel,
+                                                 e.whisper);
+         }},
+        {"AesRepVoteMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesRepVoteMsg>(m);
+             return std::make_unique<AesRepVoteMsg>(e.name, e.vote);
+         }},
+        {"AesRepResponseMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesRepResponseMsg>(m);
+             return std::make_unique<AesRepResponseMsg>(e.accepted, e.waitSeconds);
+         }},
+        {"AesSetPfMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesSetPfMsg>(m);
+             return std::make_unique<AesSetPfMsg>(e.text);
+         }},
+        {"AesGetPfMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesGetPfMsg>(m);
+             return std::make_unique<AesGetPfMsg>(e.text);
+         }},
+        {"AesPfResponseMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesPfResponseMsg>(m);
+             return std::make_unique<AesPfResponseMsg>(e.name, e.pf);
+         }},
+        {"AesCheckRepResponseMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesCheckRepResponseMsg>(m);
+             return std::make_unique<AesCheckRepResponseMsg>(e.reputation);
+         }},
+        {"AesRepChangedMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesRepChangedMsg>(m);
+             return std::make_unique<AesRepChangedMsg>(e.increased);
+         }},
+        {"AesCheckForPlayerMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesCheckForPlayerMsg>(m);
+             return std::make_unique<AesCheckForPlayerMsg>(e.text);
+         }},
+        {"AesPlayerConnectedMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesPlayerConnectedMsg>(m);
+             return std::make_unique<AesPlayerConnectedMsg>(e.text);
+         }},
+        {"AesSkillChangedMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesSkillChangedMsg>(m);
+             return std::make_unique<AesSkillChangedMsg>(e.skill, e.value);
+         }},
+        {"AesSkillDownChangedMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesSkillDownChangedMsg>(m);
+             return std::make_unique<AesSkillDownChangedMsg>(e.skill);
+         }},
+        {"AesSkillDownRequestMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesSkillDownRequestMsg>(m);
+             return std::make_unique<AesSkillDownRequestMsg>(e.skill);
+         }},
+        {"AesRestatRequestMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesRestatRequestMsg>(m);
+             return std::make_unique<AesRestatRequestMsg>(e.strength, e.vitality, e.dexterity,
+                                                          e.intelligence, e.magic, e.charisma);
+         }},
+        {"AesRestatMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesRestatMsg>(m);
+             return std::make_unique<AesRestatMsg>(e.strength, e.vitality, e.dexterity,
+                                                   e.intelligence, e.magic, e.charisma);
+         }},
+        {"AesRequestEquipMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesRequestEquipMsg>(m);
+             return std::make_unique<AesRequestEquipMsg>(e.bagSlot);
+         }},
+        {"AesEquipMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesEquipMsg>(m);
+             return std::make_unique<AesEquipMsg>(e.bagSlot);
+         }},
+        {"AesUnequipMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesUnequipMsg>(m);
+             return std::make_unique<AesUnequipMsg>(e.equipSlot);
+         }},
+        {"AesPickUpRequestMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesPickUpRequestMsg>(m);
+             return std::make_unique<AesPickUpRequestMsg>(e.clientTime);
+         }},
+        {"AesPlayerPickedUpMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesPlayerPickedUpMsg>(m);
+             return std::make_unique<AesPlayerPickedUpMsg>(e.playerName);
+         }},
+        {"AesPickUpResponseMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesPickUpResponseMsg>(m);
+             return std::make_unique<AesPickUpResponseMsg>(e.failed, e.itemGone, e.text);
+         }},
+        {"AesExpMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesExpMsg>(m);
+             return std::make_unique<AesExpMsg>(e.experience);
+         }},
+        {"AesConsumeResponseMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesConsumeResponseMsg>(m);
+             return std::make_unique<AesConsumeResponseMsg>(e.bagSlot, e.used, e.itemName,
+                                                            e.reason);
+         }},
+        {"AesPgpMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesPgpMsg>(m);
+             return std::make_unique<AesPgpMsg>(e.seconds);
+         }},
+        {"AesShopListRequestMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesShopListRequestMsg>(m);
+             return std::make_unique<AesShopListRequestMsg>(e.kind1, e.kind2, e.kind3, e.kind4,
+                                                            e.clientTime);
+         }},
+        {"AesShopListMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesShopListMsg>(m);
+             return std::make_unique<AesShopListMsg>(e.entries);
+         }},
+        {"AesPurchaseResponseMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesPurchaseResponseMsg>(m);
+             return std::make_unique<AesPurchaseResponseMsg>(e.succeeded, e.text);
+         }},
+        {"AesRepairRequestMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesRepairRequestMsg>(m);
+             return std::make_unique<AesRepairRequestMsg>(e.all, e.bagSlot, e.clientTime);
+         }},
+        {"AesRepairResponseMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesRepairResponseMsg>(m);
+             return std::make_unique<AesRepairResponseMsg>(e.repaired);
+         }},
+        {"AesSellRequestMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesSellRequestMsg>(m);
+             return std::make_unique<AesSellRequestMsg>(e.bagSlots, e.clientTime);
+         }},
+        {"AesSellResponseMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesSellResponseMsg>(m);
+             return std::make_unique<AesSellResponseMsg>(e.texts);
+         }},
+        {"AesWhTransactionMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesWhTransactionMsg>(m);
+             return std::make_unique<AesWhTransactionMsg>(e.warehouseIndex, e.bagSlot, e.amount,
+                                                          e.clientTime);
+         }},
+        {"AesSpellListMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesSpellListMsg>(m);
+             return std::make_unique<AesSpellListMsg>(e.spellIds);
+         }},
+        {"AesSpellRequestMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesSpellRequestMsg>(m);
+             return std::make_unique<AesSpellRequestMsg>(e.spellId, e.clientTime);
+         }},
+        {"AesSpellResponseMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesSpellResponseMsg>(m);
+             return std::make_unique<AesSpellResponseMsg>(e.spellId);
+         }},
+        {"AesCitizenshipRequestMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesCitizenshipRequestMsg>(m);
+             return std::make_unique<AesCitizenshipRequestMsg>(e.town);
+         }},
+        {"AesCitizenshipResponseMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesCitizenshipResponseMsg>(m);
+             return std::make_unique<AesCitizenshipResponseMsg>(e.playerName, e.town);
+         }},
+        {"AesCreateGuildMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesCreateGuildMsg>(m);
+             return std::make_unique<AesCreateGuildMsg>(e.guildName, e.playerName);
+         }},
+        {"AesCreateGuildRespMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesCreateGuildRespMsg>(m);
+             return std::make_unique<AesCreateGuildRespMsg>(e.guildName, e.playerName, e.created,
+                                                            e.reason);
+         }},
+        {"AesDisbandGuildMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesDisbandGuildMsg>(m);
+             return std::make_unique<AesDisbandGuildMsg>(e.guildName);
+         }},
+        {"AesJoinGuildResponseMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesJoinGuildResponseMsg>(m);
+             return std::make_unique<AesJoinGuildResponseMsg>(e.guildName, e.playerName, e.accepted,
+                                                              e.reason);
+         }},
+        {"AesKickGuildMemberMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesKickGuildMemberMsg>(m);
+             return std::make_unique<AesKickGuildMemberMsg>(e.guildName, e.memberName);
+         }},
+        {"AesGetGuildMembersMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesGetGuildMembersMsg>(m);
+             return std::make_unique<AesGetGuildMembersMsg>(e.guildName, e.playerName);
+         }},
+        {"AesCritChangeMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesCritChangeMsg>(m);
+             return std::make_unique<AesCritChangeMsg>(e.criticalAttacks);
+         }},
+        {"AesSummonCmdMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesSummonCmdMsg>(m);
+             return std::make_unique<AesSummonCmdMsg>(e.free, e.follow, e.hold, e.target, e.kill,
+                                                      e.targetName);
+         }},
+        {"AesReviveMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesReviveMsg>(m);
+             return std::make_unique<AesReviveMsg>(e.accept);
+         }},
+        {"AesPlayerKillMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesPlayerKillMsg>(m);
+             return std::make_unique<AesPlayerKillMsg>(e.victimName, e.killFlag);
+         }},
+        {"AesFootstepMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesFootstepMsg>(m);
+             return std::make_unique<AesFootstepMsg>(e.from, e.to, e.duration);
+         }},
+        {"AesTeleportRequestMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesTeleportRequestMsg>(m);
+             return std::make_unique<AesTeleportRequestMsg>(
+                 e.number1, static_cast<int16_t>(e.number2), static_cast<int16_t>(e.number3));
+         }},
+        {"AesAdminUnlockMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesAdminUnlockMsg>(m);
+             return std::make_unique<AesAdminUnlockMsg>(e.targetId);
+         }},
+        {"AesAdminMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesAdminMsg>(m);
+             return std::make_unique<AesAdminMsg>(e.hp, e.mp, e.sp, e.invisible, e.critical);
+         }},
+        {"AesAdminCreateMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesAdminCreateMsg>(m);
+             return std::make_unique<AesAdminCreateMsg>(e.number1, e.number2, e.number3, e.number4,
+                                                        e.number5, e.number6, e.number7, e.number8);
+         }},
+        {"AesAdminTrackMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesAdminTrackMsg>(m);
+             return std::make_unique<AesAdminTrackMsg>(e.playerName);
+         }},
+        {"AesPartyMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesPartyMsg>(m);
+             return std::make_unique<AesPartyMsg>(e.invite, e.accept, e.withdraw, e.kick,
+                                                  e.playerName);
+         }},
+        {"AesQuestRequestMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesQuestRequestMsg>(m);
+             return std::make_unique<AesQuestRequestMsg>(e.questId, e.accept, e.takeRewards,
+                                                         e.abandon, e.rewardChoice);
+         }},
     };
     return table;
 }
@@ -174,8 +527,8 @@ protected:
     void SetUp() override {
         const GoldenRow& row = GetParam();
         cls = msgClassNamed(row.className);
-        if (cls == nullptr && row.has("player")) {
-            GTEST_SKIP() << "needs the world model's players";
+        if (cls == nullptr && (row.has("player") || row.has("npc") || row.has("item"))) {
+            GTEST_SKIP() << "needs the world model's players, NPCs or equipment";
         }
         ASSERT_NE(cls, nullptr) << row.className << " is not built";
         const auto bytes = payloadBytes(row.payload);
@@ -185,7 +538,11 @@ protected:
         payload = *bytes;
         expected = cls->create();
         std::string error;
-        ASSERT_TRUE(setFields(*expected, cls->fields(), row.fields, &error)) << error;
+        // The bytes of a failing row may carry a record its class cannot
+        // hold (a weapon where armour belongs): then only unpack is checked.
+        if (!setFields(*expected, cls->fields(), row.fields, &error)) {
+            ASSERT_TRUE(!row.ok && row.has("unpack-only")) << error;
+        }
     }
 
     // The message read from the payload, and whether it read.
@@ -194,6 +551,26 @@ protected:
         BinaryData record(cls->type, bytes.size(), bytes.data());
         *ok = msg->unpack(record);
         return msg;
+    }
+
+    // "FIELD:N[+M]": the list holds N + M elements, the first N those given.
+    void expectKept(const Msg& got, const std::string& kept) const {
+        const size_t colon = kept.find(':');
+        const size_t plus = kept.find('+');
+        const std::string name = kept.substr(0, colon);
+        const size_t n = std::stoul(kept.substr(colon + 1));
+        const size_t more = plus == std::string::npos ? 0 : std::stoul(kept.substr(plus + 1));
+        const MsgField* f = findField(cls->fields(), name);
+        ASSERT_TRUE(f != nullptr && f->kind == FieldKind::List) << name;
+        void* gotList = f->at(static_cast<Msg*>(const_cast<Msg*>(&got)));
+        void* givenList = f->at(static_cast<Msg*>(expected.get()));
+        ASSERT_EQ(f->list->size(gotList), n + more) << got;
+        ASSERT_GE(f->list->size(givenList), n);
+        for (size_t i = 0; i < n; ++i) {
+            EXPECT_TRUE(
+                fieldsEqual(f->list->at(gotList, i), f->list->at(givenList, i), f->subFields()))
+                << name << " #" << i;
+        }
     }
 
     const MsgClass* cls = nullptr;
@@ -206,8 +583,13 @@ TEST_P(GoldenTable, packWritesTheGoldenBytesFromTheFieldsAndTheConstructor) {
     if (row.has("unpack-only")) {
         return;  // these bytes are not what pack writes
     }
-    EXPECT_EQ(expected->pack().getType(), cls->type);
-    EXPECT_EQ(toHex(payloadOf(expected->pack())), row.payload);
+    testing::internal::CaptureStderr();
+    const BinaryData packed = expected->pack();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              row.mark("pack-stderr") ? *row.mark("pack-stderr") + "\n" : "");
+    const auto packType = row.mark("pack-type");
+    EXPECT_EQ(packed.getType(), packType ? std::stoul(*packType) : cls->type);
+    EXPECT_EQ(toHex(payloadOf(packed)), toHex(payload)) << row.payload;
     // Msg::id goes on the wire only where the field list carries it.
     if (findField(cls->fields(), "id") == nullptr) {
         auto stamped = cls->copy(*expected);
@@ -215,7 +597,7 @@ TEST_P(GoldenTable, packWritesTheGoldenBytesFromTheFieldsAndTheConstructor) {
         EXPECT_EQ(payloadOf(stamped->pack()), payload);
     }
     const auto ctor = constructors().find(row.className);
-    if (ctor != constructors().end()) {
+    if (ctor != constructors().end() && !packType) {
         const auto built = ctor->second(*expected);
         EXPECT_EQ(built->id, 0u);
         built->id = expected->id;
@@ -233,6 +615,9 @@ TEST_P(GoldenTable, unpackGivesTheRowsResultAndValuesAlsoWithTrailingBytes) {
     const std::string log = testing::internal::GetCapturedStderr();
     ASSERT_EQ(ok, row.ok) << *got;
     EXPECT_EQ(log, row.mark("stderr") ? *row.mark("stderr") + "\n" : "");
+    if (const auto kept = row.mark("kept")) {
+        expectKept(*got, *kept);
+    }
     if (!row.ok) {
         return;
     }
@@ -270,11 +655,13 @@ TEST_P(GoldenTable, everyStrictPrefixFails) {
     }
     const auto okFrom = row.mark("prefix-ok-from");
     const size_t readsFrom = okFrom ? std::stoul(*okFrom) : payload.size();
+    testing::internal::CaptureStderr();
     for (size_t n = 0; n < payload.size(); ++n) {
         bool ok = false;
         unpacked(Bytes(payload.begin(), payload.begin() + static_cast<std::ptrdiff_t>(n)), &ok);
         EXPECT_EQ(ok, n >= readsFrom) << "prefix of " << n << " bytes";
     }
+    testing::internal::GetCapturedStderr();
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, GoldenTable, ::testing::ValuesIn(loadGoldenRows()),

@@ -1,8 +1,14 @@
 #include "net/msg_test_support.h"
 
+#include "net/msg/field_builders.h"
+#include "world/armor.h"
+#include "world/weapon.h"
+
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <utility>
 
@@ -199,16 +205,67 @@ bool parseBool(std::string_view v, bool* out) {
 
 bool setValue(const MsgField& f, void* owner, std::string_view v);
 
+bool isBracketed(std::string_view v) {
+    return v.size() >= 2 && v.front() == '[' && v.back() == ']';
+}
+
+// An element of one field is that field's value; an element of several is
+// the list of their values in field order.
+bool setElement(const MsgField& f, void* element, std::string_view v) {
+    if (f.subCount == 1) {
+        return setValue(f.sub[0], element, v);
+    }
+    if (!isBracketed(v)) {
+        return false;
+    }
+    const auto parts = splitTopLevel(v.substr(1, v.size() - 2), ',');
+    if (parts.size() != f.subCount) {
+        return false;
+    }
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (!setValue(f.sub[i], element, parts[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool setList(const MsgField& f, void* owner, std::string_view v) {
-    if (v.size() < 2 || v.front() != '[' || v.back() != ']' || f.subCount != 1) {
+    if (!isBracketed(v)) {
         return false;
     }
     void* list = f.at(owner);
-    while (f.list->size(list) > 0) {
-        f.list->removeLast(list);
-    }
+    f.list->clear(list);
     for (std::string_view element : splitTopLevel(v.substr(1, v.size() - 2), ',')) {
-        if (!setValue(f.sub[0], f.list->append(list), element)) {
+        if (!setElement(f, f.list->append(list), element)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// An array of u8 in the byte form <hex>, others as [a,b]; exactly its
+// length either way.
+bool setArray(const MsgField& f, void* owner, std::string_view v) {
+    auto* base = static_cast<uint8_t*>(f.at(owner));
+    const unsigned width = field::widthOf(f.held);
+    if (f.held == NumberType::U8) {
+        std::vector<uint8_t> bytes;
+        if (!parseBytes(v, &bytes) || bytes.size() != f.max) {
+            return false;
+        }
+        std::copy(bytes.begin(), bytes.end(), base);
+        return true;
+    }
+    if (v.size() < 2 || v.front() != '[' || v.back() != ']') {
+        return false;
+    }
+    const auto parts = splitTopLevel(v.substr(1, v.size() - 2), ',');
+    if (parts.size() != f.max) {
+        return false;
+    }
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (!setNumber(f.held, base + i * width, parts[i])) {
             return false;
         }
     }
@@ -236,9 +293,17 @@ bool setValue(const MsgField& f, void* owner, std::string_view v) {
         case FieldKind::Record:
             return parseRecord(v, static_cast<BinaryData*>(f.at(owner)));
         case FieldKind::Nested: {
-            // World placeholders need the world model's writers.
             BinaryData record;
-            return parseRecord(v, &record) && f.codec->read(f.at(owner), record);
+            if (!v.empty() && v[0] == '@') {
+                auto fixture = worldRecord(v.substr(1));
+                if (!fixture) {
+                    return false;
+                }
+                record = std::move(*fixture);
+            } else if (!parseRecord(v, &record)) {
+                return false;
+            }
+            return f.codec->read(f.at(owner), record);
         }
         case FieldKind::Vec3Block:
         case FieldKind::Vec3Parts: {
@@ -252,8 +317,13 @@ bool setValue(const MsgField& f, void* owner, std::string_view v) {
         }
         case FieldKind::List:
             return setList(f, owner, v);
+        case FieldKind::Array:
+            return setArray(f, owner, v);
         case FieldKind::Flags:
+        case FieldKind::Choice:
         case FieldKind::Group:
+        case FieldKind::Interleaved:
+        case FieldKind::Custom:
             return false;
     }
     return false;
@@ -333,22 +403,72 @@ const MsgClass* msgClassNamed(std::string_view name) {
     return nullptr;
 }
 
+std::optional<BinaryData> worldRecord(std::string_view placeholder) {
+    const auto armor = [](int32_t armorId, bool female) {
+        Armor piece(armorId);
+        piece.setFemaleVersion(female);
+        return piece.getIdBinary();
+    };
+    static const std::map<std::string, BinaryData, std::less<>> fixtures = {
+        {"armor22:chest", armor(5, false)},
+        {"armor22:femaleChest", armor(5, true)},
+        {"armor22:hauberk", armor(1003, false)},
+        {"armor22:legs", armor(2004, false)},
+        {"armor22:feet", armor(5001, false)},
+        {"armor22:helmet", armor(3002, false)},
+        {"armor22:noShield", armor(4000, false)},
+        {"armor22:cape", armor(6003, false)},
+        {"weapon38:sword", Weapon(1005).getIdBinary()},
+        {"weapon38:hand", Weapon().getIdBinary()},
+    };
+    const auto it = fixtures.find(placeholder);
+    if (it == fixtures.end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
 std::optional<std::vector<uint8_t>> payloadBytes(const std::string& hex) {
     std::vector<uint8_t> bytes;
-    if (hex.find('@') != std::string::npos || !parseHexBytes(hex, &bytes)) {
-        return std::nullopt;
+    size_t i = 0;
+    while (i < hex.size()) {
+        const size_t open = hex.find("{@", i);
+        std::vector<uint8_t> plain;
+        if (!parseHexBytes(std::string_view(hex).substr(i, open - i), &plain)) {
+            return std::nullopt;
+        }
+        bytes.insert(bytes.end(), plain.begin(), plain.end());
+        if (open == std::string::npos) {
+            break;
+        }
+        const size_t close = hex.find('}', open);
+        if (close == std::string::npos) {
+            return std::nullopt;
+        }
+        const auto record = worldRecord(std::string_view(hex).substr(open + 2, close - open - 2));
+        if (!record) {
+            return std::nullopt;
+        }
+        bytes.insert(bytes.end(), record->buffer(), record->buffer() + record->fullSize());
+        i = close + 1;
     }
     return bytes;
 }
 
 const MsgField* findField(FieldList list, std::string_view name) {
     for (const MsgField& f : list) {
-        if (f.name == name) {
+        if (f.name == name && f.kind != FieldKind::Group) {
             return &f;
         }
         for (const FlagBit& bit : f.flagBits()) {
             if (bit.name == name) {
                 return &f;
+            }
+        }
+        if (f.kind == FieldKind::Group || f.kind == FieldKind::Interleaved ||
+            f.kind == FieldKind::Custom) {
+            if (const MsgField* inner = findField(f.subFields(), name)) {
+                return inner;
             }
         }
     }
@@ -366,7 +486,7 @@ bool setFields(Msg& msg, FieldList list, const std::string& text, std::string* e
         const std::string_view value = eq == std::string_view::npos ? "" : item.substr(eq + 1);
         const MsgField* f = findField(list, name);
         bool ok = f != nullptr;
-        if (ok && f->kind == FieldKind::Flags) {
+        if (ok && (f->kind == FieldKind::Flags || f->kind == FieldKind::Choice)) {
             for (const FlagBit& bit : f->flagBits()) {
                 if (bit.name == name) {
                     ok = parseBool(value, static_cast<bool*>(bit.at(owner)));

@@ -37,8 +37,13 @@ void PrintTo(const GoldenRow& row, std::ostream* out);
 // The built class of that name; null when it is not built.
 [[nodiscard]] const MsgClass* msgClassNamed(std::string_view name);
 
-// The payload bytes of a row's hex; none while it holds a world record
-// ({@kind:name}) that no writer here can fill in.
+// The record a world placeholder ("armor22:chest", a kind ending in its
+// record type and a fixture name) stands for, written by the world model's
+// writers on small fixtures; none for the world classes not here yet.
+[[nodiscard]] std::optional<BinaryData> worldRecord(std::string_view placeholder);
+
+// The payload bytes of a row's hex, world records ({@kind:name}) filled in;
+// none while one of them has no fixture here.
 [[nodiscard]] std::optional<std::vector<uint8_t>> payloadBytes(const std::string& hex);
 
 // Sets the named fields of a message ("name=value ...", "-" for none) from
@@ -46,8 +51,8 @@ void PrintTo(const GoldenRow& row, std::ostream* out);
 // value does not fit its field.
 bool setFields(Msg& msg, FieldList fields, const std::string& text, std::string* error);
 
-// The field (top level) of that name, or the flags field holding a bit of
-// that name.
+// The field of that name, also inside groups, interleaved arrays and custom
+// fields, or the flags or choice field holding a bool of that name.
 [[nodiscard]] const MsgField* findField(FieldList fields, std::string_view name);
 
 [[nodiscard]] std::vector<uint8_t> payloadOf(const BinaryData& record);

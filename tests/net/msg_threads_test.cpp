@@ -30,7 +30,8 @@ std::vector<Decoding> goldenDecodings() {
         std::string error;
         const bool filled = setFields(*expected, cls->fields(), row.fields, &error) &&
                             setFields(*expected, cls->fields(), row.read, &error);
-        EXPECT_TRUE(filled) << error;
+        // Only a failing row may name values its class cannot hold.
+        EXPECT_TRUE(filled || !row.ok) << error;
         out.push_back({cls, *payload, std::move(expected), row.ok});
     }
     return out;
@@ -43,6 +44,8 @@ TEST(MessageThreads, fourThreadsUnpackTheGoldenPayloadsAtOnce) {
     const std::vector<Decoding> decodings = goldenDecodings();
     ASSERT_GT(decodings.size(), 40u);
     std::atomic<int> mismatches{0};
+    // The ground grid's refusals print their lines.
+    testing::internal::CaptureStderr();
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&] {
@@ -65,6 +68,7 @@ TEST(MessageThreads, fourThreadsUnpackTheGoldenPayloadsAtOnce) {
     for (auto& th : threads) {
         th.join();
     }
+    testing::internal::GetCapturedStderr();
     EXPECT_EQ(mismatches.load(), 0);
 }
 

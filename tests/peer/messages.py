@@ -3,11 +3,10 @@ r"""The peer's own codec of the protocol's messages, written from their wire
 descriptions and apart from the client's field lists, so that a fault made
 the same way on both sides of a C++ round trip cannot pass.
 
-It holds the table of all 141 message type numbers and the codecs of the
-login, account, acknowledgement, world-entry and hand-over messages. Nested
-records of the world model (players) are opaque: their bytes are carried as
-they are, and only their record type is checked where a message says which
-types it accepts.
+It holds the table of all 141 message type numbers and the codecs of all
+141 classes. Nested records of the world model (players, NPCs, items,
+quests) are opaque: their bytes are carried as they are, and only their
+record type is checked where a message says which types it accepts.
 
 Field values have one text form, shared with the C++ tests that read the
 golden table:
@@ -18,7 +17,9 @@ golden table:
     nested records        {type:hex}
     world placeholders    @kind:name (a record the world model writes)
     vectors               (x,y,z)
-    lists                 [value,value]
+    lists                 [value,value]; an element of several fields is
+                          the list of their values, [a,b]
+    arrays                of bytes as <hex>, of other numbers as [a,b]
 A message's fields are written "name=value" separated by single spaces.
 """
 
@@ -177,6 +178,14 @@ RECORD_TYPES = set(range(1, 9)) | {15, 16, 51, 118} | set(range(18, 24)) | {38, 
 # The record types a player record may have (full, visible, visible with
 # protection, own player).
 PLAYER_RECORD_TYPES = {16, 118, 15, 51}
+NPC_RECORD_TYPE = 86
+# A creature's record: an NPC's or any player record.
+ENTITY_RECORD_TYPES = PLAYER_RECORD_TYPES | {NPC_RECORD_TYPE}
+# The records Armor and Weapon load: id-only, normal and full.
+ARMOR_RECORD_TYPES = {22, 54, 23}
+WEAPON_RECORD_TYPES = {38, 62, 39}
+PLAYER_ID = 0xFFFFFFFF
+ARMOR_SLOTS = ("chest", "hauberk", "legs", "feet", "helmet", "shield", "cape")
 
 TEXT_CAP = 100
 
@@ -205,11 +214,16 @@ class Rec:
 
 class Placeholder:
     """A world record that only the world model can write, named by its kind
-    and a fixture name, e.g. @owner51:ann."""
+    and a fixture name, e.g. @owner51:ann; the kind ends in the record's
+    type number."""
 
     def __init__(self, kind, name):
         self.kind = kind
         self.name = name
+
+    def record_type(self):
+        digits = self.kind.lstrip("abcdefghijklmnopqrstuvwxyz")
+        return int(digits)
 
     def __eq__(self, other):
         return isinstance(other, Placeholder) and (self.kind, self.name) == (other.kind, other.name)
@@ -222,6 +236,8 @@ class Reader:
     def __init__(self, data):
         self.data = bytes(data)
         self.pos = 0
+        # Lines a reader prints on standard error.
+        self.lines = []
 
     def left(self):
         return len(self.data) - self.pos
@@ -244,13 +260,31 @@ class Reader:
 
 class Writer:
     """Collects a payload; placeholders stay as they are until the writer of
-    the golden table or the C++ test fills them in."""
+    the golden table or the C++ test fills them in. Each part remembers the
+    field that wrote it. A message whose contents cannot be written sets
+    type (the record's type instead of the message's) and lines (what it
+    prints)."""
 
     def __init__(self):
         self.parts = []
+        self.owners = []
+        self.field = None
+        self.type = None
+        self.lines = []
 
     def add(self, chunk):
         self.parts.append(chunk)
+        self.owners.append(self.field)
+
+    def replace(self, field, chunk):
+        """The bytes that field wrote become chunk."""
+        at = [i for i, o in enumerate(self.owners) if o == field]
+        if not at:
+            raise KeyError(field)
+        self.parts[at[0]] = chunk
+        for i in reversed(at[1:]):
+            del self.parts[i]
+            del self.owners[i]
 
     def bytes_with(self, fill):
         return b"".join(fill(p) if isinstance(p, Placeholder) else p for p in self.parts)
@@ -442,20 +476,26 @@ def public_key_ok(rec):
 
 
 class PlayerList:
-    """A u8 count and that many player records."""
+    """A u8 count and that many player records; the first record of another
+    type ends the reading with the line naming its index."""
 
     def __init__(self, name):
         self.name = name
-        self.element = Nested(name, PLAYER_RECORD_TYPES)
 
     def pack(self, w, values):
         players = values.get(self.name, [])
         w.add(struct.pack(">B", len(players)))
         for p in players:
-            self.element.pack(w, {self.name: p})
+            Nested(self.name).pack(w, {self.name: p})
 
     def read(self, r, values):
-        values[self.name] = [self.element.read_one(r) for _ in range(r.unpack(">B"))]
+        values[self.name] = []
+        for i in range(r.unpack(">B")):
+            rec = r.record()
+            if rec.type not in PLAYER_RECORD_TYPES:
+                r.lines.append("login resp: failed to load p #%d" % i)
+                raise Short()
+            values[self.name].append(rec)
 
     def names(self):
         return [self.name]
@@ -480,6 +520,242 @@ class Vec3Parts:
 
     def names(self):
         return [self.name]
+
+
+def pack_fields(w, fields, values):
+    for f in fields:
+        w.field = f.names()[0] if f.names() else None
+        f.pack(w, values)
+
+
+def read_fields(r, fields, values):
+    for f in fields:
+        f.read(r, values)
+
+
+def i16(name): return Number(name, ">h")
+def i64(name): return Number(name, ">q")
+
+
+class Capped(Number):
+    """A number held wider than it travels: written as cap when above it,
+    else as its low bytes."""
+
+    def __init__(self, name, fmt, cap):
+        super().__init__(name, fmt)
+        self.cap = cap
+
+    def pack(self, w, values):
+        v = values.get(self.name, 0)
+        mask = (1 << (8 * struct.calcsize(self.fmt))) - 1
+        w.add(struct.pack(self.fmt, self.cap if v > self.cap else v & mask))
+
+
+class Vec3Block:
+    """A vector as one 24-byte block reversed as a whole: z, y, x, each a
+    big-endian f64."""
+
+    def __init__(self, name):
+        self.name = name
+
+    def pack(self, w, values):
+        x, y, z = values.get(self.name, (0.0, 0.0, 0.0))
+        w.add(struct.pack(">ddd", z, y, x))
+
+    def read(self, r, values):
+        z, y, x = struct.unpack(">ddd", r.take(24))
+        values[self.name] = (x, y, z)
+
+    def names(self):
+        return [self.name]
+
+
+class Group:
+    """Fields present only when cond holds for the values (those read so
+    far, when reading)."""
+
+    def __init__(self, cond, *fields):
+        self.cond, self.fields = cond, fields
+
+    def pack(self, w, values):
+        if self.cond(values):
+            pack_fields(w, self.fields, values)
+
+    def read(self, r, values):
+        if self.cond(values):
+            read_fields(r, self.fields, values)
+
+    def names(self):
+        return [n for f in self.fields for n in f.names()]
+
+
+class Choice:
+    """One byte coding one of several flags: the first set flag in the
+    listed order gives its position + 1, none gives 0; reading sets exactly
+    the flag of the code (none for 0 or a code beyond the list)."""
+
+    def __init__(self, *flag_names):
+        self.flag_names = flag_names
+
+    def pack(self, w, values):
+        code = next((i + 1 for i, n in enumerate(self.flag_names) if values.get(n, False)), 0)
+        w.add(bytes([code]))
+
+    def read(self, r, values):
+        code = r.unpack(">B")
+        for i, n in enumerate(self.flag_names):
+            values[n] = code == i + 1
+
+    def names(self):
+        return list(self.flag_names)
+
+
+class Array:
+    """A fixed number of numbers; an array of bytes is held as bytes."""
+
+    def __init__(self, name, fmt, n):
+        self.name, self.fmt, self.n = name, fmt, n
+
+    def default(self):
+        return bytes(self.n) if self.fmt == ">B" else [0] * self.n
+
+    def element(self, values, i):
+        return values.get(self.name, self.default())[i]
+
+    def pack(self, w, values):
+        for i in range(self.n):
+            w.add(struct.pack(self.fmt, self.element(values, i)))
+
+    def read(self, r, values):
+        values[self.name] = [r.unpack(self.fmt) for _ in range(self.n)]
+        if self.fmt == ">B":
+            values[self.name] = bytes(values[self.name])
+
+    def names(self):
+        return [self.name]
+
+
+class Interleaved:
+    """Arrays of one length, element by element: element 0 of each in turn,
+    then element 1, and so on."""
+
+    def __init__(self, *arrays):
+        self.arrays = arrays
+
+    def pack(self, w, values):
+        for i in range(self.arrays[0].n):
+            for a in self.arrays:
+                w.add(struct.pack(a.fmt, a.element(values, i)))
+
+    def read(self, r, values):
+        got = [[] for _ in self.arrays]
+        for _ in range(self.arrays[0].n):
+            for a, out in zip(self.arrays, got):
+                out.append(r.unpack(a.fmt))
+        for a, out in zip(self.arrays, got):
+            values[a.name] = bytes(out) if a.fmt == ">B" else out
+
+    def names(self):
+        return [a.name for a in self.arrays]
+
+
+class List:
+    """A count (fmt) of at most high elements, then the elements. An element
+    is the value of its one field, or the list of its fields' values. The
+    count written is the length, at most write_cap, held in the count's
+    width, and exactly that many elements follow."""
+
+    def __init__(self, name, fmt, high, *fields, write_cap=None):
+        self.name, self.fmt, self.high, self.fields = name, fmt, high, fields
+        self.write_cap = write_cap
+
+    def pack(self, w, values):
+        items = values.get(self.name, [])
+        n = len(items) if self.write_cap is None else min(len(items), self.write_cap)
+        n &= (1 << (8 * struct.calcsize(self.fmt))) - 1
+        w.add(struct.pack(self.fmt, n))
+        for item in items[:n]:
+            one = [item] if len(self.fields) == 1 else item
+            # The elements' bytes belong to the list as a field.
+            for f, v in zip(self.fields, one):
+                f.pack(w, {f.name: v})
+
+    def read(self, r, values):
+        n = r.unpack(self.fmt)
+        if n > self.high:
+            raise Short()
+        items = []
+        for _ in range(n):
+            got = {}
+            read_fields(r, self.fields, got)
+            one = [got[f.name] for f in self.fields]
+            items.append(one[0] if len(one) == 1 else one)
+        values[self.name] = items
+
+    def names(self):
+        return [self.name]
+
+
+class GroundGrid:
+    """The ground grid: the inclusive tile bounds, then one item bitmap byte
+    and one effect bitmap byte per eight tiles (tiles x-major, z fastest,
+    bit j of byte k for tile 8k + j), then per tile in order its item record
+    when its item bit is set and its effect kind and seconds when its effect
+    bit is set. An effect entry holds the kind in its low byte and the
+    seconds in its high byte; seconds 0 is no effect."""
+
+    NAMES = ["minX", "minZ", "maxX", "maxZ", "cellCount", "cellRecords", "cellEffects"]
+
+    def pack(self, w, values):
+        records = values.get("cellRecords", [])
+        effects = values.get("cellEffects", [])
+        n = values.get("cellCount", 0)
+        if len(records) != n or len(effects) != n:
+            w.type = 0
+            w.lines.append("error getting agim bin")
+            return
+        items_bits = bytearray((n + 7) // 8)
+        effect_bits = bytearray((n + 7) // 8)
+        for i in range(n):
+            if self.rtype(records[i]) != 0:
+                items_bits[i // 8] |= 1 << (i % 8)
+            if effects[i] >> 8:
+                effect_bits[i // 8] |= 1 << (i % 8)
+        w.add(struct.pack(">hhhh", *(values.get(k, 0) for k in self.NAMES[:4])))
+        w.add(b"".join(bytes([a, b]) for a, b in zip(items_bits, effect_bits)))
+        for i in range(n):
+            if self.rtype(records[i]) != 0:
+                w.add(records[i] if isinstance(records[i], Placeholder) else records[i].encode())
+            if effects[i] >> 8:
+                w.add(bytes([effects[i] & 0xFF, effects[i] >> 8]))
+
+    @staticmethod
+    def rtype(rec):
+        return rec.record_type() if isinstance(rec, Placeholder) else rec.type
+
+    def read(self, r, values):
+        for k in self.NAMES[:4]:
+            values[k] = r.unpack(">h")
+        if values["maxX"] < values["minX"] or values["maxZ"] < values["minZ"]:
+            r.lines.append("error loading agim")
+            raise Short()
+        n = (values["maxX"] - values["minX"] + 1) * (values["maxZ"] - values["minZ"] + 1)
+        values["cellCount"] = n
+        pairs = (n + 7) // 8
+        if 2 * pairs > r.left():
+            r.lines.append("error loading agim")
+            raise Short()
+        bits = r.take(2 * pairs)
+        records, effects = [], []
+        for i in range(n):
+            mask = 1 << (i % 8)
+            records.append(r.record() if bits[2 * (i // 8)] & mask else Rec(0))
+            effects.append(r.unpack(">B") | r.unpack(">B") << 8
+                           if bits[2 * (i // 8) + 1] & mask else 0)
+        values["cellRecords"], values["cellEffects"] = records, effects
+
+    def names(self):
+        return list(self.NAMES)
 
 
 class Message:
@@ -563,11 +839,235 @@ CLASSES = {
 }
 
 
+def _entity_ref():
+    return [Text("name"), u32("entityId")]
+
+
+def _has(name, value=True):
+    return lambda v: v.get(name, False) == value
+
+
+def _slot_item(v):
+    return v.get("bagSlot", 0) <= 49
+
+
+CLASSES.update({
+    # Movement and entities. Walk, run and reject keep the y they held; a
+    # fresh object reads it as 0.
+    "AesWalkMsg": Message(79, [msg_id()] + _entity_ref() + [
+        Vec3Parts("destination", "xz", ">f"), f64("clientTime")]),
+    "AesRunMsg": Message(80, [msg_id()] + _entity_ref() + [
+        Vec3Parts("destination", "xz", ">f"), f64("clientTime")]),
+    "AesAddEntityMsg": Message(81, [msg_id(), Nested("entity", ENTITY_RECORD_TYPES)]),
+    "AesRemoveEntityMsg": Message(82, [msg_id()] + _entity_ref()),
+    "AesStopMovementMsg": Message(83, [msg_id()] + _entity_ref() + [f32("facing")]),
+    "AesBattleModeMsg": Message(84, [msg_id()] + _entity_ref() + [u8("battleMode")]),
+    "AesWhoIsMsg": Message(85, [msg_id()] + _entity_ref()),
+    "AesMoveRejectMsg": Message(91, [msg_id(), u8("staminaFlag"),
+                                     Vec3Parts("position", "xz", ">f")]),
+    # Combat, vitals and casting.
+    "AesSwingMsg": Message(87, [msg_id()] + _entity_ref() + [
+        Vec3Block("position"), f64("facing"), f32("duration"),
+        # Any non-zero byte announces the record.
+        BoolByte("hasRecord", "nonzero"),
+        Group(_has("hasRecord"), Nested("record", ENTITY_RECORD_TYPES)),
+        Flags(">B", "arrowUsed", "dash", "critical", "fire"), Vec3Block("target"),
+        Group(_has("dash"), Vec3Block("dashDestination"))]),
+    "AesAttackRequestMsg": Message(88, [msg_id(), Vec3Parts("targetPosition", "xz", ">d"),
+                                        Flags(">B", "dash", "critical", "safeMode"),
+                                        Group(_has("dash"), Vec3Block("dashDestination")),
+                                        f64("duration"), f64("clientTime")]),
+    "AesVitalsChangeMsg": Message(89, [msg_id(), i16("hpChange"), i16("mpChange"),
+                                       i16("spChange"), u16("hp"), u16("mp"), u16("sp")]),
+    "AesHungerMsg": Message(90, [msg_id(), u8("hunger")]),
+    "AesCastChargeRequestMsg": Message(111, [msg_id(), u8("spellId"), f64("clientTime")]),
+    "AesCastChargeMsg": Message(112, [msg_id(), u8("spellId")] + _entity_ref() + [
+        f32("chargeTime"), u8("casterKind"),
+        Group(lambda v: v.get("casterKind") == 1, Nested("player", {118, 15})),
+        Group(lambda v: v.get("casterKind") == 2, Nested("npc", {NPC_RECORD_TYPE}))]),
+    "AesCastRequestMsg": Message(113, [msg_id(), u8("safeMode"), Vec3Block("target"),
+                                       f64("clientTime")]),
+    "AesCastMsg": Message(114, [msg_id()] + _entity_ref() + [
+        u8("spellId"), Vec3Block("from"), Vec3Block("to"), f32("groundSeconds"),
+        f32("facing")]),
+    "AesCastFailedMsg": Message(115, [msg_id(), Text("name")]),
+    "AesDmgMsg": Message(116, [msg_id()] + _entity_ref() + [
+        Capped("amount", ">H", 675), Flags(">B", "knockedBack", "fatal"), i16("knockBackX"),
+        i16("knockBackZ"), f32("facing"),
+        Flags(">H", "chestHit", "hauberkHit", "legsHit", "feetHit", "helmetHit", "shieldHit",
+              "capeHit", "weaponHit", "spellInterrupted")]),
+    "AesEffectChangeMsg": Message(117, [msg_id()] + _entity_ref() + [
+        f32("seconds"), u16("effect"), Text("text")]),
+    # Chat, reputation, pf and skills.
+    "AesChatRequestMsg": Message(95, [msg_id(), Text("text"), Text("whisperTarget"),
+                                      Flags(">B", "globalChannel", "townChannel",
+                                            "guildChannel", "partyChannel")]),
+    "AesChatMsg": Message(96, [msg_id(), Text("text"), Text("sender"), Text("receiver"),
+                               Flags(">B", "globalChannel", "townChannel", "guildChannel",
+                                     "partyChannel", "whisper")]),
+    "AesRepVoteMsg": Message(97, [msg_id(), Text("name"), u8("vote")]),
+    "AesRepResponseMsg": Message(98, [msg_id(), u8("accepted"), f32("waitSeconds")]),
+    "AesSetPfMsg": Message(100, [msg_id(), Text("text")]),
+    "AesGetPfMsg": Message(101, [msg_id(), Text("text")]),
+    "AesPfResponseMsg": Message(102, [msg_id(), Text("name"), Text("pf")]),
+    "AesCheckRepMsg": Message(103, [msg_id()]),
+    "AesCheckRepResponseMsg": Message(104, [msg_id(), i16("reputation")]),
+    "AesRepChangedMsg": Message(105, [msg_id(), u8("increased")]),
+    "AesCheckForPlayerMsg": Message(106, [msg_id(), Text("text")]),
+    "AesPlayerConnectedMsg": Message(107, [msg_id(), Text("text")]),
+    "AesSkillChangedMsg": Message(108, [msg_id(), u8("skill"), u8("value")]),
+    "AesSkillDownChangedMsg": Message(109, [msg_id(), u8("skill")]),
+    "AesSkillDownRequestMsg": Message(110, [msg_id(), u8("skill")]),
+    # Equipment, inventory and stats.
+    "AesWhInventoryMsg": Message(119, [msg_id(), List("items", ">B", 255, Nested("item"))]),
+    "AesRestatRequestMsg": Message(120, [msg_id()] + [u8(n) for n in (
+        "strength", "vitality", "dexterity", "intelligence", "magic", "charisma")]),
+    "AesRestatMsg": Message(121, [msg_id()] + [u8(n) for n in (
+        "strength", "vitality", "dexterity", "intelligence", "magic", "charisma")]),
+    "AesEquipEndMsg": Message(122, [msg_id(), Array("pieceEndurance", ">H", 8)]),
+    # The seven armour pieces in slot order, then the weapon.
+    "AesEquipChangeMsg": Message(123, [msg_id(), Text("name")] + [
+        Nested(n, ARMOR_RECORD_TYPES) for n in ARMOR_SLOTS] + [
+        Nested("weapon", WEAPON_RECORD_TYPES)]),
+    "AesRequestEquipMsg": Message(124, [msg_id(), u8("bagSlot")]),
+    "AesEquipMsg": Message(125, [msg_id(), u8("bagSlot")]),
+    "AesUnequipMsg": Message(126, [msg_id(), u8("equipSlot")]),
+    "AesRequestOwnerUpdateMsg": Message(127, [msg_id()]),
+    "AesOwnerUpdateMsg": Message(128, [msg_id(), Nested("player", PLAYER_RECORD_TYPES)]),
+    "AesDropRequestMsg": Message(129, [msg_id(), u8("bagSlot"), Nested("item")]),
+    "AesPickUpRequestMsg": Message(130, [msg_id(), f64("clientTime")]),
+    # The ground grid.
+    "AesGroundInfoMsg": Message(131, [msg_id(), GroundGrid()]),
+    # Pick-up, ground items, trade, gifts, experience and consumption.
+    "AesPlayerPickedUpMsg": Message(132, [msg_id(), Text("playerName")]),
+    "AesPickUpResponseMsg": Message(133, [msg_id(), Flags(">B", "failed", "itemGone"),
+                                          Text("text")]),
+    "AesTradeRequestMsg": Message(136, [msg_id(),
+                                        Flags(">B", "request", "accept", "cancel", "addItem"),
+                                        Text("partnerName"), u64("bagSlot"),
+                                        Group(_slot_item, Nested("item"))]),
+    "AesTradeStatusMsg": Message(137, [msg_id(),
+                                       Flags(">B", "leftAccepted", "rightAccepted", "closed"),
+                                       Text("leftName"), Text("rightName"),
+                                       Group(_has("closed"), Text("text")),
+                                       Group(_has("closed", False),
+                                             List("leftItems", ">B", 255, Nested("item")),
+                                             List("rightItems", ">B", 255, Nested("item")))]),
+    "AesGiveMsg": Message(138, [msg_id(), Text("recipientName"), u64("bagSlot"),
+                                Nested("item")]),
+    "AesExpMsg": Message(139, [msg_id(), i64("experience")]),
+    "AesConsumeRequestMsg": Message(140, [msg_id(), u8("bagSlot"), Nested("item"),
+                                          Vec3Parts("target", "xz", ">d"), u8("otherBagSlot"),
+                                          f64("clientTime")]),
+    "AesConsumeResponseMsg": Message(141, [msg_id(), u8("bagSlot"), BoolByte("used", "nonzero"),
+                                           Text("itemName"),
+                                           Group(_has("used", False), Text("reason"))]),
+    "AesPgpMsg": Message(142, [msg_id(), f32("seconds")]),
+    "AesDropItemMsg": Message(167, [msg_id(), Nested("item"), Vec3Parts("position", "xz", ">d")]),
+    # Shops, repairs, sales, the warehouse, spells and towns.
+    "AesShopListRequestMsg": Message(143, [msg_id(),
+                                           Flags(">B", "kind1", "kind2", "kind3", "kind4"),
+                                           f64("clientTime")]),
+    "AesShopListMsg": Message(144, [msg_id(), List("entries", ">H", 1000, u8("itemKind"),
+                                                   u16("itemId"))]),
+    # female reads by the rule of the bools no reader names: non-zero.
+    "AesPurchaseRequestMsg": Message(145, [msg_id(), u8("itemKind"), u16("itemId"), u16("count"),
+                                           BoolByte("female", "nonzero"), f64("clientTime")]),
+    "AesPurchaseResponseMsg": Message(146, [msg_id(), BoolByte("succeeded", "nonzero"),
+                                            Text("text")]),
+    "AesRepairRequestMsg": Message(147, [msg_id(), BoolByte("all", "nonzero"), u8("bagSlot"),
+                                         f64("clientTime")]),
+    "AesRepairResponseMsg": Message(148, [msg_id(), BoolByte("repaired", "nonzero")]),
+    "AesSellRequestMsg": Message(149, [msg_id(), List("bagSlots", ">B", 50, u8("bagSlot"),
+                                                      write_cap=10), f64("clientTime")]),
+    "AesSellResponseMsg": Message(150, [msg_id(), List("texts", ">B", 255, Text("text"),
+                                                       write_cap=10)]),
+    "AesWhTransactionMsg": Message(151, [msg_id(), u8("warehouseIndex"), u8("bagSlot"),
+                                         u64("amount"), f64("clientTime")]),
+    "AesSpellListMsg": Message(152, [msg_id(), List("spellIds", ">H", 65535, u16("spellId"))]),
+    "AesSpellRequestMsg": Message(153, [msg_id(), u16("spellId"), f64("clientTime")]),
+    "AesSpellResponseMsg": Message(154, [msg_id(), u16("spellId")]),
+    "AesCitizenshipRequestMsg": Message(155, [msg_id(), u8("town")]),
+    "AesCitizenshipResponseMsg": Message(156, [msg_id(), Text("playerName"), u8("town")]),
+    # Guilds.
+    "AesCreateGuildMsg": Message(157, [msg_id(), Text("guildName"), Text("playerName")]),
+    "AesCreateGuildRespMsg": Message(158, [msg_id(), Text("guildName"), Text("playerName"),
+                                           BoolByte("created", "nonzero"), Text("reason")]),
+    "AesDisbandGuildMsg": Message(159, [msg_id(), Text("guildName")]),
+    "AesJoinGuildRequestMsg": Message(160, [msg_id(), Text("entityName"), Text("otherName"),
+                                            Text("requesterName")]),
+    "AesJoinGuildResponseMsg": Message(161, [msg_id(), Text("guildName"), Text("playerName"),
+                                             BoolByte("accepted", "nonzero"), Text("reason")]),
+    "AesKickGuildMemberMsg": Message(162, [msg_id(), Text("guildName"), Text("memberName")]),
+    "AesGetGuildMembersMsg": Message(163, [msg_id(), Text("guildName"), Text("playerName")]),
+    "AesGuildMembersMsg": Message(164, [msg_id(), Text("guildName"),
+                                        List("memberNames", ">H", 65535, Text("memberName"))]),
+    # Greeting, crafting, fishing, summons, revival, kills, special skills,
+    # footprints and pretending.
+    "AesGreetMsg": Message(165, [msg_id()] + _entity_ref() + [
+        f32("facing"), f64("duration"), f64("clientTime")]),
+    "AesCritChangeMsg": Message(168, [msg_id(), u8("criticalAttacks")]),
+    "AesManuMsg": Message(169, [msg_id(), Flags(">B", "start", "created", "male"),
+                                u16("recipeId"), u8("gemBagSlot"), f64("clientTime"),
+                                Text("text")]),
+    "AesAlchemyMsg": Message(170, [msg_id(), Flags(">B", "start", "created"), u16("recipeId"),
+                                   f64("clientTime"), Text("text")]),
+    "AesFishingMsg": Message(171, [msg_id(), Flags(">B", "start"), Vec3Parts("spot", "xz", ">d"),
+                                   u8("extraWait"), f64("clientTime"), Text("text")]),
+    "AesSummonCmdMsg": Message(172, [msg_id(),
+                                     Choice("target", "free", "follow", "hold", "kill"),
+                                     Group(_has("target"), Text("targetName"))]),
+    "AesReviveMsg": Message(173, [msg_id(), BoolByte("accept", "nonzero")]),
+    "AesPlayerKillMsg": Message(174, [msg_id(), Text("victimName"),
+                                      BoolByte("killFlag", "equals1")]),
+    "AesSpecialUseMsg": Message(178, [msg_id(), Text("playerName"), u16("activeSeconds")]),
+    "AesFootstepMsg": Message(182, [msg_id(), Vec3Parts("from", "xz", ">d"),
+                                    Vec3Parts("to", "xz", ">d"), f64("duration")]),
+    "AesPretendMsg": Message(186, [msg_id(), Flags(">B", "pretending", "failed"), i16("tileX"),
+                                   i16("tileZ"), f64("clientTime")]),
+    "AesRecallFromDeathMsg": Message(187, [msg_id()]),
+    # Administrator commands and teleport.
+    "AesTeleportRequestMsg": Message(185, [msg_id(), u16("number1"), u16("number2"),
+                                           u16("number3")]),
+    "AesAdminUnlockMsg": Message(190, [msg_id(), u64("targetId")]),
+    "AesAdminMsg": Message(191, [msg_id(), Flags(">B", "hp", "mp", "sp", "invisible",
+                                                 "critical")]),
+    "AesAdminCreateMsg": Message(195, [msg_id(), u64("number1"), u8("number2"), u16("number3"),
+                                       u8("number4"), f32("number5"), u8("number6"),
+                                       f32("number7"), u8("number8")]),
+    "AesAdminKickMsg": Message(196, [msg_id(), Text("playerName"), Text("detail"),
+                                     Text("resultText")]),
+    "AesAdminBanMsg": Message(197, [msg_id(), Text("playerName"), BoolByte("ban", "nonzero"),
+                                    Text("detail"), Text("resultText")]),
+    "AesAdminNameChangeMsg": Message(198, [msg_id(), Text("oldName"), Text("newName"),
+                                           Text("detail"), Text("resultText")]),
+    "AesAdminTrackMsg": Message(202, [msg_id(), Text("playerName")]),
+    # Parties and quests.
+    "AesPartyMsg": Message(200, [msg_id(), Flags(">B", "invite", "accept", "withdraw", "kick"),
+                                 Text("playerName")]),
+    "AesPartyListMsg": Message(201, [msg_id(), u32("partyId"), Text("text"),
+                                     List("members", ">B", 255, Text("memberName"),
+                                          u8("hpLevel"), u8("mpLevel"), u8("spLevel"))]),
+    "AesPartyVitalMsg": Message(203, [msg_id(), Text("memberName"), u8("hpLevel"),
+                                      u8("mpLevel"), u8("spLevel")]),
+    "AesQuestListMsg": Message(207, [msg_id(), List("quests", ">I", 0xFFFFFFFF,
+                                                    Nested("quest"))]),
+    "AesQuestRequestMsg": Message(208, [msg_id(), u32("questId"),
+                                        Flags(">B", "accept", "takeRewards", "abandon"),
+                                        u8("rewardChoice")]),
+    "AesQuestsUpdateMsg": Message(209, [msg_id(),
+                                        Interleaved(Array("completedQuests", ">B", 100),
+                                                    Array("pendingQuests", ">B", 100)),
+                                        Interleaved(Array("activeQuestIds", ">H", 5),
+                                                    Array("activeQuestProgress", ">H", 5)),
+                                        u8("dailyQuestCount")]),
+})
+
+
 def pack(cls, values):
     """The payload of a message as a Writer (placeholders left in place)."""
     w = Writer()
-    for f in CLASSES[cls].fields:
-        f.pack(w, values)
+    pack_fields(w, CLASSES[cls].fields, values)
     return w
 
 
@@ -576,21 +1076,23 @@ def record(cls, payload):
     return struct.pack(">QQ", CLASSES[cls].type, len(payload)) + payload
 
 
-def unpack(cls, rtype, payload):
+def unpack(cls, rtype, payload, lines=None):
     """The fields read from a payload, or None when the message does not
     read: another type (only the low 32 bits count), a payload that ends
     early, a length out of range or a refused nested record. Bytes after the
-    last field are ignored."""
+    last field are ignored. The lines the reader prints go to lines."""
     msg = CLASSES[cls]
     if rtype & 0xFFFFFFFF != msg.type:
         return None
     r = Reader(payload)
     values = {}
     try:
-        for f in msg.fields:
-            f.read(r, values)
+        read_fields(r, msg.fields, values)
     except Short:
         return None
+    finally:
+        if lines is not None:
+            lines.extend(r.lines)
     return values
 
 
@@ -771,5 +1273,6 @@ def class_of(mtype):
 
 
 assert len(TYPES) == 141 and not RESERVED & {t for t, _ in TYPES}
+assert sorted(CLASSES) == sorted(c for _, c in TYPES)
 assert not RECORD_TYPES & {t for t, _ in TYPES}
 assert all(CLASSES[c].type == t for t, c in TYPES if c in CLASSES)

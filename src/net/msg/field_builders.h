@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,8 +22,14 @@ struct MemberTraits<T C::*> {
 };
 
 template <auto Member>
+using MemberOwner = typename MemberTraits<decltype(Member)>::Owner;
+
+// The member of the owner, which is a message (handed over as a Msg*) or a
+// list element. Owner is the class declaring the member unless a message
+// takes the member from a base of its own that is not a message (then the
+// builders are given the message class).
+template <auto Member, class Owner = MemberOwner<Member>>
 void* accessMember(void* owner) {
-    using Owner = typename MemberTraits<decltype(Member)>::Owner;
     if constexpr (std::is_base_of_v<Msg, Owner>) {
         return &(static_cast<Owner*>(static_cast<Msg*>(owner))->*Member);
     } else {
@@ -94,7 +101,7 @@ constexpr bool holds(NumberType held, NumberType wire) {
     return widthOf(held) >= widthOf(wire);
 }
 
-template <auto Member>
+template <auto Member, class Owner = MemberOwner<Member>>
 constexpr MsgField number(const char* name, NumberType wire) {
     constexpr NumberType held = numberTypeOf<MemberType<Member>>();
     if (!holds(held, wire)) {
@@ -102,34 +109,34 @@ constexpr MsgField number(const char* name, NumberType wire) {
     }
     return {.kind = FieldKind::Number,
             .name = name,
-            .at = &accessMember<Member>,
+            .at = &accessMember<Member, Owner>,
             .wire = wire,
             .held = held};
 }
 
-template <auto Member>
+template <auto Member, class Owner = MemberOwner<Member>>
 constexpr MsgField u8(const char* name) {
-    return number<Member>(name, NumberType::U8);
+    return number<Member, Owner>(name, NumberType::U8);
 }
-template <auto Member>
+template <auto Member, class Owner = MemberOwner<Member>>
 constexpr MsgField u16(const char* name) {
-    return number<Member>(name, NumberType::U16);
+    return number<Member, Owner>(name, NumberType::U16);
 }
-template <auto Member>
+template <auto Member, class Owner = MemberOwner<Member>>
 constexpr MsgField u32(const char* name) {
-    return number<Member>(name, NumberType::U32);
+    return number<Member, Owner>(name, NumberType::U32);
 }
-template <auto Member>
+template <auto Member, class Owner = MemberOwner<Member>>
 constexpr MsgField u64(const char* name) {
-    return number<Member>(name, NumberType::U64);
+    return number<Member, Owner>(name, NumberType::U64);
 }
-template <auto Member>
+template <auto Member, class Owner = MemberOwner<Member>>
 constexpr MsgField f32(const char* name) {
-    return number<Member>(name, NumberType::F32);
+    return number<Member, Owner>(name, NumberType::F32);
 }
-template <auto Member>
+template <auto Member, class Owner = MemberOwner<Member>>
 constexpr MsgField f64(const char* name) {
-    return number<Member>(name, NumberType::F64);
+    return number<Member, Owner>(name, NumberType::F64);
 }
 
 // Msg::id, the sequence number that most messages carry first.
@@ -142,24 +149,27 @@ inline constexpr MsgField kIdOnly[] = {id()};
 
 // A u64 that may be missing at the end of the record; then it reads as
 // fallback and the read does not fail.
-template <auto Member>
+template <auto Member, class Owner = MemberOwner<Member>>
 constexpr MsgField optionalU64(const char* name, uint64_t fallback) {
-    MsgField f = u64<Member>(name);
+    MsgField f = u64<Member, Owner>(name);
     f.optional = true;
     f.fallback = fallback;
     return f;
 }
 
-template <auto Member>
+template <auto Member, class Owner = MemberOwner<Member>>
 constexpr MsgField boolByte(const char* name, BoolRule rule) {
     static_assert(std::is_same_v<MemberType<Member>, bool>);
-    return {.kind = FieldKind::BoolByte, .name = name, .at = &accessMember<Member>, .rule = rule};
+    return {.kind = FieldKind::BoolByte,
+            .name = name,
+            .at = &accessMember<Member, Owner>,
+            .rule = rule};
 }
 
-template <auto Member>
+template <auto Member, class Owner = MemberOwner<Member>>
 constexpr FlagBit bit(const char* name) {
     static_assert(std::is_same_v<MemberType<Member>, bool>);
-    return {name, &accessMember<Member>};
+    return {name, &accessMember<Member, Owner>};
 }
 
 // flags8 (up to 8 bits) or flags16 (up to 16), named bit 0 first.
@@ -171,52 +181,52 @@ constexpr MsgField flags(const char* name, NumberType wire, const FlagBit (&bits
     return {.kind = FieldKind::Flags, .name = name, .wire = wire, .bits = bits, .bitCount = N};
 }
 
-template <auto Member>
+template <auto Member, class Owner = MemberOwner<Member>>
 constexpr MsgField portLowFirst(const char* name) {
     static_assert(std::is_same_v<MemberType<Member>, uint16_t>);
-    return {.kind = FieldKind::PortLowFirst, .name = name, .at = &accessMember<Member>};
+    return {.kind = FieldKind::PortLowFirst, .name = name, .at = &accessMember<Member, Owner>};
 }
 
 // Strings are capped at 100 bytes on reading unless a message says otherwise.
 inline constexpr uint64_t kTextCap = 100;
 
-template <auto Member>
+template <auto Member, class Owner = MemberOwner<Member>>
 constexpr MsgField text(const char* name, uint64_t cap = kTextCap) {
     static_assert(std::is_same_v<MemberType<Member>, std::string>);
-    return {.kind = FieldKind::Text, .name = name, .at = &accessMember<Member>, .max = cap};
+    return {.kind = FieldKind::Text, .name = name, .at = &accessMember<Member, Owner>, .max = cap};
 }
 
 // A text printed as hidden: passwords, e-mail, secret question and answer.
-template <auto Member>
+template <auto Member, class Owner = MemberOwner<Member>>
 constexpr MsgField secretText(const char* name) {
-    MsgField f = text<Member>(name);
+    MsgField f = text<Member, Owner>(name);
     f.masked = true;
     return f;
 }
 
-template <auto Member>
+template <auto Member, class Owner = MemberOwner<Member>>
 constexpr MsgField bytes(const char* name, uint64_t minLength, uint64_t maxLength,
                          bool masked = false) {
     static_assert(std::is_same_v<MemberType<Member>, ByteArray>);
     return {.kind = FieldKind::Bytes,
             .name = name,
-            .at = &accessMember<Member>,
+            .at = &accessMember<Member, Owner>,
             .masked = masked,
             .min = minLength,
             .max = maxLength};
 }
 
-template <auto Member>
+template <auto Member, class Owner = MemberOwner<Member>>
 constexpr MsgField record(const char* name) {
     static_assert(std::is_same_v<MemberType<Member>, BinaryData>);
-    return {.kind = FieldKind::Record, .name = name, .at = &accessMember<Member>};
+    return {.kind = FieldKind::Record, .name = name, .at = &accessMember<Member, Owner>};
 }
 
-template <auto Member>
+template <auto Member, class Owner = MemberOwner<Member>>
 constexpr MsgField nested(const char* name, const NestedCodec& codec, bool masked = false) {
     return {.kind = FieldKind::Nested,
             .name = name,
-            .at = &accessMember<Member>,
+            .at = &accessMember<Member, Owner>,
             .masked = masked,
             .codec = &codec};
 }
@@ -227,42 +237,45 @@ constexpr MsgField nestedElement(const char* name, const NestedCodec& codec) {
     return {.kind = FieldKind::Nested, .name = name, .at = &accessSelf, .codec = &codec};
 }
 
-template <auto Member>
+template <auto Member, class Owner = MemberOwner<Member>>
 constexpr MsgField vec3(const char* name) {
     static_assert(std::is_same_v<MemberType<Member>, Vec3d>);
-    return {.kind = FieldKind::Vec3Block, .name = name, .at = &accessMember<Member>};
+    return {.kind = FieldKind::Vec3Block, .name = name, .at = &accessMember<Member, Owner>};
 }
 
 inline constexpr uint8_t kX = 1;
 inline constexpr uint8_t kY = 2;
 inline constexpr uint8_t kZ = 4;
 
-// The chosen components of a Vec3d, each as an f32 (narrowed) or an f64.
-template <auto Member>
-constexpr MsgField vec3Parts(const char* name, uint8_t components, NumberType wire) {
+// The chosen components of a Vec3d, each as an f32 (narrowed) or an f64;
+// on reading, the others become 0, or keep their value with keepOthers.
+template <auto Member, class Owner = MemberOwner<Member>>
+constexpr MsgField vec3Parts(const char* name, uint8_t components, NumberType wire,
+                             bool keepOthers = false) {
     static_assert(std::is_same_v<MemberType<Member>, Vec3d>);
     if (!isFloat(wire) || components == 0 || components > (kX | kY | kZ)) {
         throw "components of a Vec3d travel as f32 or f64";
     }
     return {.kind = FieldKind::Vec3Parts,
             .name = name,
-            .at = &accessMember<Member>,
+            .at = &accessMember<Member, Owner>,
             .wire = wire,
-            .components = components};
+            .components = components,
+            .keepOthers = keepOthers};
 }
 
 template <class T>
 inline constexpr ListAccess kVectorAccess = {
     [](const void* list) { return static_cast<const std::vector<T>*>(list)->size(); },
     [](void* list, size_t index) -> void* { return &(*static_cast<std::vector<T>*>(list))[index]; },
-    [](void* list, size_t n) { static_cast<std::vector<T>*>(list)->reserve(n); },
+    [](void* list) { static_cast<std::vector<T>*>(list)->clear(); },
     [](void* list) -> void* { return &static_cast<std::vector<T>*>(list)->emplace_back(); },
     [](void* list) { static_cast<std::vector<T>*>(list)->pop_back(); },
 };
 
 // A counted list held as a std::vector; count is its wire width (u8, u16 or
 // u32) and [minCount, maxCount] the counts accepted.
-template <auto Member, size_t N>
+template <auto Member, size_t N, class Owner = MemberOwner<Member>>
 constexpr MsgField list(const char* name, NumberType count, uint64_t minCount, uint64_t maxCount,
                         const MsgField (&element)[N], const char* refusedLine = nullptr) {
     using Element = typename MemberType<Member>::value_type;
@@ -272,7 +285,7 @@ constexpr MsgField list(const char* name, NumberType count, uint64_t minCount, u
     }
     return {.kind = FieldKind::List,
             .name = name,
-            .at = &accessMember<Member>,
+            .at = &accessMember<Member, Owner>,
             .wire = count,
             .min = minCount,
             .max = maxCount,
@@ -280,6 +293,105 @@ constexpr MsgField list(const char* name, NumberType count, uint64_t minCount, u
             .subCount = N,
             .list = &kVectorAccess<Element>,
             .refusedLine = refusedLine};
+}
+
+// At most n elements of a list are written.
+constexpr MsgField writingAtMost(MsgField list, uint64_t n) {
+    list.writeCap = n;
+    return list;
+}
+
+// An element of a list whose read failed stays, and the reading goes on.
+constexpr MsgField keepingFailedElements(MsgField list) {
+    list.keepFailed = true;
+    return list;
+}
+
+// The element of a list of plain values itself, as a number, a text or a
+// record held whole.
+template <class T>
+constexpr MsgField numberElement(const char* name, NumberType wire) {
+    if (!holds(numberTypeOf<T>(), wire)) {
+        throw "an element narrower than its wire form, or of another kind of number";
+    }
+    return {.kind = FieldKind::Number,
+            .name = name,
+            .at = &accessSelf,
+            .wire = wire,
+            .held = numberTypeOf<T>()};
+}
+
+constexpr MsgField textElement(const char* name, uint64_t cap = kTextCap) {
+    return {.kind = FieldKind::Text, .name = name, .at = &accessSelf, .max = cap};
+}
+
+constexpr MsgField recordElement(const char* name) {
+    return {.kind = FieldKind::Record, .name = name, .at = &accessSelf};
+}
+
+// A number written as cap when it is above cap (compared as doubles), else
+// at its wire width.
+template <auto Member, class Owner = MemberOwner<Member>>
+constexpr MsgField capped(const char* name, NumberType wire, uint64_t cap) {
+    MsgField f = number<Member, Owner>(name, wire);
+    f.writeCap = cap;
+    return f;
+}
+
+template <class>
+struct ArrayTraits;
+template <class T, size_t N>
+struct ArrayTraits<std::array<T, N>> {
+    using Element = T;
+    static constexpr size_t size = N;
+};
+
+// A std::array of numbers, element after element at the wire width.
+template <auto Member, class Owner = MemberOwner<Member>>
+constexpr MsgField array(const char* name, NumberType wire) {
+    using Traits = ArrayTraits<MemberType<Member>>;
+    constexpr NumberType held = numberTypeOf<typename Traits::Element>();
+    if (!holds(held, wire)) {
+        throw "array elements narrower than their wire form, or of another kind of number";
+    }
+    return {.kind = FieldKind::Array,
+            .name = name,
+            .at = &accessMember<Member, Owner>,
+            .wire = wire,
+            .held = held,
+            .max = Traits::size};
+}
+
+// The most arrays one interleaved field walks together.
+inline constexpr size_t kMaxInterleaved = 4;
+
+// Arrays of one length written element by element: element 0 of each in
+// turn, then element 1, and so on.
+template <size_t N>
+constexpr MsgField interleaved(const char* name, const MsgField (&arrays)[N]) {
+    static_assert(N <= kMaxInterleaved);
+    for (const MsgField& a : arrays) {
+        if (a.kind != FieldKind::Array || a.max != arrays[0].max) {
+            throw "interleaved fields are arrays of one length";
+        }
+    }
+    return {.kind = FieldKind::Interleaved, .name = name, .sub = arrays, .subCount = N};
+}
+
+// One u8 code for bools of which one at most is set; bits[i] has the code
+// i + 1, and the first set bool gives the code written.
+template <size_t N>
+constexpr MsgField choice(const char* name, const FlagBit (&bits)[N]) {
+    static_assert(N < 256);
+    return {.kind = FieldKind::Choice, .name = name, .bits = bits, .bitCount = N};
+}
+
+// A wire form of its own; members names what the codec fills.
+template <size_t N>
+constexpr MsgField custom(const char* name, const CustomCodec& codec,
+                          const MsgField (&members)[N]) {
+    return {
+        .kind = FieldKind::Custom, .name = name, .sub = members, .subCount = N, .custom = &codec};
 }
 
 template <class Owner, bool (*Predicate)(const Owner&)>

@@ -1,5 +1,7 @@
 #include "net/msg/msg_fields.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <ostream>
@@ -109,30 +111,136 @@ uint64_t readCount(NumberType wire, BinaryData& in, bool* ok) {
     return count;
 }
 
+// The largest value a count of that width holds.
+uint64_t widthMask(NumberType wire) {
+    return widthOf(wire) >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * widthOf(wire))) - 1;
+}
+
+// A held number at p, written at its wire width (above a write cap: the cap).
+void writeNumber(const MsgField& f, const void* p, BinaryData& out) {
+    if (f.writeCap != 0) {
+        const bool above = withNumber(f.held, p, [&](const auto& v) {
+            return static_cast<double>(v) > static_cast<double>(f.writeCap);
+        });
+        if (above) {
+            appendAs(f.wire, f.writeCap, out);
+            return;
+        }
+    }
+    if (f.held == f.wire) {
+        // Held as it travels: the bytes reversed, no conversion.
+        out.appendNumber(p, widthOf(f.wire));
+    } else {
+        withNumber(f.held, p, [&](const auto& v) { appendAs(f.wire, v, out); });
+    }
+}
+
+// Reads a number of the wire width into the held number at p, widened.
+bool readNumber(const MsgField& f, void* p, BinaryData& in) {
+    return f.held == f.wire ? in.readNumber(p, widthOf(f.wire))
+                            : withNumber(f.held, p, [&](auto& v) { return readAs(f.wire, v, in); });
+}
+
+// Element i of an array field.
+const void* elementOf(const MsgField& f, const void* owner, uint64_t i) {
+    return static_cast<const uint8_t*>(memberOf(f, owner)) + i * widthOf(f.held);
+}
+
+// Calls visit(array, element) for element 0 of each array in turn, then
+// element 1, and so on, until visit returns false; the arrays' places and
+// strides are looked up once.
+template <class Visit>
+bool walkColumns(FieldList arrays, void* owner, Visit&& visit) {
+    std::array<uint8_t*, field::kMaxInterleaved> base{};
+    std::array<unsigned, field::kMaxInterleaved> stride{};
+    for (size_t k = 0; k < arrays.size(); ++k) {
+        base[k] = static_cast<uint8_t*>(arrays[k].at(owner));
+        stride[k] = widthOf(arrays[k].held);
+    }
+    const uint64_t n = arrays[0].max;
+    for (uint64_t i = 0; i < n; ++i) {
+        for (size_t k = 0; k < arrays.size(); ++k) {
+            if (!visit(arrays[k], base[k] + i * stride[k])) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Reads arrays walked together. Held as they travel and small enough, they
+// are taken as one block (one check of the bytes left) and each element's
+// bytes reversed into place, as a single number read would.
+bool readColumns(FieldList arrays, void* owner, BinaryData& in) {
+    constexpr uint64_t kBlock = 512;
+    uint64_t rowBytes = 0;
+    bool asHeld = true;
+    for (const MsgField& a : arrays) {
+        rowBytes += widthOf(a.wire);
+        asHeld = asHeld && a.held == a.wire;
+    }
+    const uint64_t total = rowBytes * arrays[0].max;
+    if (!asHeld || total > kBlock) {
+        return walkColumns(arrays, owner,
+                           [&](const MsgField& a, uint8_t* p) { return readNumber(a, p, in); });
+    }
+    std::array<uint8_t, kBlock> block;
+    if (!in.readBytes(block.data(), total)) {
+        return false;
+    }
+    const uint8_t* from = block.data();
+    return walkColumns(arrays, owner, [&](const MsgField& a, uint8_t* p) {
+        const unsigned width = widthOf(a.wire);
+        std::reverse_copy(from, from + width, p);
+        from += width;
+        return true;
+    });
+}
+
+uint16_t flagWord(const MsgField& f, const void* owner) {
+    uint16_t word = 0;
+    for (size_t i = 0; i < f.bitCount; ++i) {
+        if (*static_cast<const bool*>(f.bits[i].at(const_cast<void*>(owner)))) {
+            word = static_cast<uint16_t>(word | (1u << i));
+        }
+    }
+    return word;
+}
+
+// The code of the first set bool of a choice: its index + 1, or 0.
+uint8_t choiceCode(const MsgField& f, const void* owner) {
+    for (size_t i = 0; i < f.bitCount; ++i) {
+        if (*static_cast<const bool*>(f.bits[i].at(const_cast<void*>(owner)))) {
+            return static_cast<uint8_t>(i + 1);
+        }
+    }
+    return 0;
+}
+
+bool sameBits(const MsgField& f, const void* a, const void* b) {
+    for (const FlagBit& bit : f.flagBits()) {
+        if (*static_cast<const bool*>(bit.at(const_cast<void*>(a))) !=
+            *static_cast<const bool*>(bit.at(const_cast<void*>(b)))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void writeField(const MsgField& f, const void* owner, BinaryData& out) {
     switch (f.kind) {
         case FieldKind::Number:
-            if (f.held == f.wire) {
-                // Held as it travels: the bytes reversed, no conversion.
-                out.appendNumber(memberOf(f, owner), widthOf(f.wire));
-            } else {
-                withNumber(f.held, memberOf(f, owner),
-                           [&](const auto& v) { appendAs(f.wire, v, out); });
-            }
+            writeNumber(f, memberOf(f, owner), out);
             return;
         case FieldKind::BoolByte:
             out.appendByte(held<bool>(f, owner) ? 1 : 0);
             return;
-        case FieldKind::Flags: {
-            uint16_t word = 0;
-            for (size_t i = 0; i < f.bitCount; ++i) {
-                if (*static_cast<const bool*>(f.bits[i].at(const_cast<void*>(owner)))) {
-                    word = static_cast<uint16_t>(word | (1u << i));
-                }
-            }
-            appendAs(f.wire, word, out);
+        case FieldKind::Flags:
+            appendAs(f.wire, flagWord(f, owner), out);
             return;
-        }
+        case FieldKind::Choice:
+            out.appendByte(choiceCode(f, owner));
+            return;
         case FieldKind::PortLowFirst:
             out.append(swapBytes(held<uint16_t>(f, owner)));
             return;
@@ -163,8 +271,13 @@ void writeField(const MsgField& f, const void* owner, BinaryData& out) {
             return;
         case FieldKind::List: {
             const void* list = memberOf(f, owner);
-            const size_t n = f.list->size(list);
-            appendAs(f.wire, static_cast<uint64_t>(n), out);
+            uint64_t n = f.list->size(list);
+            if (f.writeCap != 0) {
+                n = std::min(n, f.writeCap);
+            }
+            // The length held in the count's width, and exactly that many.
+            n &= widthMask(f.wire);
+            appendAs(f.wire, n, out);
             for (size_t i = 0; i < n; ++i) {
                 writeFields(f.list->at(const_cast<void*>(list), i), f.subFields(), out);
             }
@@ -175,36 +288,56 @@ void writeField(const MsgField& f, const void* owner, BinaryData& out) {
                 writeFields(owner, f.subFields(), out);
             }
             return;
+        case FieldKind::Array:
+            walkColumns({&f, 1}, const_cast<void*>(owner), [&](const MsgField& a, uint8_t* p) {
+                writeNumber(a, p, out);
+                return true;
+            });
+            return;
+        case FieldKind::Interleaved:
+            walkColumns(f.subFields(), const_cast<void*>(owner),
+                        [&](const MsgField& a, uint8_t* p) {
+                            writeNumber(a, p, out);
+                            return true;
+                        });
+            return;
+        case FieldKind::Custom:
+            f.custom->write(owner, out);
+            return;
     }
 }
 
+// Reads a count and that many elements. The list grows by one element per
+// element read, so a count beyond the bytes left costs no more than the
+// bytes there are: its reading fails when they run out.
 ReadResult readList(const MsgField& f, void* owner, BinaryData& in) {
+    void* list = f.at(owner);
+    f.list->clear(list);
     bool ok = false;
     const uint64_t count = readCount(f.wire, in, &ok);
     if (!ok || count < f.min || count > f.max) {
         return ReadResult::Failed;
     }
-    void* list = f.at(owner);
-    // A count the bytes left cannot hold still reads element by element
-    // (each fails on its own), but reserves nothing.
-    const uint64_t least = minWireSize(f.subFields());
-    if (least > 0 && count <= in.bytesLeft() / least) {
-        f.list->reserve(list, static_cast<size_t>(count));
-    }
+    ReadResult result = ReadResult::Ok;
     for (uint64_t i = 0; i < count; ++i) {
         void* element = f.list->append(list);
         const ReadResult r = readFields(element, f.subFields(), in);
-        if (r == ReadResult::Failed) {
-            f.list->removeLast(list);
+        if (r == ReadResult::Ok) {
+            continue;
         }
         if (r == ReadResult::Refused && f.refusedLine != nullptr) {
             writeErrorLine(f.refusedLine + std::to_string(i));
         }
-        if (r != ReadResult::Ok) {
-            return r;
+        if (f.keepFailed) {
+            result = result == ReadResult::Ok ? r : result;
+            continue;
         }
+        if (r == ReadResult::Failed) {
+            f.list->removeLast(list);
+        }
+        return r;
     }
-    return ReadResult::Ok;
+    return result;
 }
 
 ReadResult readField(const MsgField& f, void* owner, BinaryData& in) {
@@ -212,11 +345,7 @@ ReadResult readField(const MsgField& f, void* owner, BinaryData& in) {
     switch (f.kind) {
         case FieldKind::Number: {
             void* value = f.at(owner);
-            const bool read =
-                f.held == f.wire
-                    ? in.readNumber(value, widthOf(f.wire))
-                    : withNumber(f.held, value, [&](auto& v) { return readAs(f.wire, v, in); });
-            if (read) {
+            if (readNumber(f, value, in)) {
                 return ReadResult::Ok;
             }
             if (!f.optional) {
@@ -245,6 +374,16 @@ ReadResult readField(const MsgField& f, void* owner, BinaryData& in) {
             }
             for (size_t i = 0; i < f.bitCount; ++i) {
                 *static_cast<bool*>(f.bits[i].at(owner)) = ((word >> i) & 1) != 0;
+            }
+            return ReadResult::Ok;
+        }
+        case FieldKind::Choice: {
+            uint8_t code = 0;
+            if (!in.read(code)) {
+                return kFailed;
+            }
+            for (size_t i = 0; i < f.bitCount; ++i) {
+                *static_cast<bool*>(f.bits[i].at(owner)) = code == i + 1;
             }
             return ReadResult::Ok;
         }
@@ -294,7 +433,7 @@ ReadResult readField(const MsgField& f, void* owner, BinaryData& in) {
             for (int i = 0; i < 3; ++i) {
                 double& c = component(v, i);
                 if ((f.components & (1u << i)) == 0) {
-                    c = 0;
+                    c = f.keepOthers ? c : 0;
                 } else if (!readAs(f.wire, c, in)) {
                     return kFailed;
                 }
@@ -305,6 +444,13 @@ ReadResult readField(const MsgField& f, void* owner, BinaryData& in) {
             return readList(f, owner, in);
         case FieldKind::Group:
             return f.present(owner) ? readFields(owner, f.subFields(), in) : ReadResult::Ok;
+        case FieldKind::Array:
+        case FieldKind::Interleaved: {
+            const FieldList arrays = f.kind == FieldKind::Array ? FieldList{&f, 1} : f.subFields();
+            return readColumns(arrays, owner, in) ? ReadResult::Ok : kFailed;
+        }
+        case FieldKind::Custom:
+            return f.custom->read(owner, in) ? ReadResult::Ok : kFailed;
     }
     return kFailed;
 }
@@ -316,13 +462,8 @@ bool fieldEqual(const MsgField& f, const void* a, const void* b) {
         case FieldKind::BoolByte:
             return held<bool>(f, a) == held<bool>(f, b);
         case FieldKind::Flags:
-            for (const FlagBit& bit : f.flagBits()) {
-                if (*static_cast<const bool*>(bit.at(const_cast<void*>(a))) !=
-                    *static_cast<const bool*>(bit.at(const_cast<void*>(b)))) {
-                    return false;
-                }
-            }
-            return true;
+        case FieldKind::Choice:
+            return sameBits(f, a, b);
         case FieldKind::PortLowFirst:
             return held<uint16_t>(f, a) == held<uint16_t>(f, b);
         case FieldKind::Text:
@@ -352,7 +493,11 @@ bool fieldEqual(const MsgField& f, const void* a, const void* b) {
             return true;
         }
         case FieldKind::Group:
+        case FieldKind::Interleaved:
+        case FieldKind::Custom:
             return fieldsEqual(a, b, f.subFields());
+        case FieldKind::Array:
+            return std::memcmp(memberOf(f, a), memberOf(f, b), f.max * widthOf(f.held)) == 0;
     }
     return false;
 }
@@ -447,8 +592,23 @@ void printValue(std::ostream& out, const MsgField& f, const void* owner) {
             out << ']';
             return;
         }
+        case FieldKind::Array:
+            if (f.held == NumberType::U8) {
+                printHex(out, static_cast<const uint8_t*>(memberOf(f, owner)), f.max);
+                return;
+            }
+            out << '[';
+            for (uint64_t i = 0; i < f.max; ++i) {
+                out << (i == 0 ? "" : ",");
+                withNumber(f.held, elementOf(f, owner, i), [&](const auto& v) { out << +v; });
+            }
+            out << ']';
+            return;
         case FieldKind::Flags:
+        case FieldKind::Choice:
         case FieldKind::Group:
+        case FieldKind::Interleaved:
+        case FieldKind::Custom:
             return;
     }
 }
@@ -487,13 +647,14 @@ void printFields(std::ostream& out, const void* owner, FieldList list) {
         first = false;
     };
     for (const MsgField& f : list) {
-        if (f.kind == FieldKind::Flags) {
+        if (f.kind == FieldKind::Flags || f.kind == FieldKind::Choice) {
             for (const FlagBit& bit : f.flagBits()) {
                 name(bit.name);
                 out << (*static_cast<const bool*>(bit.at(const_cast<void*>(owner))) ? 1 : 0);
             }
-        } else if (f.kind == FieldKind::Group) {
-            if (f.present(owner)) {
+        } else if (f.kind == FieldKind::Group || f.kind == FieldKind::Interleaved ||
+                   f.kind == FieldKind::Custom) {
+            if (f.kind != FieldKind::Group || f.present(owner)) {
                 out << (first ? "" : " ");
                 printFields(out, owner, f.subFields());
                 first = false;
@@ -507,44 +668,6 @@ void printFields(std::ostream& out, const void* owner, FieldList list) {
             }
         }
     }
-}
-
-uint64_t minWireSize(FieldList list) {
-    uint64_t n = 0;
-    for (const MsgField& f : list) {
-        switch (f.kind) {
-            case FieldKind::Number:
-            case FieldKind::Flags:
-            case FieldKind::List:
-                n += widthOf(f.wire);
-                break;
-            case FieldKind::BoolByte:
-                n += 1;
-                break;
-            case FieldKind::PortLowFirst:
-                n += 2;
-                break;
-            case FieldKind::Text:
-            case FieldKind::Bytes:
-                n += 4;
-                break;
-            case FieldKind::Record:
-            case FieldKind::Nested:
-                n += BinaryData::kHeaderSize;
-                break;
-            case FieldKind::Vec3Block:
-                n += sizeof(Vec3d);
-                break;
-            case FieldKind::Vec3Parts:
-                for (int i = 0; i < 3; ++i) {
-                    n += (f.components >> i & 1) * widthOf(f.wire);
-                }
-                break;
-            case FieldKind::Group:
-                break;
-        }
-    }
-    return n;
 }
 
 BinaryData packFields(const Msg& msg, FieldList list) {

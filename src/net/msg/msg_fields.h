@@ -45,9 +45,23 @@ enum class FieldKind : uint8_t {
     // components not sent read as 0.
     Vec3Parts,
     // A count in [min, max] and that many elements, each walked by `sub`.
+    // Reading empties the list first.
     List,
     // The `sub` fields, present only when `present` holds for the owner.
     Group,
+    // `max` numbers of a fixed-size array, one after the other.
+    Array,
+    // The `sub` arrays, all of one length, element by element: element 0 of
+    // each in turn, then element 1, and so on.
+    Interleaved,
+    // One u8 code for named bools of which one at most is set: writing gives
+    // the code of the first set bool (bit i of `bits` has the code i + 1) or
+    // 0; reading sets exactly the bool of its code, none for another code.
+    Choice,
+    // A wire form of its own, written and read in place by `custom`, which
+    // is handed the owner. The `sub` fields name the members it fills, for
+    // equality and printing.
+    Custom,
 };
 
 // Wire and held widths of numbers.
@@ -80,12 +94,23 @@ struct NestedCodec {
     void (*print)(std::ostream& out, const void* object);
 };
 
+// How a field with a wire form of its own is written and read in place: it
+// is handed the owner and the record at the field's position.
+struct CustomCodec {
+    // Appends the field's bytes; may also change the record's type (a
+    // message whose contents cannot be written).
+    void (*write)(const void* owner, BinaryData& out);
+    // False when the read failed.
+    bool (*read)(void* owner, BinaryData& in);
+};
+
 // Size of a held list and access to its elements; the list grows one
-// default element at a time as elements are read.
+// default element at a time as elements are read, never by a count read off
+// the wire.
 struct ListAccess {
     size_t (*size)(const void* list);
     void* (*at)(void* list, size_t index);
-    void (*reserve)(void* list, size_t n);
+    void (*clear)(void* list);
     // Appends a default element and returns it.
     void* (*append)(void* list);
     void (*removeLast)(void* list);
@@ -98,8 +123,8 @@ struct MsgField {
     FieldKind kind;
     const char* name;
     FieldAccess at = nullptr;
-    // Number: the wire and held types. Flags: U8 or U16. Vec3Parts: F32 or
-    // F64 per component. List: the count's width.
+    // Number, Array: the wire and held types. Flags: U8 or U16. Vec3Parts:
+    // F32 or F64 per component. List: the count's width.
     NumberType wire = NumberType::U8;
     NumberType held = NumberType::U8;
     BoolRule rule = BoolRule::NonZero;
@@ -110,17 +135,31 @@ struct MsgField {
     bool optional = false;
     uint64_t fallback = 0;
     // Text: the cap (max). Bytes, List: the accepted length or count.
+    // Array: the number of elements (max).
     uint64_t min = 0;
     uint64_t max = 0;
+    // Number: a value above it (compared as doubles) is written as it, 0 for
+    // none. List: at most this many elements are written, 0 for no limit
+    // beyond the count's width (the count is the length held in that width,
+    // and exactly that many elements follow).
+    uint64_t writeCap = 0;
+    // List: an element whose read failed stays in the list and the reading
+    // goes on to the count; the result is still a failure.
+    bool keepFailed = false;
     // Vec3Parts: bit 0 x, bit 1 y, bit 2 z.
     uint8_t components = 0;
+    // Vec3Parts: the components not sent keep their value on reading
+    // instead of becoming 0.
+    bool keepOthers = false;
     const FlagBit* bits = nullptr;
     size_t bitCount = 0;
-    // List: an element's fields. Group: the grouped fields.
+    // List: an element's fields. Group: the grouped fields. Interleaved:
+    // the arrays. Custom: the members its codec fills.
     const MsgField* sub = nullptr;
     size_t subCount = 0;
     bool (*present)(const void* owner) = nullptr;
     const NestedCodec* codec = nullptr;
+    const CustomCodec* custom = nullptr;
     const ListAccess* list = nullptr;
     // List: the line printed on standard error, followed by the element's
     // 0-based index, when an element's codec refuses its record.
@@ -151,11 +190,9 @@ ReadResult readFields(void* owner, FieldList fields, BinaryData& in);
 // Every field equal; numbers compare by their bits.
 [[nodiscard]] bool fieldsEqual(const void* a, const void* b, FieldList fields);
 // "name=value" for each field, separated by spaces; masked fields print as
-// "(hidden)". Texts print quoted with escapes, byte arrays as <hex>, nested
-// records as {type:<hex>}.
+// "(hidden)". Texts print quoted with escapes, byte arrays and arrays of u8
+// as <hex>, other arrays as [a,b], nested records as {type:<hex>}.
 void printFields(std::ostream& out, const void* owner, FieldList fields);
-// The fewest bytes the fields can take on the wire.
-[[nodiscard]] uint64_t minWireSize(FieldList fields);
 
 // The message's record: its type, then its fields.
 [[nodiscard]] BinaryData packFields(const Msg& msg, FieldList fields);

@@ -1,8 +1,10 @@
 // The message layer's readers on arbitrary payloads.
 //
 // Input: one byte naming the message type, then the payload. A payload that
-// unpacks must pack into bytes that unpack again and pack into the same
-// bytes: what a reader accepts, its writer reproduces.
+// unpacks must pack into bytes that unpack again, into a message that packs
+// into the same bytes and reads back equal: what a reader accepts, its
+// writer reproduces. (The first pack may normalise: a damage above its cap,
+// sell lists beyond ten entries, an effect entry of 0 seconds.)
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -33,10 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!again->unpack(first)) {
         std::abort();
     }
-    const BinaryData second = again->pack();
+    BinaryData second = again->pack();
+    const auto third = createMsg(data[0]);
     if (first.size() != second.size() ||
         std::memcmp(first.payload(), second.payload(), first.size()) != 0 ||
-        !sameMsg(*msg, *again)) {
+        !third->unpack(second) || !sameMsg(*again, *third)) {
         std::abort();
     }
     return 0;
