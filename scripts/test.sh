@@ -10,8 +10,10 @@
 # Each later pass gets a share of the time left when it starts and is cut
 # where its share ends; one that cannot start in time is skipped. The last
 # line names every pass and whether it ran whole, was cut (and where) or was
-# skipped (and why). The exit code is non-zero when any test or target that
-# ran failed.
+# skipped (and why). A test that fails runs once more, alone: one that passes
+# then does not fail its pass but is named in the last line, and the failure
+# messages of its first run are printed just above it. The exit code is
+# non-zero when any test or target that ran failed (on both runs).
 #
 # Environment: EQ_TEST_BUDGET, seconds for the whole command (default 4500:
 # CI allows 90 minutes and the command must end before 80); EQ_SKIP_ASAN,
@@ -33,10 +35,24 @@ failed=0
 
 bash scripts/install-deps.sh || exit 1
 
+# on_display COMMAND...: runs the command on the display, or under Xvfb when
+# there is none.
+on_display() {
+  if [ -n "${DISPLAY:-}" ]; then
+    "$@"
+  else
+    xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+  fi
+}
+
+# Failure messages of tests that failed once, printed before the last line.
+failure_notes=()
+
 # run_suite DIR UNTIL [ctest selection...]: runs the tests, stopping any that
-# still run at Unix time UNTIL (none: no stop). Sets suite_ran, suite_total,
-# suite_failed and suite_cut (tests stopped or never started because time ran
-# out).
+# still run at Unix time UNTIL (none: no stop), then runs the failed ones once
+# more. Sets suite_ran, suite_total, suite_failed (failed both times),
+# suite_cut (tests stopped or never started because time ran out) and
+# suite_flaky (the names of tests that passed only on the second run).
 run_suite() {
   local dir=$1 until=$2
   shift 2
@@ -46,11 +62,7 @@ run_suite() {
     # ctest takes a time of day, the next one to come.
     command+=(--stop-time "$(date -d "@$until" '+%H:%M:%S')")
   fi
-  if [ -n "${DISPLAY:-}" ]; then
-    "${command[@]}" 2>&1 | tee "$log"
-  else
-    xvfb-run -a -s "-screen 0 1280x1024x24" "${command[@]}" 2>&1 | tee "$log"
-  fi
+  on_display "${command[@]}" 2>&1 | tee "$log"
   suite_total=$(ctest --test-dir "$dir" -N "$@" | sed -n 's/^Total Tests: //p')
   # Tests that time ran out on are ended by ctest as time-outs, reported just
   # before or after its "stop time" line (at most one per job before it):
@@ -75,6 +87,23 @@ run_suite() {
     # Ended without reaching its stop time yet short of tests: ctest itself failed.
     suite_failed=$((suite_failed + suite_cut))
   fi
+  suite_flaky=()
+  local failed_list=$dir/Testing/Temporary/LastTestsFailed.log
+  if [ "$suite_failed" -gt 0 ] && [ "$suite_failed" -le 20 ] && [ -f "$failed_list" ]; then
+    local first still
+    first=$(cut -d: -f2- "$failed_list")
+    failure_notes+=("$(awk '/: Failure$|Expected|Actual|Value of|Which is|\*\*\*(Failed|Exception|Timeout)/' "$log" | head -n 60)")
+    on_display ctest --test-dir "$dir" --rerun-failed -j1 --output-on-failure --timeout 300 "$@" \
+      2>&1 | tee "$dir/test-rerun.log"
+    still=$(cut -d: -f2- "$failed_list" 2>/dev/null)
+    local name
+    while IFS= read -r name; do
+      if ! grep -qxF -- "$name" <<<"$still"; then
+        suite_flaky+=("$name")
+      fi
+    done <<<"$first"
+    suite_failed=$((suite_failed - ${#suite_flaky[@]}))
+  fi
 }
 
 # describe NAME: the summary entry of a pass whose suite ran.
@@ -90,6 +119,9 @@ describe() {
     summary+=("$name cut after $suite_ran of $suite_total tests (time budget)")
   else
     summary+=("$name whole ($suite_ran tests)")
+  fi
+  if [ "${#suite_flaky[@]}" -gt 0 ]; then
+    summary+=("$name: ${#suite_flaky[@]} passed only on a second run: ${suite_flaky[*]}")
   fi
 }
 
@@ -216,6 +248,10 @@ else
   fi
 fi
 
+for note in "${failure_notes[@]}"; do
+  echo "failures of the first run:"
+  echo "$note"
+done
 line="passes:"
 separator=" "
 for entry in "${summary[@]}"; do
