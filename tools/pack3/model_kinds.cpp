@@ -121,6 +121,7 @@ const Vec3d kZ(0, 0, 1);
 struct BoneLayout {
     Vec3d joint;  // bind position in model space
     int parent;   // index of the parent layout, -1 for the root
+    double turnZ = 0.0;  // degrees about z of the bone's own axes, at its joint
 };
 
 // Bones in layout order: bone key i + 1, bone id i, channel key i + 1.
@@ -135,7 +136,8 @@ void buildSkeleton(SkeletalModel& model, const std::vector<BoneLayout>& layouts)
         bone->channelKey = static_cast<int64_t>(i + 1);
         const Vec3d parentJoint =
             layout.parent >= 0 ? layouts[static_cast<size_t>(layout.parent)].joint : Vec3d();
-        bone->localMatrix = translationMatrix(layout.joint - parentJoint);
+        bone->localMatrix = translationMatrix(layout.joint - parentJoint) *
+                            axisRotationMatrix(2, layout.turnZ);
         bones.push_back(bone);
     }
 }
