@@ -181,23 +181,26 @@ MerienPlateEffect::MerienPlateEffect(Timer* clock, const Vec3d& position, double
     }
 }
 
+void MerienPlateEffect::bounce(double& size, uint8_t& risingFlag, double r) {
+    if (risingFlag != 0) {
+        size += r;
+        if (size > 1.0) {
+            size = 1.0 - std::fmod(size, 1.0);
+            risingFlag = 0;
+        }
+    } else {
+        size -= r;
+        if (size < 0.3) {
+            size = 0.3 + std::fmod(0.3 - size, 0.05);
+            risingFlag = 1;
+        }
+    }
+}
+
 void MerienPlateEffect::advance(double dt) {
-    const double r = 15.0 * dt;
     for (uint64_t i = 0; i < rising.size(); ++i) {
         double s = particles[i].size[0];
-        if (rising[i] != 0) {
-            s += r;
-            if (s > 1.0) {
-                s = 1.0 - std::fmod(s, 1.0);
-                rising[i] = 0;
-            }
-        } else {
-            s -= r;
-            if (s < 0.3) {
-                s = 0.3 + std::fmod(0.3 - s, 0.05);
-                rising[i] = 1;
-            }
-        }
+        bounce(s, rising[i], 15.0 * dt);
         fx::setSize(particles[i], s, s);
     }
 }

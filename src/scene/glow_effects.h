@@ -135,6 +135,10 @@ public:
     MerienPlateEffect(Timer* timer, const Vec3d& position, double duration);
 
     [[nodiscard]] const std::vector<uint8_t>& getRising() const { return rising; }
+    // One bounce step of a size by r: a rising size that passes 1 comes
+    // back by the excess and falls; a falling one that passes 0.3 comes
+    // back by the excess modulo 0.05 and rises.
+    static void bounce(double& size, uint8_t& risingFlag, double r);
 
 protected:
     void advance(double dt) override;
