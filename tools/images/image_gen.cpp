@@ -254,7 +254,7 @@ Canvas effectAtlas(int id, int cols, int rows, uint8_t channels) {
         const int y0 = (index / cols) * cell;
         const Rgba tint = hsv(hue0 + 0.7 * index / cells, 0.75, 1.0);
         c.glow(x0 + cell / 2.0, y0 + cell / 2.0 + 3, cell / 2.0 - 3, tint);
-        c.glow(x0 + cell / 2.0, y0 + cell / 2.0 + 3, 5 + index % 4,
+        c.glow(x0 + cell / 2.0, y0 + cell / 2.0 + 3, 7 + index % 4,
                mix(tint, Rgba{255, 255, 255, 255}, 0.6));
         for (int dot = 0; dot <= index; ++dot) {
             const int dx = x0 + 3 + (dot % 8) * 3;

@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <iostream>
 
 #include "core/config_mgr.h"
@@ -39,12 +40,19 @@ bool fail(const char* what) {
     return false;
 }
 
+// A context the program made already (a benchmark's own window) is used as
+// it is; otherwise the scene opens a hidden window of its own.
 bool makeContext(Process& p) {
+    // The image and model caches go to a private application-data folder,
+    // never to the user's (nor one another run left behind).
+    usePrivateDataHome();
     ConfigMgr::getInstance()->setValue(ConfigKey::CONTENT_DIR, kContentDir, false);
-    p.window = std::make_unique<PlatformWindow>();
-    if (p.window->open("Emberquill", 800, 450, 24, false) != PlatformWindow::OpenResult::Ok ||
-        p.window->loadGlFunctions() != 0) {
-        return fail("no OpenGL 4.5 core context (run under xvfb-run -a)");
+    if (glGetString(GL_VERSION) == nullptr) {
+        p.window = std::make_unique<PlatformWindow>();
+        if (p.window->open("Emberquill", 800, 450, 24, false) != PlatformWindow::OpenResult::Ok ||
+            p.window->loadGlFunctions() != 0) {
+            return fail("no OpenGL 4.5 core context (run under xvfb-run -a)");
+        }
     }
     ShaderMgr* renderer = ShaderMgr::instance();
     renderer->loadShaders();
@@ -56,21 +64,31 @@ bool makeContext(Process& p) {
     return true;
 }
 
+// Whatever the program has not loaded yet.
 bool loadContent() {
-    loadAndSendAllImages();
-    const std::string& home = usePrivateDataHome();
-    modelMgr->installPack(kContentDir, home + "/");
-    if (!modelLoadError.empty()) {
-        return fail("model pack failed");
+    if (!allImagesLoaded()) {
+        loadAndSendAllImages();
+    }
+    const bool modelsRead = std::any_of(modelTable.begin(), modelTable.end(),
+                                        [](const ModelTableEntry& e) { return e.model != nullptr; });
+    if (!modelsRead) {
+        modelMgr->installPack(kContentDir, usePrivateDataHome() + "/");
+        if (!modelLoadError.empty()) {
+            return fail("model pack failed");
+        }
     }
     for (int id = 0; id < kModelCount; ++id) {
         if (!ModelMgr::isModelInitialized(id)) {
             modelMgr->initModel(id);
         }
     }
-    loadTerrainPack(kContentDir + "pack5.zla");
-    if (!terrainPackError.empty()) {
-        return fail("terrain pack failed");
+    const bool mapsRead = std::all_of(mapTable.begin(), mapTable.end(),
+                                      [](const MapTableRow& row) { return row.map != nullptr; });
+    if (!mapsRead) {
+        loadTerrainPack(kContentDir + "pack5.zla");
+        if (!terrainPackError.empty()) {
+            return fail("terrain pack failed");
+        }
     }
     LightMgr::instance()->initialize();
     return true;
