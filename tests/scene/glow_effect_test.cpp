@@ -5,6 +5,9 @@
 #include <memory>
 
 #include "effect_test_support.h"
+#include "models/model_mgr.h"
+#include "models/skeletal_model.h"
+#include "models/skeleton.h"
 #include "scene/glow_effects.h"
 
 namespace {
@@ -219,6 +222,31 @@ TEST_F(EffectTest, theStormBladeTravelsAtNineUnitsASecondAndFades) {
     EXPECT_EQ(stderrOf([&] { still = std::make_unique<StormBladeEffect>(&clock, Vec3d(), Vec3d()); }),
               "TimedEffect error: duration must be non-zero\n");
     EXPECT_DOUBLE_EQ(still->getDuration(), 0.1);
+}
+
+// The generated human skeletons carry the glows' bones at their hands, their
+// x axes running up the arm (along a held blade in the bind pose).
+TEST(GlowBones, theHumanSkeletonsHaveAShieldArmAndAWeaponHand) {
+    for (const int id : {147, 41}) {  // male, female
+        auto* human = dynamic_cast<SkeletalModel*>(ModelMgr::getModel(id));
+        ASSERT_NE(human, nullptr) << id;
+        ASSERT_GE(human->getSkeleton().numBones(), 32u) << id;
+        human->evaluateBones(nullptr, 0.0);
+        const struct {
+            uint64_t bone;
+            Vec3d at;
+        } hands[] = {{GlowEffect::kWeaponHandBone, Vec3d(-0.26, 0.95, 0.05)},
+                     {GlowEffect::kShieldArmBone, Vec3d(0.26, 0.95, 0.05)}};
+        for (const auto& hand : hands) {
+            const Matrix4x4 m = human->getBoneMatrix(hand.bone);
+            EXPECT_NEAR((Vec3d(m.values[12], m.values[13], m.values[14]) - hand.at).length(), 0.0,
+                        1e-9)
+                << id << " bone " << hand.bone;
+            EXPECT_NEAR(m.values[1], 1.0, 1e-9) << "x axis up";
+        }
+        // The weapon hangs from the same arm as the weapon hand's bone.
+        EXPECT_EQ(human->getAttachBoneIndex(0), 4u);
+    }
 }
 
 }  // namespace
