@@ -19,33 +19,23 @@ constexpr double kSpriteHeight = 2.0;
 ArmorBreakEffect::ArmorBreakEffect(Timer* clock, const Terrain* terrain, const Camera* camera,
                                    const Vec3d& position)
     : ParticleEffect(clock, 1.0, kRing, 277, 8, 4),
-      groundImage(std::make_unique<AnimatedGroundImageEffect>(
-          clock, 1.0, 330, 32.0, 8, 4, terrain, position, 0.05, 2.5f, 6.5f, 1.0, 0.1, 0.9, 0.2f,
-          0.2f, 0.2f, 1.0f)),
+      groundImage(std::make_unique<AnimatedGroundImageEffect>(clock, 1.0, 330, 32.0, 8, 4, terrain,
+                                                              position, 0.05, 2.5f, 6.5f, 1.0, 0.1,
+                                                              0.9, 0.2f, 0.2f, 0.2f, 1.0f)),
       centre(fx::squareCentre(terrain, position) + Vec3d(0, kRingHeight, 0)),
-      baseAngles(kRing) {
+      baseAngles(fx::standRing(*this, centre, fx::cameraSide(camera), 0)) {
     groundImage->setRotation(fx::kTwoPi * fx::rand01());
-    const Vec3d side = fx::cameraSide(camera);
-    for (uint64_t i = 0; i < kRing; ++i) {
-        baseAngles[i] = static_cast<double>(i) * fx::kTwoPi / static_cast<double>(kRing);
-        Particle& p = particles[i];
-        fx::setPosition(p, centre);
-        fx::setSize(p, 1, 6);
-        fx::setColour(p, 255, 255, 255, 0);
-        setParticleFrame(p, i);
-        fx::setAxes(p, side, Vec3d(0, 1, 0));
-    }
 }
 
 double ArmorBreakEffect::update() {
     const double age = getAge();
     const double ramp = age / alphaRampTime;
-    const uint8_t alpha = ramp < 1.0 ? fx::wholeByte(ramp * 43.0 + 27.0) : 70;
+    const uint8_t alpha = ramp < 1.0 ? wholeByte(ramp * 43.0 + 27.0) : 70;
     for (uint64_t i = 0; i < kRing; ++i) {
         Particle& p = particles[i];
         p.color[3] = alpha;
-        fx::setPosition(p, Vec3d(centre.x + kRingRadius * std::sin(baseAngles[i]), centre.y,
-                                 centre.z + kRingRadius * std::cos(baseAngles[i])));
+        // Measured from +z towards +x: sine for x, cosine for z.
+        fx::onCircle(p, centre.x, centre.z, kRingRadius, fx::kTwoPi / 4.0 - baseAngles[i]);
     }
     if (fx::stepDue(age, lastStep, fx::kThirtieth)) {
         fx::nextFrameAll(*this);
@@ -86,20 +76,14 @@ CelebratingLightEffect::CelebratingLightEffect(Timer* clock, const Terrain* terr
         Particle& p = particles[i];
         fx::setPosition(p, Vec3d(centre.x + (r1 - 0.5) * 1.5, centre.y + (r2 - 0.5) * 0.3,
                                  centre.z + (r3 - 0.5) * 1.5));
-        fx::setColour(p, fx::wholeByte((r4 - 0.5) * 100.0 + 205.0),
-                      fx::wholeByte((r5 - 0.5) * 100.0 + 205.0),
-                      fx::wholeByte((r6 - 0.5) * 100.0 + 205.0), 0);
+        fx::setColour(p, wholeByte((r4 - 0.5) * 100.0 + 205.0),
+                      wholeByte((r5 - 0.5) * 100.0 + 205.0), wholeByte((r6 - 0.5) * 100.0 + 205.0),
+                      0);
         fx::setSize(p, 1.5, 1.5);
         setParticleFrame(p, 0);
         fx::setAxes(p, side, up);
     }
-    light = LightMgr::instance()->addLight(centre);
-    if (light != nullptr) {
-        light->diffuse[0] = 1.5;
-        light->diffuse[1] = 1.5;
-        light->diffuse[2] = 1.5;
-        light->diffuse[3] = 1.0;
-    }
+    light = fx::addGreyLight(centre, 1.5);
 }
 
 CelebratingLightEffect::~CelebratingLightEffect() {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "core/vec3d.h"
 #include "scene/base/rand15.h"
@@ -10,6 +11,7 @@
 
 class Camera;
 class Terrain;
+struct Light;
 
 // An effect that is also one particle batch: Effect is TimedEffect or one of
 // its abstract bases, Batch is ParticleGfx or BillboardGfx. The one
@@ -43,10 +45,6 @@ inline constexpr double kThirtieth = 1.0 / 30.0;
 [[nodiscard]] inline double rand01() {
     return rand15() / static_cast<double>(kRand15Max);
 }
-
-// The low 8 bits of the whole part of v (truncated, not clamped), as effects
-// write computed alphas; values that are not finite give 0.
-[[nodiscard]] uint8_t wholeByte(double v);
 
 inline void setPosition(Particle& p, const Vec3d& v) {
     p.position[0] = static_cast<float>(v.x);
@@ -100,6 +98,22 @@ inline void setFlat(Particle& p) {
 
 // Every particle of the batch, first to last, one atlas cell on.
 void nextFrameAll(ParticleGfx& batch);
+// x and z of the point at an angle (radians) on a circle round (cx, cz).
+inline void onCircle(Particle& p, double cx, double cz, double radius, double angle) {
+    p.position[0] = static_cast<float>(cx + std::cos(angle) * radius);
+    p.position[2] = static_cast<float>(cz + std::sin(angle) * radius);
+}
+// Tall sprites (1 wide, 6 high) standing at the centre, facing the camera
+// of the side axis, white at the alpha, particle i on atlas cell i; gives
+// their base angles, spread evenly round a circle.
+[[nodiscard]] std::vector<double> standRing(ParticleGfx& batch, const Vec3d& centre,
+                                            const Vec3d& side, uint8_t alpha);
+// The first count particles as shards waiting to fall: size x size, hidden,
+// white at the alpha, on atlas cell 1.
+void hideShards(ParticleGfx& batch, uint64_t count, double size, uint8_t alpha);
+// A grey point light of the light manager at the point (diffuse level,
+// level, level, alpha 1); null when every light is taken.
+[[nodiscard]] Light* addGreyLight(const Vec3d& at, double level);
 
 // Ground height under (x, z); 0 without a terrain.
 [[nodiscard]] double groundHeight(const Terrain* terrain, double x, double z);

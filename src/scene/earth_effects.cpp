@@ -47,7 +47,7 @@ TremorEffect::TremorEffect(Timer* clock, const Terrain* terrain, Camera* camera,
 double TremorEffect::update() {
     const double progress = getProgress();
     const double size = startSize + (endSize - startSize) * progress;
-    const uint8_t alpha = fx::wholeByte(50.0 + 125.0 * (1.0 - progress));
+    const uint8_t alpha = wholeByte(50.0 + 125.0 * (1.0 - progress));
     for (uint64_t i = 0; i < getCapacity(); ++i) {
         squareSize(particles[i], size);
         particles[i].color[3] = alpha;
@@ -74,8 +74,7 @@ EarthShockWaveEffect::EarthShockWaveEffect(Timer* clock, const Terrain* terrain,
         const double u3 = fx::rand01();
         const double u4 = fx::rand01();
         // 50 quads per unit of the line; the last ones held a unit back.
-        const double along =
-            std::min(reach, std::floor(static_cast<double>(i) / 50.0) + 0.5) + u1;
+        const double along = std::min(reach, std::floor(static_cast<double>(i) / 50.0) + 0.5) + u1;
         Vec3d at = start + dir * along + side * ((u2 - 0.5) * 1.5);
         at.y = fx::groundHeight(terrain, at.x, at.z) - (u3 * 10.0 + 0.1);
         Particle& p = particles[i];
@@ -98,8 +97,8 @@ EarthShockWaveEffect::EarthShockWaveEffect(Timer* clock, const Terrain* terrain,
 
 double EarthShockWaveEffect::update() {
     const double dt = getTimeSinceUpdate();
-    const double released = std::clamp(std::trunc(getAge() * releaseRate), 50.0,
-                                       static_cast<double>(kQuads));
+    const double released =
+        std::clamp(std::trunc(getAge() * releaseRate), 50.0, static_cast<double>(kQuads));
     const auto m = static_cast<uint64_t>(released);
     for (uint64_t i = 0; i < m; ++i) {
         Particle& p = particles[i];
@@ -167,8 +166,7 @@ double FootstepEffect::update() {
     return TimedEffect::update();
 }
 
-EarthwormStrikeEffect::EarthwormStrikeEffect(Timer* clock, const Terrain* terrain,
-                                             const Vec3d& at)
+EarthwormStrikeEffect::EarthwormStrikeEffect(Timer* clock, const Terrain* terrain, const Vec3d& at)
     : BillboardEffect(clock, kWormDuration, kDust, 308, 1, 1),
       centre(at.x, fx::groundHeight(terrain, at.x, at.z), at.z),
       wormModel(std::make_unique<ModelAccess>(kWormModel, -1)),

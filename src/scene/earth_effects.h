@@ -16,8 +16,8 @@ class ModelAccess;
 class TremorEffect : public BillboardEffect {
 public:
     TremorEffect(Timer* timer, const Terrain* terrain, Camera* camera, const Vec3d& centre,
-                 double duration, double startSize, double endSize, double radius,
-                 uint64_t count, double heightOffset, bool withShake);
+                 double duration, double startSize, double endSize, double radius, uint64_t count,
+                 double heightOffset, bool withShake);
 
     double update() override;
 

@@ -88,14 +88,14 @@ void Environment::init(Timer* worldClock, Terrain* map) {
         effects.initializeAll();
         initialized = true;
         poisonCloudLayer = std::make_unique<PoisonCloud2dEffectsGfx>(
-            worldClock, map, 331, 8, 4, 20.0, 0.3f, 1.0f, 0.3f, 0.3f, 2.0, 2.0, kFlatRight,
-            kFlatUp, Vec3d());
-        fireLayer = std::make_unique<Fire2dEffectsGfx>(worldClock, map, 318, 8, 4, 30.0, 1.0f,
-                                                       1.0f, 1.0f, 0.4f, 1.0, 1.0, kFlatRight,
-                                                       kFlatUp, kRaised);
-        spikeLayer = std::make_unique<Spike2dEffectsGfx>(worldClock, map, 334, 8, 4, 10.0, 1.0f,
-                                                         1.0f, 1.0f, 0.5f, 1.0, 1.0, kFlatRight,
-                                                         kFlatUp, kRaised);
+            worldClock, map, 331, 8, 4, 20.0, 0.3f, 1.0f, 0.3f, 0.3f, 2.0, 2.0, kFlatRight, kFlatUp,
+            Vec3d());
+        fireLayer =
+            std::make_unique<Fire2dEffectsGfx>(worldClock, map, 318, 8, 4, 30.0, 1.0f, 1.0f, 1.0f,
+                                               0.4f, 1.0, 1.0, kFlatRight, kFlatUp, kRaised);
+        spikeLayer =
+            std::make_unique<Spike2dEffectsGfx>(worldClock, map, 334, 8, 4, 10.0, 1.0f, 1.0f, 1.0f,
+                                                0.5f, 1.0, 1.0, kFlatRight, kFlatUp, kRaised);
         poisonCloudLayer->initialize();
         fireLayer->initialize();
         spikeLayer->initialize();
@@ -139,7 +139,8 @@ double Environment::lightValue() const {
         if (morningLength <= 0.0) {
             return baseLight + lightAmplitude;
         }
-        return baseLight + lightAmplitude * std::min(1.0, (timeOfDay - m) / (morningLength * kHour));
+        return baseLight +
+               lightAmplitude * std::min(1.0, (timeOfDay - m) / (morningLength * kHour));
     }
     return baseLight;
 }
@@ -175,8 +176,7 @@ void Environment::update(Camera* camera) {
         return;
     }
     const double elapsed = clockTimer.getSeconds();
-    const bool due =
-        clockDirty || elapsed >= 1.0 || timeOfDay + clockSpeed * elapsed > kDaySeconds;
+    const bool due = clockDirty || elapsed >= 1.0 || timeOfDay + clockSpeed * elapsed > kDaySeconds;
     if (lightPoint != nullptr) {
         if (due) {
             clockDirty = false;

@@ -89,8 +89,7 @@ public:
     // From the game-initialisation message. Times in seconds (taken modulo a
     // day, keeping the sign), the four ramp values in hours.
     void setClock(double time, double speed, double morningStart, double morningLength,
-                  double eveningStart, double eveningLength, double baseLight,
-                  double amplitude);
+                  double eveningStart, double eveningLength, double baseLight, double amplitude);
     [[nodiscard]] double getTimeOfDay() const { return timeOfDay; }
 
     void setLowDetail() { detailLevel = 1; }

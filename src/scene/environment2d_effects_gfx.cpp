@@ -25,12 +25,12 @@ void faceCamera(ParticleGfx& layer, uint64_t count) {
 
 }  // namespace
 
-Environment2dEffectsGfx::Environment2dEffectsGfx(Timer* clock, const Terrain* map,
-                                                 int32_t image, uint64_t across,
-                                                 uint64_t down, double framesPerSecond,
-                                                 float red, float green, float blue, float alpha,
-                                                 double width, double height, const Vec3d& right,
-                                                 const Vec3d& up, const Vec3d& offset)
+Environment2dEffectsGfx::Environment2dEffectsGfx(Timer* clock, const Terrain* map, int32_t image,
+                                                 uint64_t across, uint64_t down,
+                                                 double framesPerSecond, float red, float green,
+                                                 float blue, float alpha, double width,
+                                                 double height, const Vec3d& right, const Vec3d& up,
+                                                 const Vec3d& offset)
     : ParticleEffect(clock, kNeverEnds, kMaxElements, image, across, down),
       terrain(map),
       frameInterval(1.0 / framesPerSecond),
@@ -58,8 +58,8 @@ void Environment2dEffectsGfx::addElement(const Vec3d& position, double seconds) 
         return;
     }
     if (elements.size() >= kMaxElements) {
-        std::cerr << "Environment2dEffectsGfx: error: already have max elements ("
-                  << kMaxElements << ")" << std::endl;
+        std::cerr << "Environment2dEffectsGfx: error: already have max elements (" << kMaxElements
+                  << ")" << std::endl;
         return;
     }
     elements.emplace(key, Element{expiry, static_cast<uint64_t>(rand15())});

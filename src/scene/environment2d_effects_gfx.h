@@ -33,9 +33,9 @@ public:
     // Every record gets right and up, the colour (components x 255,
     // truncated), the size and a random cell; none is drawn before the first
     // update. framesPerSecond: the speed of the elements' animation.
-    Environment2dEffectsGfx(Timer* timer, const Terrain* terrain, int32_t imageId,
-                            uint64_t uCells, uint64_t vCells, double framesPerSecond, float red,
-                            float green, float blue, float alpha, double width, double height,
+    Environment2dEffectsGfx(Timer* timer, const Terrain* terrain, int32_t imageId, uint64_t uCells,
+                            uint64_t vCells, double framesPerSecond, float red, float green,
+                            float blue, float alpha, double width, double height,
                             const Vec3d& right, const Vec3d& up, const Vec3d& offset);
 
     // Drops expired elements, advances the animation at most one cell (when

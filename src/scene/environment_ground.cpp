@@ -34,8 +34,7 @@ void Environment::rebuildGrid() {
     const double spanX = hi.x - lo.x;
     const double spanZ = hi.z - lo.z;
     // Written so that NaN fails too.
-    if (!(spanX >= 0.0 && spanX <= kMaxGroundExtent && spanZ >= 0.0 &&
-          spanZ <= kMaxGroundExtent)) {
+    if (!(spanX >= 0.0 && spanX <= kMaxGroundExtent && spanZ >= 0.0 && spanZ <= kMaxGroundExtent)) {
         std::cerr << "env error: ground extent " << spanX << " x " << spanZ
                   << " not usable, no ground cells" << std::endl;
         return;
@@ -129,10 +128,10 @@ void Environment::addIceStormAt(const Vec3d& position, double seconds) {
             }
             // A storm cast on a live centre extends it without a second effect.
             if (!cellTaken(index)) {
-                addEffect(new IceStormEffect(&effectsTimer, terrain,
-                                             Vec3d(std::floor(position.x) + 0.5, position.y,
-                                                   std::floor(position.z) + 0.5),
-                                             seconds));
+                addEffect(new IceStormEffect(
+                    &effectsTimer, terrain,
+                    Vec3d(std::floor(position.x) + 0.5, position.y, std::floor(position.z) + 0.5),
+                    seconds));
             }
             markCell(index, kIceStormCentre, seconds);
         }

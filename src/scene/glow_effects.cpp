@@ -8,39 +8,38 @@ namespace {
 
 constexpr double kMaxRandom = 4294967295.0;
 constexpr uint8_t kGlowAlpha = 100;
-constexpr double kStormSpeed = 9.0;              // units per second
+constexpr double kStormSpeed = 9.0;                // units per second
 constexpr double kStormTurn = 0.8726646259971648;  // 50 degrees per second at radius 1
 
 }  // namespace
 
-GlowEffect::GlowEffect(Timer* clock, const Vec3d& position, double life, const Style& style)
-    : BatchEffect(clock, life, style.count, style.imageId, style.uCells, style.vCells),
-      anchor(position),
-      bone(style.bone),
-      cellStep(style.cellStep) {
+using Sizes = GlowStyle::Sizes;
+
+GlowEffect::GlowEffect(Timer* clock, const Vec3d& position, double life, const GlowStyle& glowStyle)
+    : BatchEffect(clock, life, glowStyle.count, glowStyle.imageId, glowStyle.uCells,
+                  glowStyle.vCells),
+      style(glowStyle),
+      anchor(position) {
+    const auto n = static_cast<double>(getCapacity());
     for (uint64_t i = 0; i < getCapacity(); ++i) {
         Particle& p = particles[i];
         fx::setAxes(p, Vec3d(0, 0, 1), Vec3d(1, 0, 0));
         fx::setColour(p, 255, 255, 255, kGlowAlpha);
         fx::setPosition(p, position);
-        fx::setSize(p, 1, 1);
-    }
-}
-
-double GlowEffect::randomUnit() {
-    return nextEffectRandom() / kMaxRandom;
-}
-
-void GlowEffect::phasesByIndex() {
-    phases.resize(getCapacity());
-    for (uint64_t i = 0; i < phases.size(); ++i) {
-        phases[i] = static_cast<double>(i) / count();
-    }
-}
-
-void GlowEffect::randomCells() {
-    for (uint64_t i = 0; i < getCapacity(); ++i) {
-        setParticleFrame(particles[i], nextEffectRandom() % getNumFrames());
+        const double size = i == 0 ? style.tipSize : style.size;
+        fx::setSize(p, size, size);
+        if (style.indexPhases) {
+            phases.push_back(static_cast<double>(i) / n);
+        } else if (style.randomPhases) {
+            phases.push_back(nextEffectRandom() / kMaxRandom);
+        } else if (style.sizes == Sizes::Bounce) {
+            const double s = nextEffectRandom() / kMaxRandom;
+            fx::setSize(p, s, s);
+            rising.push_back(nextEffectRandom() / kMaxRandom > 0.5 ? 1 : 0);
+        }
+        if (style.randomCells) {
+            setParticleFrame(p, nextEffectRandom() % getNumFrames());
+        }
     }
 }
 
@@ -51,137 +50,7 @@ void GlowEffect::advancePhase(double& phase, double rate, double dt) {
     }
 }
 
-double GlowEffect::update() {
-    const double current = now();
-    advance(current - lastUpdateTime);
-    if (cellStep > 0.0 && fx::stepDue(getAge(), lastStep, cellStep)) {
-        fx::nextFrameAll(*this);
-    }
-    lastUpdateTime = current;
-    return current;
-}
-
-void GlowEffect::setPosition(const Vec3d& p) {
-    anchor = anchorFor(p);
-    for (uint64_t i = 0; i < getCapacity(); ++i) {
-        fx::setPosition(particles[i], anchor + direction * offsetAlong(i));
-    }
-}
-
-XelimaAxeEffect::XelimaAxeEffect(Timer* clock, const Vec3d& position, double life)
-    : GlowEffect(clock, position, life, {5, 316, 4, 4, kWeaponHandBone, 0.0}) {
-    phasesByIndex();
-}
-
-void XelimaAxeEffect::advance(double dt) {
-    // The cell runs with the phase over the first cells of the sheet.
-    const double cells = static_cast<double>(getNumFrames()) - 8.0;
-    for (uint64_t i = 0; i < phases.size(); ++i) {
-        advancePhase(phases[i], 0.7 * static_cast<double>(i) + 1.0, dt);
-        fx::setSize(particles[i], phases[i] + 1.0, phases[i] + 1.0);
-        setParticleFrame(particles[i], static_cast<uint64_t>(phases[i] * cells));
-    }
-}
-
-double XelimaAxeEffect::offsetAlong(uint64_t i) const {
-    return 1.7 * phases[i] - 0.3;
-}
-
-XelimaBladeEffect::XelimaBladeEffect(Timer* clock, const Vec3d& position, double life)
-    : GlowEffect(clock, position, life, {2, 315, 4, 4, kWeaponHandBone, fx::kThirtieth}) {
-    phasesByIndex();
-    randomCells();
-    for (uint64_t i = 0; i < getCapacity(); ++i) {
-        fx::setSize(particles[i], 2, 2);
-    }
-}
-
-void XelimaBladeEffect::advance(double dt) {
-    for (uint64_t i = 0; i < phases.size(); ++i) {
-        advancePhase(phases[i], 2.5 * static_cast<double>(i) + 1.0, dt);
-    }
-}
-
-double XelimaBladeEffect::offsetAlong(uint64_t i) const {
-    return phases[i] + 0.4;
-}
-
-XelimaRapierEffect::XelimaRapierEffect(Timer* clock, const Vec3d& position, double life)
-    : GlowEffect(clock, position, life, {5, 315, 4, 4, kWeaponHandBone, fx::kThirtieth}) {
-    phasesByIndex();
-    randomCells();
-    fx::setSize(particles[0], 2, 2);
-    for (uint64_t i = 1; i < getCapacity(); ++i) {
-        fx::setSize(particles[i], 0.6, 0.6);
-    }
-}
-
-void XelimaRapierEffect::advance(double dt) {
-    phases[0] = 1.0;
-    for (uint64_t i = 1; i < phases.size(); ++i) {
-        advancePhase(phases[i], 0.5 * static_cast<double>(i) + 1.0, dt);
-    }
-}
-
-double XelimaRapierEffect::offsetAlong(uint64_t i) const {
-    return 0.75 * phases[i] + 0.25;
-}
-
-MedusaSwordEffect::MedusaSwordEffect(Timer* clock, const Vec3d& position, double life)
-    : GlowEffect(clock, position, life, {20, 338, 4, 4, kWeaponHandBone, 1.0 / 60.0}) {
-    randomCells();
-}
-
-double MedusaSwordEffect::offsetAlong(uint64_t i) const {
-    return static_cast<double>(i) / count() + 0.4;
-}
-
-IceSwordEffect::IceSwordEffect(Timer* clock, const Vec3d& position, double life)
-    : GlowEffect(clock, position, life, {5, 314, 4, 4, kWeaponHandBone, 0.1}) {
-    randomCells();
-}
-
-double IceSwordEffect::offsetAlong(uint64_t i) const {
-    return (static_cast<double>(i) + 1.0) * 1.4 / count();
-}
-
-MerienShieldEffect::MerienShieldEffect(Timer* clock, const Vec3d& position, double life)
-    : GlowEffect(clock, position, life, {15, 279, 8, 4, kShieldArmBone, fx::kThirtieth}) {
-    phases.resize(getCapacity());
-    for (double& phase : phases) {
-        phase = randomUnit();
-    }
-}
-
-void MerienShieldEffect::advance(double dt) {
-    for (uint64_t i = 0; i < phases.size(); ++i) {
-        double& phase = phases[i];
-        advancePhase(phase, 15.0, dt);
-        double s = 1.5;
-        if (phase > 0.7) {
-            s = (1.0 - phase) / 0.3 * 1.5;
-        } else if (phase < 0.3) {
-            s = phase / 0.3 * 1.5;
-        }
-        fx::setSize(particles[i], s, s);
-    }
-}
-
-double MerienShieldEffect::offsetAlong(uint64_t i) const {
-    return 2.3 * phases[i];
-}
-
-MerienPlateEffect::MerienPlateEffect(Timer* clock, const Vec3d& position, double life)
-    : GlowEffect(clock, position, life, {5, 311, 8, 4, kShieldArmBone, fx::kThirtieth}) {
-    rising.resize(getCapacity());
-    for (uint64_t i = 0; i < getCapacity(); ++i) {
-        const double s = randomUnit();
-        fx::setSize(particles[i], s, s);
-        rising[i] = randomUnit() > 0.5 ? 1 : 0;
-    }
-}
-
-void MerienPlateEffect::bounce(double& size, uint8_t& risingFlag, double r) {
+void GlowEffect::bounce(double& size, uint8_t& risingFlag, double r) {
     if (risingFlag != 0) {
         size += r;
         if (size > 1.0) {
@@ -197,16 +66,67 @@ void MerienPlateEffect::bounce(double& size, uint8_t& risingFlag, double r) {
     }
 }
 
-void MerienPlateEffect::advance(double dt) {
-    for (uint64_t i = 0; i < rising.size(); ++i) {
-        double s = particles[i].size[0];
-        bounce(s, rising[i], 15.0 * dt);
-        fx::setSize(particles[i], s, s);
+void GlowEffect::resize(uint64_t i, double dt) {
+    Particle& p = particles[i];
+    double s = p.size[0];
+    switch (style.sizes) {
+        case Sizes::Fixed:
+            return;
+        case Sizes::PhasePlusOne:
+            s = phases[i] + 1.0;
+            break;
+        case Sizes::Swell: {
+            const double phase = phases[i];
+            s = 1.5;
+            if (phase > 0.7) {
+                s = (1.0 - phase) / 0.3 * 1.5;
+            } else if (phase < 0.3) {
+                s = phase / 0.3 * 1.5;
+            }
+            break;
+        }
+        case Sizes::Bounce:
+            bounce(s, rising[i], 15.0 * dt);
+            break;
     }
+    fx::setSize(p, s, s);
 }
 
-double MerienPlateEffect::offsetAlong(uint64_t i) const {
-    return 0.8 * static_cast<double>(i) / count();
+double GlowEffect::update() {
+    const double current = now();
+    const double dt = current - lastUpdateTime;
+    for (uint64_t i = 0; i < phases.size(); ++i) {
+        if (style.fixedTip && i == 0) {
+            phases[0] = 1.0;
+        } else {
+            advancePhase(phases[i], style.rate + style.ratePerIndex * static_cast<double>(i), dt);
+        }
+    }
+    for (uint64_t i = 0; i < getCapacity(); ++i) {
+        resize(i, dt);
+    }
+    if (style.cellStep == 0.0) {
+        // The cell runs with the phase over the first cells of the sheet.
+        const double cells = static_cast<double>(getNumFrames()) - 8.0;
+        for (uint64_t i = 0; i < phases.size(); ++i) {
+            setParticleFrame(particles[i], static_cast<uint64_t>(phases[i] * cells));
+        }
+    } else if (fx::stepDue(getAge(), lastStep, style.cellStep)) {
+        fx::nextFrameAll(*this);
+    }
+    lastUpdateTime = current;
+    return current;
+}
+
+void GlowEffect::setPosition(const Vec3d& p) {
+    anchor = p - direction * style.anchorBack;
+    const auto n = static_cast<double>(getCapacity());
+    for (uint64_t i = 0; i < getCapacity(); ++i) {
+        const double phase = i < phases.size() ? phases[i] : 0.0;
+        const double along = style.alongPhase * phase + style.offset +
+                             style.spacing * (static_cast<double>(i) + style.firstIndex) / n;
+        fx::setPosition(particles[i], anchor + direction * along);
+    }
 }
 
 StormBladeEffect::StormBladeEffect(Timer* clock, const Vec3d& start, const Vec3d& to)
@@ -237,13 +157,11 @@ double StormBladeEffect::update() {
     const double progress = getProgress();
     const double age = getAge();
     const Vec3d centre = from + travel * progress;
-    const uint8_t alpha = fx::wholeByte((1.0 - progress) * 155.0 + 100.0);
+    const uint8_t alpha = wholeByte((1.0 - progress) * 155.0 + 100.0);
     for (uint64_t i = 0; i < kCount; ++i) {
         Particle& p = particles[i];
         const double r = radii[i];
-        const double a = angles[i] + age * kStormTurn / (r * r);
-        p.position[0] = static_cast<float>(centre.x + r * std::cos(a));
-        p.position[2] = static_cast<float>(centre.z + r * std::sin(a));
+        fx::onCircle(p, centre.x, centre.z, r, angles[i] + age * kStormTurn / (r * r));
         p.color[3] = alpha;
     }
     return TimedEffect::update();

@@ -53,7 +53,7 @@ void AnimatedGroundImageEffect::animate() {
     } else if (progress > fadeOutStart) {
         fade = (1.0 - progress) / (1.0 - fadeOutStart);
     }
-    p.color[3] = fx::wholeByte(fade * fullAlpha);
+    p.color[3] = wholeByte(fade * fullAlpha);
 }
 
 double AnimatedGroundImageEffect::update() {
@@ -76,9 +76,8 @@ SpinningAnimatedGroundImageEffect::SpinningAnimatedGroundImageEffect(
     const Terrain* ground, const Vec3d& position, double offset, float fromSize, float toSize,
     double growth, double fadeIn, double fadeOut, float red, float green, float blue, float alpha,
     double spinDegrees, double rise)
-    : AnimatedGroundImageEffect(clock, life, image, fps, across, down, ground, position,
-                                offset, fromSize, toSize, growth, fadeIn, fadeOut, red, green,
-                                blue, alpha),
+    : AnimatedGroundImageEffect(clock, life, image, fps, across, down, ground, position, offset,
+                                fromSize, toSize, growth, fadeIn, fadeOut, red, green, blue, alpha),
       spin(spinDegrees * kDegreesToRadians),
       riseSpeed(rise) {}
 
@@ -91,8 +90,7 @@ double SpinningAnimatedGroundImageEffect::update() {
     return current;
 }
 
-GroundImageEffect::GroundImageEffect(int32_t image, uint64_t across, uint64_t down,
-                                     double offset)
+GroundImageEffect::GroundImageEffect(int32_t image, uint64_t across, uint64_t down, double offset)
     : ParticleGfx(1, image, across, down), heightOffset(offset) {
     Particle& p = particles[0];
     fx::setPosition(p, Vec3d(0, heightOffset, 0));
@@ -120,20 +118,13 @@ CastStarWithArrowEffect::CastStarWithArrowEffect(Timer* clock, const Terrain* te
                                                  const Vec3d& position)
     : BillboardEffect(clock, 1.0, 1, 313, 8, 4),
       star(std::make_unique<CastStarEffect>(clock, 1.0, 283, 0.1, 1, 1, terrain, position, 0.05,
-                                            0.0f, 2.0f, 0.001, 0.6, 0.9, 1.0f, 1.0f, 1.0f,
-                                            1.0f)) {
+                                            0.0f, 2.0f, 0.001, 0.6, 0.9, 1.0f, 1.0f, 1.0f, 1.0f)) {
     Particle& arrow = particles[0];
     const Vec3d at = fx::squareCentre(terrain, position);
     fx::setPosition(arrow, at);
     fx::setSize(arrow, 1, 1);
     fx::setColour(arrow, 102, 255, 255, 255);
-    light = LightMgr::instance()->addLight(at);
-    if (light != nullptr) {
-        light->diffuse[0] = 0.5;
-        light->diffuse[1] = 0.5;
-        light->diffuse[2] = 0.5;
-        light->diffuse[3] = 1.0;
-    }
+    light = fx::addGreyLight(at, 0.5);
 }
 
 CastStarWithArrowEffect::~CastStarWithArrowEffect() {

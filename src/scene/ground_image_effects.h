@@ -22,9 +22,8 @@ public:
     AnimatedGroundImageEffect(Timer* timer, double duration, int32_t imageId,
                               double framesPerSecond, uint64_t uCells, uint64_t vCells,
                               const Terrain* terrain, const Vec3d& position, double heightOffset,
-                              float startSize, float endSize, double growthTime,
-                              double fadeInEnd, double fadeOutStart, float red, float green,
-                              float blue, float alpha);
+                              float startSize, float endSize, double growthTime, double fadeInEnd,
+                              double fadeOutStart, float red, float green, float blue, float alpha);
 
     // Cell, size and alpha from the age and progress; leaves the last
     // update time alone.

@@ -9,16 +9,16 @@ namespace {
 
 constexpr uint64_t kSpecks = 300;
 constexpr double kDropHeight = 3.5;
-constexpr double kChillFall = 20.0;        // units per second
-constexpr double kChillInterval = 0.1;     // seconds between two shards
-constexpr double kChillLanded = 0.3;       // seconds a shard lies on the ground
+constexpr double kChillFall = 20.0;                // units per second
+constexpr double kChillInterval = 0.1;             // seconds between two shards
+constexpr double kChillLanded = 0.3;               // seconds a shard lies on the ground
 constexpr double kSpeckTurn = 1.3089969389957472;  // 75 degrees per second
 constexpr double kStrikeFall = 20.0;
 constexpr double kStrikeInterval = 0.01;
 constexpr double kShatterTime = 0.6;
 constexpr double kBlizzardFall = 30.0;
 constexpr double kBlizzardInterval = 0.03;
-constexpr double kBlizzardRun = 20.0;      // drop point, units per second
+constexpr double kBlizzardRun = 20.0;             // drop point, units per second
 constexpr double kStormTurn = 4.799655442984406;  // 275 degrees per second at radius 1
 constexpr int kLastCell = 6;
 
@@ -38,13 +38,7 @@ ChillWindEffect::ChillWindEffect(Timer* clock, const Terrain* ground, const Vec3
       shardCount(shards),
       speckRadii(kSpecks),
       speckAngles(kSpecks) {
-    for (uint64_t i = 0; i < shardCount; ++i) {
-        Particle& p = particles[i];
-        fx::setSize(p, size, size);
-        fx::hide(p);
-        fx::setColour(p, 255, 255, 255, 150);
-        setParticleFrame(p, 1);
-    }
+    fx::hideShards(*this, shardCount, size, 150);
     groundHeight = fx::groundHeight(terrain, target.x, target.z);
     for (uint64_t s = 0; s < kSpecks; ++s) {
         const double u1 = fx::rand01();
@@ -79,21 +73,19 @@ double ChillWindEffect::update() {
         }
         const double k = n - static_cast<double>(i);
         const double t = 1.0 - (d - kChillInterval * k - age) / kChillLanded;
-        p.color[3] = t >= 1.0 ? 50 : fx::wholeByte(std::max(20.0, std::trunc(50.0 * t)));
+        p.color[3] = t >= 1.0 ? 50 : wholeByte(std::max(20.0, std::trunc(50.0 * t)));
         const double grow = dt / kChillLanded * landedGrowth;
         p.size[0] += static_cast<float>(grow);
         p.size[1] += static_cast<float>(grow);
     }
     if (shardCount > 0) {
         const double fade = std::trunc(80.0 * (1.0 - progress));
-        const uint8_t alpha = fade > 30.0 ? fx::wholeByte(fade) : 30;
+        const uint8_t alpha = fade > 30.0 ? wholeByte(fade) : 30;
         const double x0 = particles[0].position[0];
         const double z0 = particles[0].position[2];
         for (uint64_t s = 0; s < kSpecks; ++s) {
             Particle& p = particles[shardCount + s];
-            const double angle = speckAngles[s] + age * kSpeckTurn;
-            p.position[0] = static_cast<float>(x0 + std::cos(angle) * speckRadii[s]);
-            p.position[2] = static_cast<float>(z0 + std::sin(angle) * speckRadii[s]);
+            fx::onCircle(p, x0, z0, speckRadii[s], speckAngles[s] + age * kSpeckTurn);
             p.color[3] = alpha;
         }
         const double due = std::min(std::trunc(age / kChillInterval + 1.0), n);
@@ -108,21 +100,15 @@ double ChillWindEffect::update() {
     return TimedEffect::update();
 }
 
-IcicleEffect::IcicleEffect(Timer* clock, Camera* view, uint64_t quads, double size,
-                           double spread, double shatter, uint64_t shards, double land)
+IcicleEffect::IcicleEffect(Timer* clock, Camera* view, uint64_t quads, double size, double spread,
+                           double shatter, uint64_t shards, double land)
     : BillboardEffect(clock, 1.0, quads, 321, 7, 1),
       camera(view),
       scatter(spread),
       shatterSize(shatter),
       shardCount(shards),
       landHeight(land) {
-    for (uint64_t i = 0; i < shardCount && i < getCapacity(); ++i) {
-        Particle& p = particles[i];
-        fx::setSize(p, size, size);
-        fx::hide(p);
-        fx::setColour(p, 255, 255, 255, 105);
-        setParticleFrame(p, 1);
-    }
+    fx::hideShards(*this, shardCount, size, 105);
 }
 
 void IcicleEffect::settleShards(double dt, double fallSpeed, double interval) {
@@ -149,7 +135,7 @@ void IcicleEffect::settleShards(double dt, double fallSpeed, double interval) {
             setParticleFrame(p, static_cast<uint64_t>(cell));
             fx::setSize(p, shatterSize, shatterSize);
             const double alpha = std::trunc((1.0 - t) * 255.0);
-            p.color[3] = alpha <= 19.0 ? 20 : fx::wholeByte(alpha);
+            p.color[3] = alpha <= 19.0 ? 20 : wholeByte(alpha);
         }
     }
 }
@@ -226,7 +212,7 @@ BlizzardEffect::BlizzardEffect(Timer* clock, const Terrain* terrain, Camera* vie
 double BlizzardEffect::update() {
     const double dt = getTimeSinceUpdate();
     settleShards(dt, kBlizzardFall, kBlizzardInterval);
-    const uint8_t alpha = fx::wholeByte(30.0 + 50.0 * (1.0 - getProgress()));
+    const uint8_t alpha = wholeByte(30.0 + 50.0 * (1.0 - getProgress()));
     for (uint64_t s = 0; s < kSpecks; ++s) {
         Particle& p = particles[shardCount + s];
         fx::setPosition(p, fx::positionOf(p) + snowVelocity * dt);
@@ -243,8 +229,7 @@ double BlizzardEffect::update() {
     return TimedEffect::update();
 }
 
-IceStormEffect::IceStormEffect(Timer* clock, const Terrain* terrain, const Vec3d& at,
-                               double life)
+IceStormEffect::IceStormEffect(Timer* clock, const Terrain* terrain, const Vec3d& at, double life)
     : BillboardEffect(clock, life, kSpecks, 321, 7, 1),
       centre(at.x, fx::groundHeight(terrain, at.x, at.z), at.z),
       speckRadii(kSpecks),
@@ -275,13 +260,11 @@ IceStormEffect::IceStormEffect(Timer* clock, const Terrain* terrain, const Vec3d
 double IceStormEffect::update() {
     const auto w = static_cast<float>(getAge() * kStormTurn);
     const double fade = std::trunc(150.0 * (1.0 - getProgress()));
-    const uint8_t alpha = fade > 10.0 ? fx::wholeByte(fade) : 10;
+    const uint8_t alpha = fade > 10.0 ? wholeByte(fade) : 10;
     for (uint64_t i = 0; i < kSpecks; ++i) {
         Particle& p = particles[i];
         const float r = speckRadii[i];
-        const float angle = speckAngles[i] + w / (r * r);
-        p.position[0] = static_cast<float>(centre.x + std::cos(angle) * r);
-        p.position[2] = static_cast<float>(centre.z + std::sin(angle) * r);
+        fx::onCircle(p, centre.x, centre.z, r, speckAngles[i] + w / (r * r));
         p.color[3] = alpha;
     }
     return TimedEffect::update();

@@ -62,8 +62,8 @@ protected:
     template <class Place>
     void releaseDue(double interval, Place place) {
         const double due = std::trunc(getAge() / interval + 1.0);
-        const uint64_t c = due < static_cast<double>(shardCount) ? static_cast<uint64_t>(due)
-                                                                 : shardCount;
+        const uint64_t c =
+            due < static_cast<double>(shardCount) ? static_cast<uint64_t>(due) : shardCount;
         for (; releasedCount < c; ++releasedCount) {
             fx::setPosition(particles[releasedCount], place());
         }

@@ -36,7 +36,8 @@ std::unique_ptr<SpinningAnimatedGroundImageEffect> spinningRune(Timer* clock,
 }  // namespace
 
 IllusionBase::IllusionBase(Timer* clock, const Terrain* terrain, const Vec3d& position,
-                           uint64_t spriteCount, std::unique_ptr<SpinningAnimatedGroundImageEffect> a,
+                           uint64_t spriteCount,
+                           std::unique_ptr<SpinningAnimatedGroundImageEffect> a,
                            std::unique_ptr<AnimatedGroundImageEffect> b)
     : BillboardEffect(clock, kDuration, spriteCount, 326, 10, 4),
       imageA(std::move(a)),
@@ -81,14 +82,14 @@ void IllusionBase::draw() {
 
 IllusionEffect::IllusionEffect(Timer* clock, const Terrain* terrain, const Vec3d& position,
                                uint64_t spriteCount)
-    : IllusionBase(clock, terrain, position, spriteCount,
-                   spinningRune(clock, terrain, position, kIllusionA, kSpin),
-                   std::make_unique<AnimatedGroundImageEffect>(
-                       clock, kDuration, kIllusionB.image, kIllusionB.framesPerSecond, 1,
-                       kIllusionB.down, terrain, position, kIllusionB.heightOffset,
-                       kIllusionB.startSize, kIllusionB.endSize, kIllusionB.growthTime,
-                       kIllusionB.fadeInEnd, kIllusionB.fadeOutStart, 1.0f, 1.0f, 1.0f,
-                       kIllusionB.alpha)) {}
+    : IllusionBase(
+          clock, terrain, position, spriteCount,
+          spinningRune(clock, terrain, position, kIllusionA, kSpin),
+          std::make_unique<AnimatedGroundImageEffect>(
+              clock, kDuration, kIllusionB.image, kIllusionB.framesPerSecond, 1, kIllusionB.down,
+              terrain, position, kIllusionB.heightOffset, kIllusionB.startSize, kIllusionB.endSize,
+              kIllusionB.growthTime, kIllusionB.fadeInEnd, kIllusionB.fadeOutStart, 1.0f, 1.0f,
+              1.0f, kIllusionB.alpha)) {}
 
 IllusionMovementEffect::IllusionMovementEffect(Timer* clock, const Terrain* terrain,
                                                const Vec3d& position, uint64_t spriteCount)

@@ -26,8 +26,8 @@ protected:
     // spriteCount sprites in a box 1.5 wide and 3 deep whose top is at the
     // centre of the square under the position (the position itself without
     // a terrain).
-    IllusionBase(Timer* timer, const Terrain* terrain, const Vec3d& position,
-                 uint64_t spriteCount, std::unique_ptr<SpinningAnimatedGroundImageEffect> a,
+    IllusionBase(Timer* timer, const Terrain* terrain, const Vec3d& position, uint64_t spriteCount,
+                 std::unique_ptr<SpinningAnimatedGroundImageEffect> a,
                  std::unique_ptr<AnimatedGroundImageEffect> b);
 
 private:

@@ -11,8 +11,8 @@ constexpr double kTopHeight = 2.2;
 
 std::unique_ptr<SpinningAnimatedGroundImageEffect> inhibitionRing(Timer* clock,
                                                                   const Terrain* terrain,
-                                                                  const Vec3d& position,
-                                                                  uint8_t r, uint8_t g, uint8_t b,
+                                                                  const Vec3d& position, uint8_t r,
+                                                                  uint8_t g, uint8_t b,
                                                                   double rise) {
     return std::make_unique<SpinningAnimatedGroundImageEffect>(
         clock, kCastDuration, 324, 0.000001, 1, 1, terrain, position, 0.05, 1.0f, 4.0f, 0.4, 0.5,
@@ -24,33 +24,22 @@ std::unique_ptr<SpinningAnimatedGroundImageEffect> inhibitionRing(Timer* clock,
 DefenseShieldCastEffect::DefenseShieldCastEffect(Timer* clock, const Terrain* terrain,
                                                  const Camera* camera, const Vec3d& position,
                                                  double radius)
-    : ParticleEffect(clock, kCastDuration, static_cast<uint64_t>(std::max(0.0, radius * 8.0)),
-                     293, 8, 4),
+    : ParticleEffect(clock, kCastDuration, static_cast<uint64_t>(std::max(0.0, radius * 8.0)), 293,
+                     8, 4),
       centre(fx::squareCentre(terrain, position) + Vec3d(0, kRingHeight, 0)),
       growthRate(radius / kCastDuration),
-      baseAngles(getCapacity()) {
-    const Vec3d side = fx::cameraSide(camera);
-    for (uint64_t i = 0; i < getCapacity(); ++i) {
-        baseAngles[i] = static_cast<double>(i) * fx::kTwoPi / static_cast<double>(getCapacity());
-        Particle& p = particles[i];
-        fx::setPosition(p, centre);
-        fx::setSize(p, 1, 6);
-        fx::setColour(p, 255, 255, 255, 255);
-        setParticleFrame(p, i);
-        fx::setAxes(p, side, Vec3d(0, 1, 0));
-    }
-}
+      baseAngles(fx::standRing(*this, centre, fx::cameraSide(camera), 255)) {}
 
 double DefenseShieldCastEffect::update() {
     const double age = getAge();
     const double r = growthRate * age;
     const double turn = age * (angleRate + angleSlowdown * age);
-    const uint8_t alpha = fx::wholeByte((1.0 - getProgress()) * 255.0);
+    const uint8_t alpha = wholeByte((1.0 - getProgress()) * 255.0);
     for (uint64_t i = 0; i < getCapacity(); ++i) {
         Particle& p = particles[i];
-        const double a = baseAngles[i] + turn;
         p.color[3] = alpha;
-        fx::setPosition(p, Vec3d(centre.x + r * std::sin(a), centre.y, centre.z + r * std::cos(a)));
+        // Measured from +z towards +x: sine for x, cosine for z.
+        fx::onCircle(p, centre.x, centre.z, r, fx::kTwoPi / 4.0 - (baseAngles[i] + turn));
     }
     if (fx::stepDue(age, lastStep, fx::kThirtieth)) {
         fx::nextFrameAll(*this);
@@ -84,9 +73,10 @@ double AbsoluteMagicProtectionCastEffect::update() {
         const double size = std::min(sizeRate * std::sqrt(own), maxSize);
         const double travel = travelSpeed * own;
         Particle& p = k % 2 == 0 ? particles[k] : particles[kDiscs - k];
-        p.position[1] = static_cast<float>(k % 2 == 0 ? topPoint.y - travel : groundPoint.y + travel);
+        p.position[1] =
+            static_cast<float>(k % 2 == 0 ? topPoint.y - travel : groundPoint.y + travel);
         const double fade = (fadeDistance - travel) / fadeDistance;
-        p.color[3] = fade > 0.0 ? fx::wholeByte(150.0 * fade) : 0;
+        p.color[3] = fade > 0.0 ? wholeByte(150.0 * fade) : 0;
         fx::setSize(p, size, size);
     }
     return getLastUpdateTime();

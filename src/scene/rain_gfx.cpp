@@ -104,8 +104,8 @@ void RainGfx::update(const Camera* camera, const Terrain* terrain, const Vec3d& 
     const double h = box.halfDepth;
     const Vec3d near = box.centre - f * h;
     const Vec3d far = box.centre + f * h;
-    const double top = std::max(
-        std::max(camera->heightOnPlane(near).y, camera->heightOnPlane(far).y), eye.y);
+    const double top =
+        std::max(std::max(camera->heightOnPlane(near).y, camera->heightOnPlane(far).y), eye.y);
     const double ground = fx::groundHeight(terrain, box.centre.x, box.centre.z);
     double fallTime = (top - ground) / std::fabs(fallSpeed);
     double maxRate = 0.0;
@@ -116,8 +116,7 @@ void RainGfx::update(const Camera* camera, const Terrain* terrain, const Vec3d& 
         // Never more drops in the air than the pool holds.
         maxRate = static_cast<double>(kDrops) / fallTime;
     }
-    const double rate =
-        std::min(maxRate, kDensity * level * h * box.width * top / fallTime);
+    const double rate = std::min(maxRate, kDensity * level * h * box.width * top / fallTime);
     // A launch height at or below zero gives no rate: nothing is launched.
     const double wanted = rate > 0.0 ? std::round((now - lastTime) * rate) : 0.0;
     const uint64_t launches =

@@ -114,7 +114,7 @@ TEST_F(ModelAttachments, effectsAreReplacedPlacedAndInitialisedInSlotOrder) {
     log.calls.clear();
     handle.initialize();  // the new effects made it due again
     EXPECT_EQ(log.calls, (std::vector<std::string>{"ground initialize", "poisoned initialize",
-                                                    "star initialize", "entity initialize"}));
+                                                   "star initialize", "entity initialize"}));
 
     handle.setGroundEffect(new LoggingEffect(&clock, 1.0, log, "ground2"));
     EXPECT_EQ(log.destroyed, 1);
@@ -210,7 +210,8 @@ TEST_P(ModelDetail, drawsOnlyTheEffectsOfItsLevelButAllExpire) {
 const DetailCase kDetailCases[] = {
     {"low", &ModelAccess::setLowDetail, {}},
     {"medium", &ModelAccess::setMediumDetail, {"entity draw"}},
-    {"high", &ModelAccess::setHighDetail,
+    {"high",
+     &ModelAccess::setHighDetail,
      {"ground draw", "poisoned draw", "star draw", "entity draw"}},
 };
 

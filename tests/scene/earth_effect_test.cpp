@@ -102,7 +102,7 @@ struct PuffCase {
 
 TEST_F(EffectTest, aPuffGrowsHoldsShrinksAndIsGoneAfterHalfASecond) {
     FootstepEffect steps(&clock, &terrain, &camera, Vec3d(4, 0, 10), Vec3d(7, 0, 10), 6.0);
-    const PuffCase timeline[] = {{0.05, 0.1f, 180}, {0.1, 0.2f, 180}, {0.3, 0.2f, 180},
+    const PuffCase timeline[] = {{0.05, 0.1f, 180}, {0.1, 0.2f, 180},  {0.3, 0.2f, 180},
                                  {0.4, 0.2f, 180},  {0.45, 0.1f, 180}, {0.6, 0.0001f, 0}};
     double last = 0.0;
     for (const PuffCase& c : timeline) {

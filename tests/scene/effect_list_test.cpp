@@ -8,18 +8,17 @@
 
 #include "effect_test_support.h"
 #include "scene/effect_list.h"
+#include "spawning_effect.h"
 
 namespace {
 
 struct Counts {
-    int updates = 0;
-    int draws = 0;
     int childUpdates = 0;
     int childDraws = 0;
     int destroyed = 0;
 };
 
-enum class From { IsDone, Update, Draw };
+using From = SpawningEffect::From;
 
 // A child: counts its updates and draws.
 class Child : public TimedEffect {
@@ -37,46 +36,20 @@ private:
     Counts& counts;
 };
 
-// A parent that appends `children` children to the list from one operation,
-// once.
-class Spawner : public TimedEffect {
+// A parent that appends `children` children to the list from one operation.
+class Spawner : public SpawningEffect {
 public:
-    Spawner(Timer* clock, double life, EffectList& l, From f, int n, Counts& c)
-        : TimedEffect(clock, life), list(l), from(f), children(n), counts(c) {}
+    Spawner(Timer* clock, double life, EffectList& list, From from, int children, Counts& c)
+        : SpawningEffect(clock, life, from,
+                         [clock, &list, children, &c] {
+                             for (int i = 0; i < children; ++i) {
+                                 list.add(new Child(clock, c));
+                             }
+                         }),
+          counts(c) {}
     ~Spawner() override { ++counts.destroyed; }
 
-    [[nodiscard]] bool isDone() override {
-        const bool done = TimedEffect::isDone();
-        if (done && from == From::IsDone) {
-            spawn();
-        }
-        return done;
-    }
-    double update() override {
-        ++counts.updates;
-        if (from == From::Update) {
-            spawn();
-        }
-        return TimedEffect::update();
-    }
-    void initialize() override {}
-    void draw() override {
-        ++counts.draws;
-        if (from == From::Draw) {
-            spawn();
-        }
-    }
-
 private:
-    void spawn() {
-        for (; children > 0; --children) {
-            list.add(new Child(timer, counts));
-        }
-    }
-
-    EffectList& list;
-    From from;
-    int children;
     Counts& counts;
 };
 

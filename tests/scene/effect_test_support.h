@@ -33,14 +33,18 @@ protected:
     }
 
     // The clock reads this many seconds after the fixture was made.
-    void at(double seconds) { manual.set(kStartMs + static_cast<uint64_t>(std::llround(seconds * 1000))); }
+    void at(double seconds) {
+        manual.set(kStartMs + static_cast<uint64_t>(std::llround(seconds * 1000)));
+    }
 
     static std::string stderrOf(const std::function<void()>& fn) {
         testing::internal::CaptureStderr();
         fn();
         return testing::internal::GetCapturedStderr();
     }
-    static Vec3d positionOf(const Particle& p) { return {p.position[0], p.position[1], p.position[2]}; }
+    static Vec3d positionOf(const Particle& p) {
+        return {p.position[0], p.position[1], p.position[2]};
+    }
     // Particle positions are single precision.
     static testing::AssertionResult near(const Vec3d& a, const Vec3d& b, double tolerance = 1e-5) {
         if ((a - b).length() <= tolerance) {

@@ -19,6 +19,7 @@
 #include "scene/ice_effects.h"
 #include "scene/rain_gfx.h"
 #include "scene/terrain.h"
+#include "spawning_effect.h"
 #include "support/common/manual_clock.h"
 #include "world_gl_fixture.h"
 
@@ -56,8 +57,8 @@ TEST_P(EnvironmentLight, followsTheMorningAndEveningRamps) {
 }
 
 const LightCase kLightCases[] = {
-    {"at7", 7, false, 0.6},          {"at12", 12, false, 1.0},       {"at21", 21, false, 0.6},
-    {"at23", 23, false, 0.2},        {"at3", 3, false, 0.2},         {"defaultsAt3", 3, true, 1.0},
+    {"at7", 7, false, 0.6},          {"at12", 12, false, 1.0},        {"at21", 21, false, 0.6},
+    {"at23", 23, false, 0.2},        {"at3", 3, false, 0.2},          {"defaultsAt3", 3, true, 1.0},
     {"defaultsAt12", 12, true, 1.0}, {"defaultsAt20", 20, true, 1.0},
 };
 
@@ -83,8 +84,8 @@ TEST_P(EnvironmentSun, standsAtItsAngleAroundTheCameraTarget) {
     EXPECT_EQ(LightMgr::instance()->sunLight, env->lightPoint) << "the shadow pass's sun";
 }
 
-const SunCase kSunCases[] = {{"at9", 9, 70},  {"at12", 12, 90}, {"at18", 18, 130},
-                             {"at0", 0, 90},  {"at3", 3, 70},   {"at6", 6, 50}};
+const SunCase kSunCases[] = {{"at9", 9, 70}, {"at12", 12, 90}, {"at18", 18, 130},
+                             {"at0", 0, 90}, {"at3", 3, 70},   {"at6", 6, 50}};
 
 INSTANTIATE_TEST_SUITE_P(Scene, EnvironmentSun, ::testing::ValuesIn(kSunCases),
                          [](const auto& i) { return std::string(i.param.name); });
@@ -202,8 +203,8 @@ TEST_F(WorldGl, anIceStormMarksItsSquareOnceAndIsExtendedOnALiveCentre) {
 TEST_F(WorldGl, positionsThatAreNotNumbersOrOffTheMapAreIgnored) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    const Vec3d bad[] = {Vec3d(nan, 0, 10), Vec3d(10, 0, inf), Vec3d(10, nan, 10),
-                         Vec3d(-5, 0, 10), Vec3d(10, 0, 1e9)};
+    const Vec3d bad[] = {Vec3d(nan, 0, 10), Vec3d(10, 0, inf), Vec3d(10, nan, 10), Vec3d(-5, 0, 10),
+                         Vec3d(10, 0, 1e9)};
     for (const Vec3d& p : bad) {
         env->addFireAt(p, 5.0);
         env->addPoisonCloudAt(p, 5.0);
@@ -247,7 +248,8 @@ TEST_F(WorldGl, aNewMapKeepsWhatLivesAndATooLargeOneHasNoGroundCells) {
 // A timed effect that counts what is done with it and draws nothing.
 class CountingEffect : public TimedEffect {
 public:
-    CountingEffect(Timer* clock, double life, int& inits) : TimedEffect(clock, life), initialized(inits) {}
+    CountingEffect(Timer* clock, double life, int& inits)
+        : TimedEffect(clock, life), initialized(inits) {}
     void initialize() override { ++initialized; }
     void draw() override {}
 
@@ -273,49 +275,14 @@ TEST_F(WorldGl, beforeItsFirstInitTheEnvironmentOnlyCollectsEffects) {
     EXPECT_EQ(inits, 2) << "initialised at once once the environment is";
 }
 
-// An effect that adds a counting child to the environment, once, from the
-// operation named: as impacts (isDone), blasts (update) and volleys (draw) do.
-class Spawner : public TimedEffect {
-public:
-    enum class From { IsDone, Update, Draw };
-    Spawner(Timer* clock, From f, int& inits) : TimedEffect(clock, 1.0), from(f), childInits(inits) {}
-    [[nodiscard]] bool isDone() override {
-        const bool done = TimedEffect::isDone();
-        if (done && from == From::IsDone) {
-            spawn();
-        }
-        return done;
-    }
-    double update() override {
-        if (from == From::Update) {
-            spawn();
-        }
-        return TimedEffect::update();
-    }
-    void initialize() override {}
-    void draw() override {
-        if (from == From::Draw) {
-            spawn();
-        }
-    }
-
-private:
-    void spawn() {
-        if (!spawned) {
-            spawned = true;
-            Environment::instance()->addEffect(new CountingEffect(timer, 0.5, childInits));
-        }
-    }
-    From from;
-    int& childInits;
-    bool spawned = false;
-};
-
 TEST_F(WorldGl, effectsAddedDuringTheWalksAreInitialisedAndKept) {
     int inits = 0;
-    for (const Spawner::From from :
-         {Spawner::From::IsDone, Spawner::From::Update, Spawner::From::Draw}) {
-        env->addEffect(new Spawner(&scene->clock(), from, inits));
+    using From = SpawningEffect::From;
+    for (const From from : {From::IsDone, From::Update, From::Draw}) {
+        // Each adds a counting child to the environment, once.
+        env->addEffect(new SpawningEffect(&scene->clock(), 1.0, from, [&] {
+            Environment::instance()->addEffect(new CountingEffect(&scene->clock(), 0.5, inits));
+        }));
     }
     scene->drawFrame();  // update and draw add two children
     EXPECT_EQ(inits, 2);
@@ -348,7 +315,7 @@ TEST_P(EnvironmentDetail, drawsTheLayersAboveOneAndTheRainAtThree) {
     env->setRainLevel(1.0);
     (env->*GetParam().set)();
     scene->drawFrame();
-    const uint32_t primitives = scene::primitivesOf([&] { env->draw(); });
+    const uint32_t primitives = primitivesOf([&] { env->draw(); });
     const uint32_t layers = 2 * 2 + 2 * 1 + 2 * 3;
     EXPECT_EQ(primitives, (GetParam().layers ? layers : 0) + (GetParam().rain ? 20000 : 0));
 }

@@ -125,8 +125,8 @@ TEST_F(EffectTest, theShieldGlowSwellsMidRunAroundAnAnchorOneUnitBack) {
     shield.update();
     for (uint64_t i = 0; i < shield.getCapacity(); ++i) {
         const double phase = shield.getPhases()[i];
-        const double s = phase > 0.7 ? (1 - phase) / 0.3 * 1.5
-                                     : (phase < 0.3 ? phase / 0.3 * 1.5 : 1.5);
+        const double s =
+            phase > 0.7 ? (1 - phase) / 0.3 * 1.5 : (phase < 0.3 ? phase / 0.3 * 1.5 : 1.5);
         EXPECT_NEAR(shield.particles[i].size[0], s, 1e-6) << i;
     }
     shield.setPosition(Vec3d(0, 10, 0));
@@ -149,7 +149,7 @@ TEST_P(PlateBounce, sizesBounceBetweenAThirdAndOne) {
     const BounceCase& c = GetParam();
     double size = c.size;
     uint8_t rising = c.rising ? 1 : 0;
-    MerienPlateEffect::bounce(size, rising, c.r);
+    GlowEffect::bounce(size, rising, c.r);
     EXPECT_NEAR(size, c.size2, 1e-12);
     EXPECT_EQ(rising != 0, c.rising2);
 }
@@ -176,7 +176,9 @@ TEST_F(EffectTest, randomStartsComeFromTheSharedEngine) {
 
 TEST_F(EffectTest, cellsStepOncePerSlowFrame) {
     IceSwordEffect sword(&clock, Vec3d(), 10.0);
-    const auto cell = [&] { return sword.getFrameAt(sword.particles[0].uv[0], sword.particles[0].uv[1]); };
+    const auto cell = [&] {
+        return sword.getFrameAt(sword.particles[0].uv[0], sword.particles[0].uv[1]);
+    };
     const uint64_t start = cell();
     at(0.05);
     sword.update();
@@ -219,8 +221,9 @@ TEST_F(EffectTest, theStormBladeTravelsAtNineUnitsASecondAndFades) {
     EXPECT_FLOAT_EQ(blade.particles[11].size[0], 0.3f);
 
     std::unique_ptr<StormBladeEffect> still;
-    EXPECT_EQ(stderrOf([&] { still = std::make_unique<StormBladeEffect>(&clock, Vec3d(), Vec3d()); }),
-              "TimedEffect error: duration must be non-zero\n");
+    EXPECT_EQ(
+        stderrOf([&] { still = std::make_unique<StormBladeEffect>(&clock, Vec3d(), Vec3d()); }),
+        "TimedEffect error: duration must be non-zero\n");
     EXPECT_DOUBLE_EQ(still->getDuration(), 0.1);
 }
 

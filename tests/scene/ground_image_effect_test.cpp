@@ -53,8 +53,8 @@ TEST_P(GroundImageFade, alphaRisesHoldsAndFallsOverTheLife) {
 }
 
 const FadeCase kFadeCases[] = {
-    {"risingAtOneSecond", 0.2, 0.8, 1.0, 127},   {"fullAtTwoSeconds", 0.2, 0.8, 2.0, 255},
-    {"fullAtEightSeconds", 0.2, 0.8, 8.0, 255},  {"fallingAtNineSeconds", 0.2, 0.8, 9.0, 127},
+    {"risingAtOneSecond", 0.2, 0.8, 1.0, 127},    {"fullAtTwoSeconds", 0.2, 0.8, 2.0, 255},
+    {"fullAtEightSeconds", 0.2, 0.8, 8.0, 255},   {"fallingAtNineSeconds", 0.2, 0.8, 9.0, 127},
     {"noFadeInIsFullAtOnce", 0.0, 0.8, 0.0, 255}, {"noFadeOutIsFullToTheEnd", 0.2, 1.0, 9.99, 255},
 };
 
@@ -133,8 +133,8 @@ TEST_F(EffectTest, aGroundImageSitsOnItsSquareThenFollowsExactPoints) {
 
 TEST_F(EffectTest, aSpinningImageTurnsAndClimbsForTheTimeSinceItsLastUpdate) {
     SpinningAnimatedGroundImageEffect effect(&clock, 10.0, 300, 1.0, 1, 1, nullptr, Vec3d(0, 0, 0),
-                                             0.0, 1.0f, 1.0f, 1.0, 0.1, 0.9, 1.0f, 1.0f, 1.0f,
-                                             1.0f, 90.0, 1.0);
+                                             0.0, 1.0f, 1.0f, 1.0, 0.1, 0.9, 1.0f, 1.0f, 1.0f, 1.0f,
+                                             90.0, 1.0);
     at(1.0);
     effect.update();
     EXPECT_NEAR(effect.particle().position[1], 1.0, 1e-6);

@@ -14,8 +14,8 @@ namespace {
 class GroundLayer : public EffectTest {
 protected:
     GroundLayer()
-        : fire(&clock, &terrain, 318, 8, 4, 30.0, 1.0f, 1.0f, 1.0f, 0.4f, 1.0, 1.0,
-               Vec3d(0, 0, 1), Vec3d(1, 0, 0), Vec3d(0, 0.5, 0)) {}
+        : fire(&clock, &terrain, 318, 8, 4, 30.0, 1.0f, 1.0f, 1.0f, 0.4f, 1.0, 1.0, Vec3d(0, 0, 1),
+               Vec3d(1, 0, 0), Vec3d(0, 0.5, 0)) {}
 
     uint64_t cellOf(uint64_t i) const {
         return fire.getFrameAt(fire.particles[i].uv[0], fire.particles[i].uv[1]);

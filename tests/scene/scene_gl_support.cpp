@@ -68,15 +68,7 @@ uint32_t textureOf(int width, int height, const std::vector<uint8_t>& rgba) {
 }
 
 uint32_t primitivesOf(const std::function<void()>& draw) {
-    GLuint query = 0;
-    glGenQueries(1, &query);
-    glBeginQuery(GL_PRIMITIVES_GENERATED, query);
-    draw();
-    glEndQuery(GL_PRIMITIVES_GENERATED);
-    GLuint count = 0;
-    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
-    glDeleteQueries(1, &query);
-    return count;
+    return ::primitivesOf(draw);
 }
 
 }  // namespace scenegl

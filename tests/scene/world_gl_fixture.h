@@ -1,33 +1,15 @@
 #pragma once
 
-#include <GL/glew.h>
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 
 #include "scene/environment.h"
 #include "support/common/manual_clock.h"
+#include "support/gl/offscreen_target.h"
 #include "support/world/world_scene.h"
 
 using worldscene::WorldScene;
-
-namespace scene {
-
-// The primitives the GL made while draw ran.
-inline uint32_t primitivesOf(const std::function<void()>& draw) {
-    GLuint query = 0;
-    glGenQueries(1, &query);
-    glBeginQuery(GL_PRIMITIVES_GENERATED, query);
-    draw();
-    glEndQuery(GL_PRIMITIVES_GENERATED);
-    GLuint count = 0;
-    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
-    glDeleteQueries(1, &query);
-    return count;
-}
-
-}  // namespace scene
 
 // A test on a world scene (map 28, 640 x 360) whose clocks all run on a
 // manual clock; the environment starts afresh for each test. No GL error may

@@ -155,8 +155,8 @@ TEST_F(WorldPicture, aCharacterWithAGlowingSwordAGroundCircleAndTrousersThatStri
     hero.setPosition(feet);
     ASSERT_NE(hero.getSkeletalModel(), nullptr);
     hero.setAnimation(hero.getAnimationIndexForType(CharAnimType::WALK_PEACE));
-    ASSERT_TRUE(hero.attachModel(0, ModelMgr::getModel(90)));    // a long sword in the hand
-    ASSERT_TRUE(hero.attachModel(4, ModelMgr::getModel(134)));   // trousers
+    ASSERT_TRUE(hero.attachModel(0, ModelMgr::getModel(90)));   // a long sword in the hand
+    ASSERT_TRUE(hero.attachModel(4, ModelMgr::getModel(134)));  // trousers
     // The trousers get an id of their own so the probes find their pixels.
     constexpr uint32_t kTrousers = 77;
     hero.getChild(4)->setObjectId(kTrousers);
@@ -193,7 +193,8 @@ TEST_F(WorldPicture, aCharacterWithAGlowingSwordAGroundCircleAndTrousersThatStri
     // The glow sits on the weapon hand and runs up the blade; the circle
     // lies on the ground around the feet. Each shows against the same
     // frame drawn without it.
-    const Matrix4x4 hand = hero.getModelMatrix() * hero.getAttachMatrix(GlowEffect::kWeaponHandBone);
+    const Matrix4x4 hand =
+        hero.getModelMatrix() * hero.getAttachMatrix(GlowEffect::kWeaponHandBone);
     const Vec3d handAt = Vec3d(hand.values[12], hand.values[13], hand.values[14]) + feet;
     EXPECT_NEAR(handAt.y - feet.y, 0.95, 0.15) << "the hand hangs at the hip";
     EXPECT_NEAR(glow->getDirection().y, 1.0, 0.2) << "along the blade";

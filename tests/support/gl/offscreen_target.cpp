@@ -114,3 +114,15 @@ bool OffscreenTarget::savePicture(const std::string& path) const {
     std::cout << "picture: " << std::filesystem::absolute(path).string() << std::endl;
     return true;
 }
+
+uint32_t primitivesOf(const std::function<void()>& draw) {
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+    draw();
+    glEndQuery(GL_PRIMITIVES_GENERATED);
+    GLuint count = 0;
+    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
+    glDeleteQueries(1, &query);
+    return count;
+}

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,3 +48,6 @@ private:
     uint32_t ids = 0;
     uint32_t depthRb = 0;
 };
+
+// The primitives the GL made while draw ran (a primitives-generated query).
+[[nodiscard]] uint32_t primitivesOf(const std::function<void()>& draw);

@@ -69,8 +69,9 @@ bool loadContent() {
     if (!allImagesLoaded()) {
         loadAndSendAllImages();
     }
-    const bool modelsRead = std::any_of(modelTable.begin(), modelTable.end(),
-                                        [](const ModelTableEntry& e) { return e.model != nullptr; });
+    const bool modelsRead =
+        std::any_of(modelTable.begin(), modelTable.end(),
+                    [](const ModelTableEntry& e) { return e.model != nullptr; });
     if (!modelsRead) {
         modelMgr->installPack(kContentDir, usePrivateDataHome() + "/");
         if (!modelLoadError.empty()) {
