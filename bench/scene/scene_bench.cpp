@@ -5,6 +5,10 @@
 // - Loading the generated terrain pack "pack5.zla" (read, inflate, SHA-256,
 //   35 maps with their objects, flags and connect groups) against one read,
 //   one zlib uncompress and one SHA-256 of the same file.
+// - A world frame (shadow pass and main pass over a generated map, as the
+//   window draws it) in full rain with three full ground layers (1000 fire,
+//   1000 poison-cloud and 1000 spike squares) against the same frame dry
+//   and without ground effects. Needs a display.
 // Prints the ratios after the runs.
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
@@ -26,10 +30,12 @@
 #include "models/model_mgr.h"
 #include "packkit/pack_writer.h"
 #include "platform/window/platform_window.h"
+#include "scene/environment.h"
 #include "scene/map_table.h"
 #include "scene/particle_gfx.h"
 #include "support/common/private_data_home.h"
 #include "support/ratio_reporter.h"
+#include "support/world/world_scene.h"
 
 namespace {
 
@@ -142,10 +148,57 @@ void bareInflateAndHash(benchmark::State& state) {
     }
 }
 
+// One world frame after another on a fresh scene; weather: full rain and
+// three layers of 1000 squares each, laid in rows over the map.
+void worldFrames(benchmark::State& state, bool weather) {
+    worldscene::WorldScene scene;
+    if (!scene.ready()) {
+        state.SkipWithError("no world scene (run under xvfb-run -a)");
+        return;
+    }
+    Environment& env = scene.environment();
+    env.setClock(12 * 3600.0, 1.0, 6.0, 2.0, 20.0, 2.0, 0.25, 0.75);
+    if (weather) {
+        env.setRainLevel(1.0);
+        int placed = 0;
+        for (double z = 0.5; z < 79.0 && placed < 3000; z += 1.0) {
+            for (double x = 0.5; x < 79.0 && placed < 3000; x += 1.0, ++placed) {
+                const Vec3d at = scene.groundAt(x, z);
+                if (placed < 1000) {
+                    env.addFireAt(at, 100000.0);
+                } else if (placed < 2000) {
+                    env.addPoisonCloudAt(at, 100000.0);
+                } else {
+                    env.addSpikesAt(at, 100000.0);
+                }
+            }
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        scene.drawFrame();
+    }
+    for (auto _ : state) {
+        scene.drawFrame();
+    }
+    if (worldscene::WorldScene::takeGlError() != 0) {
+        state.SkipWithError("GL error");
+    }
+}
+
+void worldFrameDry(benchmark::State& state) {
+    worldFrames(state, false);
+}
+
+void worldFrameRainAndLayers(benchmark::State& state) {
+    worldFrames(state, true);
+}
+
 BENCHMARK(instancedParticles)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(oneCallPerParticle)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(terrainPackLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(bareInflateAndHash)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(worldFrameDry)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(worldFrameRainAndLayers)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -165,6 +218,9 @@ int main(int argc, char** argv) {
     }
     if (const auto r = reporter.ratio("terrainPackLoad/real_time", "bareInflateAndHash/real_time")) {
         std::printf("terrain pack load / bare uncompress + SHA-256: %.2f\n", *r);
+    }
+    if (const auto r = reporter.ratio("worldFrameRainAndLayers/real_time", "worldFrameDry/real_time")) {
+        std::printf("world frame in full rain with three full layers / dry and bare: %.2f\n", *r);
     }
     benchmark::Shutdown();
     return 0;

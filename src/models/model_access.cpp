@@ -10,6 +10,7 @@
 #include "core/config_mgr.h"
 #include "gfx/image_pack.h"
 #include "gfx/shader_mgr.h"
+#include "models/bone.h"
 #include "models/bone_evaluation.h"
 #include "models/mesh.h"
 #include "models/model_mgr.h"
@@ -33,6 +34,17 @@ ModelAccess::Colour multiply(const ModelAccess::Colour& a, const ModelAccess::Co
 SkeletalModel* asSkeletal(Model* model) {
     return dynamic_cast<SkeletalModel*>(model);
 }
+
+// The point p moved by the matrix (column vector, w = 1).
+Vec3d transformPoint(const Matrix4x4& m, const Vec3d& p) {
+    const double* v = m.values;
+    return {v[0] * p.x + v[4] * p.y + v[8] * p.z + v[12],
+            v[1] * p.x + v[5] * p.y + v[9] * p.z + v[13],
+            v[2] * p.x + v[6] * p.y + v[10] * p.z + v[14]};
+}
+
+// While the greeting plays, the children at these points are not drawn.
+constexpr int kGreetHiddenPoints = 4;
 
 }  // namespace
 
@@ -82,6 +94,10 @@ ModelAccess& ModelAccess::operator=(const ModelAccess& other) {
     up = other.up;
     pulsing = other.pulsing;
     savedTexture = other.savedTexture;
+    groundEffect.reset();
+    poisonedEffect.reset();
+    castStarEffect.reset();
+    entityEffect.reset();
     return *this;
 }
 
@@ -90,10 +106,126 @@ ModelAccess::~ModelAccess() {
 }
 
 void ModelAccess::deleteChildren() {
-    for (auto& [point, child] : children) {
-        delete child;
-    }
     children.clear();
+}
+
+void ModelAccess::setPosition(const Vec3d& p) {
+    position = p;
+    for (TimedEffect* effect : {groundEffect.get(), poisonedEffect.get(), castStarEffect.get()}) {
+        if (effect != nullptr) {
+            effect->setPosition(position);
+        }
+    }
+}
+
+bool ModelAccess::attachCopy(int attachPoint, const ModelAccess& other) {
+    if (skeletalModel == nullptr || &other == this) {
+        return false;
+    }
+    // Copied before the old child goes: the other may be that child or hang
+    // below it.
+    replaceChild(attachPoint, std::make_unique<ModelAccess>(other, objectId));
+    return true;
+}
+
+bool ModelAccess::attachModel(int attachPoint, Model* sharedModel) {
+    if (skeletalModel == nullptr) {
+        return false;
+    }
+    replaceChild(attachPoint, std::make_unique<ModelAccess>(sharedModel, objectId));
+    return true;
+}
+
+void ModelAccess::replaceChild(int attachPoint, std::unique_ptr<ModelAccess> child) {
+    if (child == nullptr || child->getModel() == nullptr) {
+        children.erase(attachPoint);
+        return;
+    }
+    needsInit = true;
+    children[attachPoint] = std::move(child);
+}
+
+ModelAccess* ModelAccess::getChild(int attachPoint) const {
+    const auto found = children.find(attachPoint);
+    return found != children.end() ? found->second.get() : nullptr;
+}
+
+void ModelAccess::clearChildren() {
+    deleteChildren();
+}
+
+Matrix4x4 ModelAccess::getAttachMatrix(uint64_t boneIndex) const {
+    return skeletalModel != nullptr ? skeletalModel->getBoneMatrix(boneIndex) : Matrix4x4();
+}
+
+void ModelAccess::placeEffect(TimedEffect* effect) {
+    if (effect != nullptr) {
+        effect->setPosition(position);
+        needsInit = true;
+    }
+}
+
+void ModelAccess::setGroundEffect(TimedEffect* effect) {
+    groundEffect.reset(effect);
+    placeEffect(effect);
+}
+
+void ModelAccess::setPoisonedEffect(TimedEffect* effect) {
+    poisonedEffect.reset(effect);
+    placeEffect(effect);
+}
+
+void ModelAccess::setCastStarEffect(TimedEffect* effect) {
+    castStarEffect.reset(effect);
+    placeEffect(effect);
+}
+
+// The base setPosition does nothing, so calling it always meets "only when
+// the glow's class moves itself".
+void ModelAccess::setEntityEffect(EntityEffectGfx* effect) {
+    entityEffect.reset(effect);
+    placeEffect(effect);
+}
+
+void ModelAccess::updateEffects() {
+    auto step = [](auto& slot) {
+        if (slot == nullptr) {
+            return;
+        }
+        slot->update();
+        if (slot->isDone()) {
+            slot.reset();
+        }
+    };
+    step(groundEffect);
+    step(poisonedEffect);
+    step(castStarEffect);
+    step(entityEffect);
+}
+
+void ModelAccess::drawEffects() {
+    if (detailLevel > 2) {
+        for (TimedEffect* effect :
+             {groundEffect.get(), poisonedEffect.get(), castStarEffect.get()}) {
+            if (effect != nullptr) {
+                effect->draw();
+            }
+        }
+    }
+    if (entityEffect == nullptr || detailLevel <= 1) {
+        return;
+    }
+    const uint64_t bone = entityEffect->getBoneIndex(true);
+    const Matrix4x4 boneMatrix = getAttachMatrix(bone);
+    const Vec3d place = transformPoint(modelMatrix * boneMatrix, Vec3d()) + position;
+    Matrix4x4 turn = boneMatrix;
+    turn.values[12] = 0.0;
+    turn.values[13] = 0.0;
+    turn.values[14] = 0.0;
+    const Vec3d direction = transformPoint(modelMatrix * turn, Vec3d(1, 0, 0)).normalized();
+    entityEffect->setDirection(direction);
+    entityEffect->setPosition(place);
+    entityEffect->draw();
 }
 
 void ModelAccess::setModel(Model* sharedModel) {
@@ -232,6 +364,12 @@ void ModelAccess::initialize() {
     if (model != nullptr) {
         model->initialize();
     }
+    for (TimedEffect* effect : {groundEffect.get(), poisonedEffect.get(), castStarEffect.get(),
+                                static_cast<TimedEffect*>(entityEffect.get())}) {
+        if (effect != nullptr) {
+            effect->initialize();
+        }
+    }
     for (auto& [point, child] : children) {
         child->initialize();
     }
@@ -321,9 +459,34 @@ void ModelAccess::draw() {
     }
     if (!shadowPass || castsShadow) {
         model->draw();
+        drawChildren();
     }
     if (shadowPass) {
         model->setShadowDegrade(rememberedDegrade);
     }
     finishDraw(renderer);
+    drawEffects();
+}
+
+void ModelAccess::drawChildren() {
+    if (skeletalModel == nullptr || children.empty()) {
+        return;
+    }
+    ShaderMgr& renderer = *ShaderMgr::instance();
+    const auto greet = skeletalModel->getAnimationIndexForType(CharAnimType::GREET);
+    const bool greeting = greet == skeletalModel->getCurrentAnimationIndex();
+    for (auto& [point, child] : children) {
+        const Bone* bone = skeletalModel->getAttachBone(point);
+        if (bone == nullptr || (greeting && point < kGreetHiddenPoints)) {
+            continue;
+        }
+        renderer.pushMatrix();
+        renderer.multMatrix(bone->worldMatrix);
+        renderer.multMatrix(skeletalModel->getAttachOffset(point));
+        // Skinned pieces follow the wearer's pose, not whatever the shared
+        // piece was last drawn with.
+        child->setBones(skeletalModel->getBones());
+        child->draw();
+        renderer.popMatrix();
+    }
 }

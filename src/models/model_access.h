@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "core/vec3d.h"
 #include "models/char_anim_type.h"
 #include "models/model.h"
+#include "scene/base/entity_effect_gfx.h"
+#include "scene/base/timed_effect.h"
 
 class ShaderMgr;
 class SkeletalModel;
@@ -21,9 +24,22 @@ class SkeletalModel;
 // handle's values and puts them back afterwards; the shared model is never
 // changed for good. Constructors, copies and setters make no GL call and may
 // run on any thread; initialize and draw run on the main thread.
+//
+// A handle also owns what hangs on it: child handles at the attach points of
+// a skeletal model (a weapon in the hand, worn pieces sharing the wearer's
+// skeleton) and up to four timed effects that follow it (a ground image, a
+// poisoned mark, a casting star, a weapon or armour glow). It deletes them
+// when they are replaced or cleared and when it is destroyed.
 class ModelAccess {
 public:
     using Colour = Model::Colour;
+
+    // The process-wide detail level of attached effects: 1 draws none, 2 only
+    // the entity effect, 3 (the start) all four. Main thread.
+    static void setLowDetail() { detailLevel = 1; }
+    static void setMediumDetail() { detailLevel = 2; }
+    static void setHighDetail() { detailLevel = 3; }
+    [[nodiscard]] static int getDetailLevel() { return detailLevel; }
 
     // A handle on a model (or none) with an object id (-1 = none).
     explicit ModelAccess(Model* sharedModel = nullptr, int32_t objId = -1);
@@ -38,7 +54,9 @@ public:
     // Takes the other's state (see the copy) plus initialised flags, object
     // id, up vector, pulsing and saved texture; keeps its own position,
     // animation timer, children and last matrices.
+    // The other's effects are not taken: the ones this handle held are deleted.
     ModelAccess& operator=(const ModelAccess& other);
+    // Destroys the children (recursively) and the four effects.
     ~ModelAccess();
 
     // Model choice. setModelId and setModelFrom reset the colours to white.
@@ -99,8 +117,49 @@ public:
     void draw();
     [[nodiscard]] bool isInitialized() const { return initialized; }
 
-    void setPosition(const Vec3d& p) { position = p; }
+    // Also moves the ground, poisoned and cast-star effects; the entity
+    // effect is placed on its bone by draw instead.
+    void setPosition(const Vec3d& p);
     [[nodiscard]] const Vec3d& getPosition() const { return position; }
+
+    // Children. attachCopy and attachModel refuse (false, nothing changed) a
+    // handle whose model is not skeletal and a copy of the handle itself;
+    // otherwise they destroy the child at the point, hang a new one there
+    // (a copy of the other handle, or a handle on the model, with this
+    // handle's object id) and return true. A new child without a model
+    // leaves the point empty.
+    bool attachCopy(int attachPoint, const ModelAccess& other);
+    bool attachModel(int attachPoint, Model* sharedModel);
+    // The child at the point, or null.
+    [[nodiscard]] ModelAccess* getChild(int attachPoint) const;
+    void clearChildren();
+    // The world matrix of a bone of the skeletal model as the last bone
+    // evaluation left it; the identity for a plain model.
+    [[nodiscard]] Matrix4x4 getAttachMatrix(uint64_t boneIndex) const;
+
+    // Attached effects. The handle takes ownership of the effect it is given
+    // (null clears the slot), deletes the one held before, moves the new
+    // one to the handle's position and initialises it at its next draw.
+    void setGroundEffect(TimedEffect* effect);
+    void setPoisonedEffect(TimedEffect* effect);
+    void setCastStarEffect(TimedEffect* effect);
+    void setEntityEffect(EntityEffectGfx* effect);
+    void clearGroundEffect() { groundEffect.reset(); }
+    void clearPoisonedEffect() { poisonedEffect.reset(); }
+    void clearCastStarEffect() { castStarEffect.reset(); }
+    void clearEntityEffect() { entityEffect.reset(); }
+    [[nodiscard]] bool hasEntityEffect() const { return entityEffect != nullptr; }
+    [[nodiscard]] TimedEffect* getGroundEffect() const { return groundEffect.get(); }
+    [[nodiscard]] TimedEffect* getPoisonedEffect() const { return poisonedEffect.get(); }
+    [[nodiscard]] TimedEffect* getCastStarEffect() const { return castStarEffect.get(); }
+    [[nodiscard]] EntityEffectGfx* getEntityEffect() const { return entityEffect.get(); }
+    // Once per frame, by the owner: updates the ground, poisoned, cast-star
+    // and entity effects in that order, deleting each that is then done.
+    void updateEffects();
+    // The last step of draw, in both passes: the effects the detail level
+    // allows, the entity effect first placed on its bone. Makes no GL call
+    // of its own (the effects draw themselves).
+    void drawEffects();
     [[nodiscard]] const Matrix4x4& getModelMatrix() const { return modelMatrix; }
     [[nodiscard]] const Matrix4x4& getShadowMatrix() const { return shadowMatrix; }
     [[nodiscard]] const Matrix4x4& getScaleMatrix() const { return scaleMatrix; }
@@ -114,8 +173,8 @@ public:
     Colour colour{1.0f, 1.0f, 1.0f, 1.0f};
     Vec3d position;
     Vec3d up{0.0, 1.0, 0.0};
-    // Child handles hung at attach points, owned.
-    std::map<int, ModelAccess*> children;
+    // Child handles hung at attach points 0..13, in point order.
+    std::map<int, std::unique_ptr<ModelAccess>> children;
 
 private:
     // Pushes the matrix and sets the model's colour, animation and texture.
@@ -124,6 +183,14 @@ private:
     void finishDraw(ShaderMgr& renderer);
     void deleteChildren();
     void copyCommon(const ModelAccess& other);
+    // Stores a new child at the point (null or without a model: the point
+    // is emptied) after destroying the old one.
+    void replaceChild(int attachPoint, std::unique_ptr<ModelAccess> child);
+    // Step 5 of draw: the children at their attach points with this model's bones.
+    void drawChildren();
+    void placeEffect(TimedEffect* effect);
+
+    static inline int detailLevel = 3;
 
     bool initialized = false;
     bool needsInit = true;
@@ -142,5 +209,9 @@ private:
     uint32_t savedTexture = 0;
     // Every mesh's texture before an override, restored mesh by mesh.
     std::vector<uint32_t> savedTextures;
+    std::unique_ptr<TimedEffect> groundEffect;
+    std::unique_ptr<TimedEffect> poisonedEffect;
+    std::unique_ptr<TimedEffect> castStarEffect;
+    std::unique_ptr<EntityEffectGfx> entityEffect;
     bool pulsing = false;
 };

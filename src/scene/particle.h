@@ -26,3 +26,6 @@ static_assert(offsetof(Particle, uv) == 48);
 // 8 bits of the whole part of c x 255 (truncated, not clamped, so 5 gives
 // 1275 & 0xFF = 251).
 [[nodiscard]] uint8_t colorByte(double c);
+// The low 8 bits of the whole part of v (truncated, not clamped), as effects
+// write computed alphas; a value that is not finite gives 0.
+[[nodiscard]] uint8_t wholeByte(double v);

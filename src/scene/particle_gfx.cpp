@@ -3,8 +3,8 @@
 #include <cmath>
 #include <iostream>
 
-uint8_t colorByte(double c) {
-    const double whole = std::trunc(c * 255.0);
+uint8_t wholeByte(double v) {
+    const double whole = std::trunc(v);
     if (!std::isfinite(whole)) {
         return 0;
     }
@@ -15,6 +15,10 @@ uint8_t colorByte(double c) {
         low += 256.0;
     }
     return static_cast<uint8_t>(low);
+}
+
+uint8_t colorByte(double c) {
+    return wholeByte(c * 255.0);
 }
 
 namespace {

@@ -3,6 +3,7 @@ eq_test(skeletal_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/bone_evaluation_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/model_access_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/model_attachment_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/model_mgr_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/skeletal_model_test.cpp
   DEPS eq_models eq_test_support eq_packkit

@@ -63,7 +63,9 @@ public:
         drawnTextures = {getMeshTexture(0), getMeshTexture(1)};
         drawnDegrade = getShadowDegrade();
     }
+    void setBones(const Matrix4x4* given) override { bones = given; }
     int draws = 0;
+    const Matrix4x4* bones = nullptr;
     Colour drawnColour{};
     std::array<uint32_t, 2> drawnTextures{};
     float drawnDegrade = 0.0f;
@@ -213,6 +215,45 @@ TEST_F(SkeletalDraw, theShadowPassSkipsHandlesThatCastNoShadow) {
     handle.draw();
     EXPECT_EQ(model.draws, 2);
     EXPECT_FLOAT_EQ(model.drawnDegrade, 0.3f);
+}
+
+// Children hang at their attach bones and take the parent's pose; while the
+// greeting plays, those at the first four points are left out, and a point
+// without a bone never shows its child.
+TEST_F(SkeletalDraw, childrenDrawWithTheParentsBonesButNotInTheHandsWhileGreeting) {
+    auto model = makeTwoBoneModel(2, false);
+    model->setAttachBone(0, 1);
+    model->setAttachBone(5, 1);
+    ASSERT_TRUE(model->setCharAnimIndex(static_cast<int>(CharAnimType::GREET), 1));
+    RecordingModel hand;
+    RecordingModel worn;
+    RecordingModel loose;
+    ModelAccess parent(model.get(), 7);
+    ASSERT_TRUE(parent.attachModel(0, &hand));
+    ASSERT_TRUE(parent.attachModel(5, &worn));
+    ASSERT_TRUE(parent.attachModel(9, &loose));
+    OffscreenTarget target(16, 16);
+    setMatrices(ortho(-2, 2, -0.5, 3.5), Matrix4x4());
+
+    parent.setAnimation(0);
+    parent.draw();
+    EXPECT_EQ(hand.draws, 1);
+    EXPECT_EQ(worn.draws, 1);
+    EXPECT_EQ(loose.draws, 0);
+    EXPECT_EQ(hand.bones, model->getBones());
+    EXPECT_EQ(worn.bones, model->getBones());
+
+    parent.setAnimation(1);
+    parent.draw();
+    EXPECT_EQ(hand.draws, 1) << "hidden while greeting";
+    EXPECT_EQ(worn.draws, 2);
+
+    // A parent that casts no shadow takes its children out of the shadow pass.
+    parent.castsShadow = false;
+    renderer->setShadowPass(true);
+    parent.draw();
+    renderer->setShadowPass(false);
+    EXPECT_EQ(worn.draws, 2);
 }
 
 // The generated pack, drawn as the game would: a row of a house, a tree, a

@@ -3,7 +3,6 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <iostream>
 
 #include "gfx/image_pack.h"
@@ -13,7 +12,6 @@
 #include "gfx/shader_mgr.h"
 #include "scene_test_support.h"
 #include "support/gl/gl_test_env.h"
-#include "support/png/png_writer.h"
 
 namespace scenegl {
 
@@ -47,41 +45,15 @@ void ensureWorldContent() {
 }
 
 std::vector<uint8_t> readColour(const OffscreenTarget& target) {
-    std::vector<uint8_t> out(static_cast<size_t>(target.width()) * target.height() * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, target.framebuffer());
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, target.width(), target.height(), GL_RGBA, GL_UNSIGNED_BYTE, out.data());
-    return out;
+    return target.readColour();
 }
 
 std::vector<uint32_t> readIds(const OffscreenTarget& target) {
-    std::vector<uint32_t> out(static_cast<size_t>(target.width()) * target.height());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, target.framebuffer());
-    glReadBuffer(GL_COLOR_ATTACHMENT1);
-    glReadPixels(0, 0, target.width(), target.height(), GL_RED_INTEGER, GL_UNSIGNED_INT,
-                 out.data());
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
-    return out;
+    return target.readIds();
 }
 
 bool savePicture(const OffscreenTarget& target, const std::string& path) {
-    const std::vector<uint8_t> rgba = readColour(target);
-    const auto w = static_cast<size_t>(target.width());
-    const auto h = static_cast<size_t>(target.height());
-    std::vector<uint8_t> rgb(w * h * 3);
-    for (size_t y = 0; y < h; ++y) {
-        for (size_t x = 0; x < w; ++x) {
-            for (size_t c = 0; c < 3; ++c) {
-                rgb[((h - 1 - y) * w + x) * 3 + c] = rgba[(y * w + x) * 4 + c];
-            }
-        }
-    }
-    if (!writePng(path, static_cast<uint32_t>(w), static_cast<uint32_t>(h), 3, rgb.data())) {
-        return false;
-    }
-    std::cout << "picture: " << std::filesystem::absolute(path).string() << std::endl;
-    return true;
+    return target.savePicture(path);
 }
 
 uint32_t textureOf(int width, int height, const std::vector<uint8_t>& rgba) {
@@ -96,15 +68,7 @@ uint32_t textureOf(int width, int height, const std::vector<uint8_t>& rgba) {
 }
 
 uint32_t primitivesOf(const std::function<void()>& draw) {
-    GLuint query = 0;
-    glGenQueries(1, &query);
-    glBeginQuery(GL_PRIMITIVES_GENERATED, query);
-    draw();
-    glEndQuery(GL_PRIMITIVES_GENERATED);
-    GLuint count = 0;
-    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
-    glDeleteQueries(1, &query);
-    return count;
+    return ::primitivesOf(draw);
 }
 
 }  // namespace scenegl

@@ -216,16 +216,62 @@ Canvas effect(int id, uint8_t channels) {
     return c;
 }
 
-// Four by four animation frames, each frame a glow of its own size and colour.
-Canvas spriteSheet(int id, uint8_t channels) {
-    const int frame = 32;
-    Canvas c(frame * 4, frame * 4, channels, Rgba{0, 0, 0, 0});
-    for (int i = 0; i < 16; ++i) {
-        const double cx = (i % 4) * frame + frame / 2.0;
-        const double cy = (i / 4) * frame + frame / 2.0;
-        c.glow(cx, cy, 6 + i, mix(indexColor(id), indexColor(id + i + 1), 0.5));
+// The images that effects step through, with exactly the cells their
+// effects use (across x down). Any other effect image is a single glow.
+struct EffectAtlas {
+    int id;
+    int cols;
+    int rows;
+};
+constexpr EffectAtlas kEffectAtlases[] = {
+    // ground layers: poison cloud, fire, spikes
+    {331, 8, 4}, {318, 8, 4}, {334, 8, 4},
+    // glows of weapons and armour
+    {316, 4, 4}, {315, 4, 4}, {338, 4, 4}, {314, 4, 4}, {279, 8, 4}, {311, 8, 4},
+    // storm blade and shock wave dirt and rocks
+    {309, 2, 1},
+    // ground images: cast-star arrow, arrow and magic shields, cancellation
+    {313, 8, 4}, {278, 4, 4}, {282, 8, 2},
+    // resurrection ring, glitter
+    {317, 4, 4}, {333, 5, 2},
+    // protection casts, illusions, armour break, celebrating light
+    {293, 8, 4}, {326, 10, 4}, {335, 1, 16}, {277, 8, 4}, {330, 8, 4}, {284, 8, 4},
+    // lightning, chill wind, icicles
+    {336, 2, 2}, {290, 2, 2}, {321, 7, 1},
+};
+
+// One cell per atlas step on transparency, each distinct: a glow whose hue
+// steps with the cell index, and the index itself as a row of dots (eight to
+// a line) in the cell's top corner. A transparent margin keeps filtering
+// from bleeding into the neighbours.
+Canvas effectAtlas(int id, int cols, int rows, uint8_t channels) {
+    const int cell = 32;
+    Canvas c(uint32_t(cols * cell), uint32_t(rows * cell), channels, Rgba{0, 0, 0, 0});
+    const int cells = cols * rows;
+    const double hue0 = std::fmod(id * 0.6180339887, 1.0);
+    for (int index = 0; index < cells; ++index) {
+        const int x0 = (index % cols) * cell;
+        const int y0 = (index / cols) * cell;
+        const Rgba tint = hsv(hue0 + 0.7 * index / cells, 0.75, 1.0);
+        c.glow(x0 + cell / 2.0, y0 + cell / 2.0 + 3, cell / 2.0 - 3, tint);
+        c.glow(x0 + cell / 2.0, y0 + cell / 2.0 + 3, 7 + index % 4,
+               mix(tint, Rgba{255, 255, 255, 255}, 0.6));
+        for (int dot = 0; dot <= index; ++dot) {
+            const int dx = x0 + 3 + (dot % 8) * 3;
+            const int dy = y0 + 2 + (dot / 8) * 3;
+            c.fillRect(dx, dy, dx + 2, dy + 2, Rgba{255, 255, 255, 255});
+        }
     }
     return c;
+}
+
+const EffectAtlas* effectAtlasOf(int id) {
+    for (const EffectAtlas& a : kEffectAtlases) {
+        if (a.id == id) {
+            return &a;
+        }
+    }
+    return nullptr;
 }
 
 Canvas uiButton(int id) {
@@ -333,8 +379,8 @@ Canvas makeImage(int id, const std::string& logoFace) {
     if (startsWith(file, "ui_")) {
         return uiButton(id);
     }
-    if (startsWith(file, "FireParticle") || contains(file, "_images")) {
-        return spriteSheet(id, channels);
+    if (const EffectAtlas* a = effectAtlasOf(id)) {
+        return effectAtlas(id, a->cols, a->rows, channels);
     }
     if (isEffectName(file)) {
         return effect(id, channels);

@@ -121,6 +121,7 @@ const Vec3d kZ(0, 0, 1);
 struct BoneLayout {
     Vec3d joint;  // bind position in model space
     int parent;   // index of the parent layout, -1 for the root
+    double turnZ = 0.0;  // degrees about z of the bone's own axes, at its joint
 };
 
 // Bones in layout order: bone key i + 1, bone id i, channel key i + 1.
@@ -135,7 +136,8 @@ void buildSkeleton(SkeletalModel& model, const std::vector<BoneLayout>& layouts)
         bone->channelKey = static_cast<int64_t>(i + 1);
         const Vec3d parentJoint =
             layout.parent >= 0 ? layouts[static_cast<size_t>(layout.parent)].joint : Vec3d();
-        bone->localMatrix = translationMatrix(layout.joint - parentJoint);
+        bone->localMatrix = translationMatrix(layout.joint - parentJoint) *
+                            axisRotationMatrix(2, layout.turnZ);
         bones.push_back(bone);
     }
 }
@@ -183,13 +185,32 @@ void mapTypes(SkeletalModel& model, const std::array<uint16_t, kCharAnimTypeCoun
 
 // --- humanoids ----------------------------------------------------------------
 
-enum HumanBone { kHips, kChest, kHead, kArmL, kArmR, kLegL, kLegR };
+// Bones 9 and 31 carry the glows of the shield arm and the weapon hand; the
+// others past the limbs are zero-length children of the hips.
+enum HumanBone {
+    kHips,
+    kChest,
+    kHead,
+    kArmL,
+    kArmR,
+    kLegL,
+    kLegR,
+    kShieldArm = 9,
+    kWeaponHand = 31,
+};
 
 std::vector<BoneLayout> humanBones(double s) {
-    return {{Vec3d(0, 0.95, 0) * s, -1},        {Vec3d(0, 1.3, 0) * s, kHips},
-            {Vec3d(0, 1.55, 0) * s, kChest},    {Vec3d(0.26, 1.5, 0) * s, kChest},
-            {Vec3d(-0.26, 1.5, 0) * s, kChest}, {Vec3d(0.1, 0.95, 0) * s, kHips},
-            {Vec3d(-0.1, 0.95, 0) * s, kHips}};
+    std::vector<BoneLayout> bones{
+        {Vec3d(0, 0.95, 0) * s, -1},        {Vec3d(0, 1.3, 0) * s, kHips},
+        {Vec3d(0, 1.55, 0) * s, kChest},    {Vec3d(0.26, 1.5, 0) * s, kChest},
+        {Vec3d(-0.26, 1.5, 0) * s, kChest}, {Vec3d(0.1, 0.95, 0) * s, kHips},
+        {Vec3d(-0.1, 0.95, 0) * s, kHips}};
+    bones.resize(kWeaponHand + 1, BoneLayout{bones[kHips].joint, kHips});
+    // At the hands, their x axes turned up along the arm (and the held
+    // weapon's blade in the bind pose).
+    bones[kShieldArm] = {Vec3d(0.26, 0.95, 0.05) * s, kArmL, 90.0};
+    bones[kWeaponHand] = {Vec3d(-0.26, 0.95, 0.05) * s, kArmR, 90.0};
+    return bones;
 }
 
 // The body in bind pose, every part on its bone. Wider shoulders for the
