@@ -4,7 +4,6 @@
 // Prints the ratio of the two after the runs.
 
 #include <benchmark/benchmark.h>
-#include <zlib.h>
 
 #include <unistd.h>
 #include <cstdio>
@@ -15,6 +14,7 @@
 
 #include "core/binary_data.h"
 #include "core/byte_array.h"
+#include "support/bare_pack_load.h"
 #include "support/ratio_reporter.h"
 
 namespace {
@@ -77,20 +77,9 @@ void binaryDataLoad(benchmark::State& state) {
 
 void bareUncompressAndHash(benchmark::State& state) {
     for (auto _ : state) {
-        std::FILE* file = std::fopen(pack->path.c_str(), "rb");
-        std::fseek(file, 0, SEEK_END);
-        const long length = std::ftell(file);
-        std::fseek(file, 0, SEEK_SET);
-        std::vector<uint8_t> raw(static_cast<size_t>(length));
-        const size_t got = std::fread(raw.data(), 1, raw.size(), file);
-        std::fclose(file);
-        std::vector<uint8_t> whole(16 + kPayloadBytes);
-        std::copy(raw.begin(), raw.begin() + 16, whole.begin());
-        uLongf inflated = kPayloadBytes;
-        const int err =
-            uncompress(whole.data() + 16, &inflated, raw.data() + 16, static_cast<uLong>(got - 16));
-        ByteArray digest = sha256Bytes(whole.data(), whole.size());
-        benchmark::DoNotOptimize(err);
+        ByteArray digest;
+        const bool ok = bareReadUncompressAndHash(pack->path, &digest);
+        benchmark::DoNotOptimize(ok);
         benchmark::DoNotOptimize(digest.data);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kPayloadBytes));

@@ -1,10 +1,14 @@
 // Cost of the transport against the bare work it cannot avoid, on 127.0.0.1:
-// - a fragmented message through frame + AES layer over loopback (encode,
-//   fragments, datagrams, reassembly, decode) against raw datagrams of the
-//   same sizes sent and received with the platform's sendto/recvfrom;
+// - a message through the client's own send and receive (sendAes with the
+//   configured fragment size, rxAesWithTimeout: encode, frames, datagrams,
+//   reassembly, decode) against raw datagrams of the same sizes sent and
+//   received with the platform's sendto/recvfrom;
 // - the AES layer alone (encode and decode) against bare Crypto++ AES-256-CFB
 //   plus SHA-256 of the same bytes.
-// Prints the ratios after the runs.
+// The client's receive thread and the raw loop both run warm, as they do in
+// a session. The runs are repeated in random interleaving (5 by default) and
+// the medians printed as speed ratios: bare time over the client's, so 0.5
+// means the client moves half the bytes in the same time.
 
 #include <benchmark/benchmark.h>
 
@@ -17,24 +21,20 @@
 #include <cryptopp/osrng.h>
 #include <cryptopp/sha.h>
 
+#include "core/config_mgr.h"
 #include "net/aes_key.h"
 #include "net/socket_address.h"
 #include "net/socket_log.h"
 #include "net/udp_socket.h"
 #include "platform/net/net_handle.h"
+#include "support/default_flags.h"
 #include "support/ratio_reporter.h"
 
 namespace {
 
-// A datagram size that fits a common link MTU, so large messages fragment.
+// A fragment size that fits a common link MTU (the client's
+// SOCKET_SEND_FRAGMENT_SIZE set so), so large messages fragment.
 constexpr uint64_t kFragment = 1400;
-
-class FragmentingUdpSocket : public UdpSocket {
-public:
-    uint64_t sendData(const uint8_t* bytes, uint64_t size) override {
-        return sendFragments(bytes, size, kFragment);
-    }
-};
 
 BinaryData messageOf(int64_t payload) {
     std::vector<uint8_t> bytes(static_cast<size_t>(payload));
@@ -48,7 +48,7 @@ void frameAesLoopback(benchmark::State& state) {
     socketPrints = false;
     UdpSocket receiver;
     receiver.bind("127.0.0.1", 0);
-    FragmentingUdpSocket sender;
+    UdpSocket sender;
     sender.connectTo("127.0.0.1", std::to_string(getPort(receiver.getLocalAddress())));
     const AesKey key;
     const BinaryData message = messageOf(state.range(0));
@@ -145,24 +145,30 @@ BENCHMARK(rawLoopback)->Arg(1024)->Arg(16384)->Arg(60000)->UseRealTime();
 BENCHMARK(aesLayer)->Arg(1024)->Arg(16384)->Arg(60000);
 BENCHMARK(bareCryptopp)->Arg(1024)->Arg(16384)->Arg(60000);
 
-void printRatio(const RatioReporter& r, const std::string& ours, const std::string& bare,
-                const char* size) {
+// The bare time over ours.
+void printSpeed(const RatioReporter& r, const std::string& ours, const std::string& bare,
+                const std::string& size, bool realTime) {
+    const std::string suffix = realTime ? "/real_time" : "";
     if (const auto ratio =
-            r.ratio(ours + "/" + size + (ours == "frameAesLoopback" ? "/real_time" : ""),
-                    bare + "/" + size + (bare == "rawLoopback" ? "/real_time" : ""))) {
-        std::printf("%s / %s at %s bytes: %.2f\n", ours.c_str(), bare.c_str(), size, *ratio);
+            r.medianRatio(bare + "/" + size + suffix, ours + "/" + size + suffix)) {
+        std::printf("%s at %s bytes: %.2f of %s's speed\n", ours.c_str(), size.c_str(), *ratio,
+                    bare.c_str());
     }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    ConfigMgr::getInstance()->setValue(ConfigKey::SOCKET_SEND_FRAGMENT_SIZE,
+                                       std::to_string(kFragment), false);
+    initializeWithDefaults(argc, argv,
+                           {"--benchmark_repetitions=5", "--benchmark_enable_random_interleaving=true",
+                            "--benchmark_report_aggregates_only=true"});
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* size : {"1024", "16384", "60000"}) {
-        printRatio(reporter, "frameAesLoopback", "rawLoopback", size);
-        printRatio(reporter, "aesLayer", "bareCryptopp", size);
+        printSpeed(reporter, "frameAesLoopback", "rawLoopback", size, true);
+        printSpeed(reporter, "aesLayer", "bareCryptopp", size, false);
     }
     benchmark::Shutdown();
     return 0;

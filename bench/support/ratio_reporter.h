@@ -33,5 +33,15 @@ public:
         return a->second / b->second;
     }
 
+    // The same for runs that may have been repeated: the ratio of the
+    // medians, else of the single runs.
+    [[nodiscard]] std::optional<double> medianRatio(const std::string& ours,
+                                                    const std::string& bare) const {
+        if (const auto medians = ratio(ours + "_median", bare + "_median")) {
+            return medians;
+        }
+        return ratio(ours, bare);
+    }
+
     std::map<std::string, double> times;
 };
