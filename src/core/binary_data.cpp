@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -10,12 +11,17 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <system_error>
 #include <utility>
 #include <vector>
+
+#include "platform/memory.h"
 
 namespace {
 
 constexpr uint64_t kMinCapacity = 64;
+// No owned buffer is smaller: the raw adoption of an empty record has this.
+constexpr uint64_t kSmallestCapacity = 48;
 // Bodies beyond this are refused outright (10^11 bytes).
 constexpr uint64_t kMaxFileBody = 100000000000ULL;
 // zlib's lengths travel as 32-bit numbers in this format, so a compressed
@@ -55,6 +61,10 @@ uint64_t doubledSum(uint64_t a, uint64_t b) {
     return 2 * (a + b);
 }
 
+// The bytes of an empty record of type 0, which a record that gave its buffer
+// away views until it is changed.
+const uint8_t kEmptyHeader[BinaryData::kHeaderSize] = {};
+
 }  // namespace
 
 BinaryData::BinaryData() : BinaryData(0U) {}
@@ -90,6 +100,28 @@ BinaryData::BinaryData(const uint8_t* raw, uint64_t n) {
     writeHeader();
 }
 
+BinaryData::BinaryData(std::unique_ptr<uint8_t[]> block, uint64_t blockSize, uint64_t n) {
+    const uint8_t* raw = block.get();
+    if (raw == nullptr || n < kHeaderSize || n > blockSize ||
+        getBigEndian64(raw + 8) != n - kHeaderSize) {
+        type = kMalformedRecordType;
+        capacity = kMinCapacity;
+        buf = new uint8_t[capacity];
+        writeHeader();
+        return;
+    }
+    type = getBigEndian64(raw);
+    payloadSize = n - kHeaderSize;
+    if (blockSize < kSmallestCapacity) {
+        capacity = kSmallestCapacity;
+        buf = new uint8_t[capacity];
+        std::memcpy(buf, raw, n);
+        return;
+    }
+    capacity = blockSize;
+    buf = block.release();
+}
+
 BinaryData::BinaryData(const std::string& fileName) : BinaryData(0U) {
     load(fileName);
 }
@@ -97,8 +129,8 @@ BinaryData::BinaryData(const std::string& fileName) : BinaryData(0U) {
 BinaryData::BinaryData(const BinaryData& other)
     : type(other.type),
       payloadSize(other.payloadSize),
-      buf(new uint8_t[other.capacity]),
-      capacity(other.capacity) {
+      buf(new uint8_t[std::max(other.capacity, kSmallestCapacity)]),
+      capacity(std::max(other.capacity, kSmallestCapacity)) {
     std::memcpy(buf, other.buf, other.fullSize());
 }
 
@@ -107,11 +139,13 @@ BinaryData& BinaryData::operator=(const BinaryData& other) {
     if (&other == this) {
         return *this;
     }
-    if (capacity < other.capacity) {
-        auto* fresh = new uint8_t[other.capacity];
-        delete[] buf;
+    if (!owned || capacity < other.capacity) {
+        const uint64_t newCapacity = std::max(other.capacity, kSmallestCapacity);
+        auto* fresh = new uint8_t[newCapacity];
+        release();
         buf = fresh;
-        capacity = other.capacity;
+        capacity = newCapacity;
+        owned = true;
     }
     type = other.type;
     payloadSize = other.payloadSize;
@@ -129,34 +163,62 @@ BinaryData& BinaryData::operator=(BinaryData&& other) noexcept {
         return *this;
     }
     // The other keeps this record's old buffer (there is always one, holding
-    // at least a header) and becomes empty in it.
+    // at least a header) and becomes empty in it; an old view's bytes are not
+    // this record's to write, so it views an empty header instead.
     std::swap(buf, other.buf);
     std::swap(capacity, other.capacity);
+    std::swap(owned, other.owned);
     type = other.type;
     payloadSize = other.payloadSize;
     other.type = 0;
     other.payloadSize = 0;
     other.readPos = kHeaderSize;
-    other.writeHeader();
+    if (other.owned) {
+        other.writeHeader();
+    } else {
+        other.buf = const_cast<uint8_t*>(kEmptyHeader);
+        other.capacity = kHeaderSize;
+    }
     return *this;
 }
 
 BinaryData::~BinaryData() {
-    delete[] buf;
+    release();
+}
+
+void BinaryData::release() {
+    if (owned) {
+        delete[] buf;
+    }
+}
+
+void BinaryData::own() {
+    if (owned) {
+        return;
+    }
+    const uint64_t newCapacity = std::max(fullSize(), kSmallestCapacity);
+    auto* fresh = new uint8_t[newCapacity];
+    std::memcpy(fresh, buf, fullSize());
+    buf = fresh;
+    capacity = newCapacity;
+    owned = true;
 }
 
 void BinaryData::setType(uint32_t newType) {
+    own();
     type = newType;
     writeHeader();
 }
 
 void BinaryData::clear() {
+    own();
     payloadSize = 0;
     readPos = kHeaderSize;
     writeHeader();
 }
 
 void BinaryData::refreshHeader() {
+    own();
     writeHeader();
 }
 
@@ -183,9 +245,10 @@ void BinaryData::writeHeader() {
 void BinaryData::grow(uint64_t newCapacity) {
     auto* fresh = new uint8_t[newCapacity];
     std::memcpy(fresh, buf, fullSize());
-    delete[] buf;
+    release();
     buf = fresh;
     capacity = newCapacity;
+    owned = true;
 }
 
 void BinaryData::reserveFor(uint64_t n, uint64_t newCapacity) {
@@ -204,6 +267,7 @@ void BinaryData::appendNumber(const void* value, uint64_t width) {
         scratch = large.get();
     }
     copyReversed(scratch, static_cast<const uint8_t*>(value), width);
+    own();
     reserveFor(width, doubledSum(capacity, width));
     std::memcpy(buf + fullSize(), scratch, width);
     payloadSize += width;
@@ -212,6 +276,7 @@ void BinaryData::appendNumber(const void* value, uint64_t width) {
 
 void BinaryData::appendString(const std::string& text) {
     const auto length = static_cast<uint32_t>(text.size());
+    own();
     reserveFor(4, doubledSum(capacity, 0) + 8);
     copyReversed(buf + fullSize(), reinterpret_cast<const uint8_t*>(&length), 4);
     payloadSize += 4;
@@ -220,6 +285,7 @@ void BinaryData::appendString(const std::string& text) {
 }
 
 void BinaryData::appendMatrix(const double* values) {
+    own();
     for (int i = 0; i < 16; ++i) {
         const double element = values[i];
         reserveFor(8, doubledSum(capacity, 0) + 16);
@@ -236,6 +302,7 @@ void BinaryData::appendData(const BinaryData& other) {
         return;
     }
     const uint64_t n = other.fullSize();
+    own();
     reserveFor(n, doubledSum(capacity, n));
     std::memcpy(buf + fullSize(), other.buf, n);
     payloadSize += n;
@@ -244,19 +311,21 @@ void BinaryData::appendData(const BinaryData& other) {
 
 void BinaryData::appendBytes(const void* bytes, uint64_t n) {
     if (n == 0) {
+        own();
         writeHeader();
         return;
     }
     const auto* src = static_cast<const uint8_t*>(bytes);
-    if (fullSize() + n > capacity) {
+    if (!owned || fullSize() + n > capacity) {
         // The source may lie inside the old buffer: release it after copying.
         const uint64_t newCapacity = doubledSum(capacity, n);
         auto* fresh = new uint8_t[newCapacity];
         std::memcpy(fresh, buf, fullSize());
         std::memcpy(fresh + fullSize(), src, n);
-        delete[] buf;
+        release();
         buf = fresh;
         capacity = newCapacity;
+        owned = true;
     } else {
         std::memmove(buf + fullSize(), src, n);
     }
@@ -269,6 +338,7 @@ void BinaryData::appendPayloadBytes(const void* bytes, uint64_t n) {
 }
 
 void BinaryData::appendByte(uint8_t byte) {
+    own();
     reserveFor(1, doubledSum(capacity, 0) + 2);
     buf[fullSize()] = byte;
     payloadSize += 1;
@@ -336,6 +406,38 @@ bool BinaryData::readData(BinaryData& dest) {
     return true;
 }
 
+bool BinaryData::readView(BinaryData& dest) {
+    const uint8_t* header = buf + readPos;
+    // dest may not give up a buffer that holds the bytes to be viewed.
+    const auto at = reinterpret_cast<uintptr_t>(header);
+    const auto destStart = reinterpret_cast<uintptr_t>(dest.buf);
+    const bool destHoldsThem = dest.owned && at >= destStart && at - destStart < dest.capacity;
+    if (bytesLeft() >= kHeaderSize && &dest != this && !destHoldsThem) {
+        const uint64_t n = getBigEndian64(header + 8);
+        if (n <= bytesLeft() - kHeaderSize) {
+            dest.release();
+            dest.buf = const_cast<uint8_t*>(header);
+            dest.owned = false;
+            dest.capacity = kHeaderSize + n;
+            dest.type = getBigEndian64(header);
+            dest.payloadSize = n;
+            dest.readPos = kHeaderSize;
+            readPos += kHeaderSize + n;
+            return true;
+        }
+    }
+    return readData(dest);
+}
+
+const uint8_t* BinaryData::readInPlace(uint64_t n) {
+    if (bytesLeft() < n) {
+        return nullptr;
+    }
+    const uint8_t* at = buf + readPos;
+    readPos += n;
+    return at;
+}
+
 bool BinaryData::operator==(const BinaryData& other) const {
     return type == other.type && payloadSize == other.payloadSize &&
            std::memcmp(payload(), other.payload(), payloadSize) == 0;
@@ -379,7 +481,37 @@ bool BinaryData::save(const std::string& fileName, bool compress) const {
     return true;
 }
 
+BackgroundSave::BackgroundSave(const BinaryData& record, const std::string& fileName,
+                               bool compress) {
+    auto save = [&record, fileName, compress] { return record.save(fileName, compress); };
+    try {
+        saved = std::async(std::launch::async, save);
+    } catch (const std::system_error&) {
+        // No thread to be had: the save runs in wait() instead.
+        saved = std::async(std::launch::deferred, save);
+    }
+}
+
+BackgroundSave::~BackgroundSave() {
+    if (saved.valid()) {
+        saved.wait();
+    }
+}
+
+bool BackgroundSave::wait() {
+    if (saved.valid()) {
+        result = saved.get();
+    }
+    return result;
+}
+
 bool BinaryData::load(const std::string& fileName) {
+    if (!owned) {
+        // Nothing of the viewed bytes is kept.
+        buf = new uint8_t[kMinCapacity];
+        capacity = kMinCapacity;
+        owned = true;
+    }
     payloadSize = 0;
     readPos = kHeaderSize;
     writeHeader();
@@ -449,19 +581,24 @@ bool BinaryData::load(const std::string& fileName) {
     bool ok = true;
     uint64_t requested = 0;
     try {
+        // Exactly the record's size: nothing is allocated that the payload
+        // does not fill.
         if (capacity < kHeaderSize + expected) {
-            requested = 2 * expected;
+            requested = kHeaderSize + expected;
             auto* fresh = new uint8_t[requested];
             delete[] buf;
             buf = fresh;
             capacity = requested;
+            platform::prefaultForWriting(buf, requested);
         }
         if (compressed) {
             requested = bodySize;
-            std::vector<uint8_t> body(bodySize);
-            in.read(reinterpret_cast<char*>(body.data()), static_cast<std::streamsize>(bodySize));
+            // Left uninitialised: the read fills every byte of it.
+            const std::unique_ptr<uint8_t[]> body(new uint8_t[bodySize]);
+            platform::prefaultForWriting(body.get(), bodySize);
+            in.read(reinterpret_cast<char*>(body.get()), static_cast<std::streamsize>(bodySize));
             uLongf inflated = static_cast<uLongf>(expected);
-            const int err = ::uncompress(buf + kHeaderSize, &inflated, body.data(),
+            const int err = ::uncompress(buf + kHeaderSize, &inflated, body.get(),
                                          static_cast<uLong>(bodySize));
             if (err != Z_OK || inflated != expected) {
                 std::cerr << "BinaryData error: uncompressed size " << inflated

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <future>
+#include <memory>
 #include <string>
 #include <type_traits>
 
@@ -15,6 +17,11 @@ inline constexpr uint32_t kMalformedRecordType = 40;
 // stored big-endian in their own width; a block written in one call is
 // reversed as a whole (a Vec3d travels as z, y, x). Saved to a file the
 // payload is raw or zlib-compressed. Used by one thread at a time.
+//
+// A record may also be a view: it reads the bytes of a record nested in
+// another one where they lie, without owning or copying them (readView).
+// Every change of a view (an append, setType, load, an assignment to it,
+// write access to its payload) first gives it a copy of its own.
 class BinaryData {
 public:
     static constexpr uint64_t kHeaderSize = 16;
@@ -28,6 +35,10 @@ public:
     // header length + 16 equals n; anything else gives an empty record of
     // kMalformedRecordType. Never fails.
     BinaryData(const uint8_t* raw, uint64_t n);
+    // The same acceptance for the serialised form in the first n bytes of a
+    // block of blockSize bytes, which the record takes over without copying
+    // as its buffer (its capacity then blockSize). A refused block is freed.
+    BinaryData(std::unique_ptr<uint8_t[]> block, uint64_t blockSize, uint64_t n);
     // Type 0, then load() of the file; callers look at the type and size.
     explicit BinaryData(const std::string& fileName);
     BinaryData(const BinaryData& other);
@@ -42,11 +53,17 @@ public:
     [[nodiscard]] uint64_t getType() const { return type; }
     [[nodiscard]] uint64_t size() const { return payloadSize; }
     [[nodiscard]] uint64_t fullSize() const { return kHeaderSize + payloadSize; }
-    [[nodiscard]] uint8_t* payload() { return buf + kHeaderSize; }
+    // Write access: a view first takes a copy of its own.
+    [[nodiscard]] uint8_t* payload() {
+        own();
+        return buf + kHeaderSize;
+    }
     [[nodiscard]] const uint8_t* payload() const { return buf + kHeaderSize; }
     // The serialised form: fullSize() bytes, header first.
     [[nodiscard]] const uint8_t* buffer() const { return buf; }
+    // Bytes allocated for the buffer; a view's is its serialised length.
     [[nodiscard]] uint64_t getCapacity() const { return capacity; }
+    [[nodiscard]] bool isView() const { return !owned; }
     [[nodiscard]] uint64_t getReadPos() const { return readPos; }
     [[nodiscard]] uint64_t bytesLeft() const { return kHeaderSize + payloadSize - readPos; }
     void rewind() { readPos = kHeaderSize; }
@@ -82,6 +99,14 @@ public:
     // Reads a nested record's type, length and payload, appending the payload
     // to dest (pass a fresh record).
     [[nodiscard]] bool readData(BinaryData& dest);
+    // Reads a nested record like readData, but dest becomes a view of it
+    // where it lies in this record's buffer: no byte is copied. The view is
+    // valid while this record lives and is not changed. A failed read
+    // consumes and leaves dest as readData does.
+    [[nodiscard]] bool readView(BinaryData& dest);
+    // The next n bytes where they lie, consumed; null, consuming nothing,
+    // when fewer are left. Valid like a view.
+    [[nodiscard]] const uint8_t* readInPlace(uint64_t n);
 
     // Conveniences over appendNumber/readNumber for one arithmetic value or a
     // plain block such as a Vec3d (reversed as a whole).
@@ -109,6 +134,10 @@ public:
     bool load(const std::string& fileName);
 
 private:
+    // Gives a view a buffer of its own holding the same bytes.
+    void own();
+    // Frees an owned buffer.
+    void release();
     void reserveFor(uint64_t n, uint64_t newCapacity);
     void grow(uint64_t newCapacity);
     void writeHeader();
@@ -118,4 +147,27 @@ private:
     uint8_t* buf = nullptr;
     uint64_t capacity = 0;
     uint64_t readPos = kHeaderSize;
+    // False for a view: buf then points into bytes someone else owns and is
+    // never written or freed.
+    bool owned = true;
+};
+
+// Saves a record to a file on a thread of its own while the caller goes on
+// reading the record (reads never change its bytes): a loader writes its
+// cache copy while it decodes, instead of after. The record must live, and
+// must not be changed, until wait() or the destructor returns.
+class BackgroundSave {
+public:
+    BackgroundSave(const BinaryData& record, const std::string& fileName, bool compress);
+    // Waits for the save.
+    ~BackgroundSave();
+    BackgroundSave(const BackgroundSave&) = delete;
+    BackgroundSave& operator=(const BackgroundSave&) = delete;
+
+    // Waits for the save; its result (that of BinaryData::save).
+    [[nodiscard]] bool wait();
+
+private:
+    std::future<bool> saved;
+    bool result = false;
 };

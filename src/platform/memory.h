@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstddef>
+
+namespace platform {
+
+// Maps in, in one system call, the pages of a freshly allocated block that is
+// about to be filled: touching them one by one costs a page fault each, which
+// on a virtual machine is more than ten times the cost of writing the page.
+// A hint only: where the system offers no such call nothing happens, and the
+// block's contents are unchanged either way.
+void prefaultForWriting(void* block, size_t bytes);
+
+}  // namespace platform
