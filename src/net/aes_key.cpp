@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include <cryptopp/aes.h>
 #include <cryptopp/modes.h>
@@ -60,23 +61,34 @@ ByteArray AesKey::encrypt(const uint8_t* bytes, uint64_t n) const {
     // One named result on every path, so it is returned without a copy.
     ByteArray result;
     try {
-        auto* out = new uint8_t[n + kIvSize];
-        result.adopt(out, n + kIvSize);
-        {
-            RandomPool& rng = aesRandomPool();
-            const std::lock_guard<std::mutex> lock(rng.mutex);
-            rng.pool.GenerateBlock(out, kIvSize);
-        }
-        CryptoPP::CFB_Mode<CryptoPP::AES>::Encryption cipher(key.BytePtr(), key.size(), out,
-                                                             kIvSize);
-        if (n > 0) {
-            cipher.ProcessData(out + kIvSize, bytes, n);
-        }
-    } catch (const std::exception&) {
+        result.adopt(new uint8_t[n + kIvSize], n + kIvSize);
+    } catch (const std::bad_alloc&) {
         cryptoLine("AesKey error: encrypt ProcessData threw an exception");
+        return result;
+    }
+    if (!encryptInto(bytes, n, result.data)) {
         result = ByteArray();
     }
     return result;
+}
+
+bool AesKey::encryptInto(const uint8_t* bytes, uint64_t n, uint8_t* block) const {
+    try {
+        {
+            RandomPool& rng = aesRandomPool();
+            const std::lock_guard<std::mutex> lock(rng.mutex);
+            rng.pool.GenerateBlock(block, kIvSize);
+        }
+        CryptoPP::CFB_Mode<CryptoPP::AES>::Encryption cipher(key.BytePtr(), key.size(), block,
+                                                             kIvSize);
+        if (n > 0) {
+            cipher.ProcessData(block + kIvSize, bytes, n);
+        }
+        return true;
+    } catch (const std::exception&) {
+        cryptoLine("AesKey error: encrypt ProcessData threw an exception");
+        return false;
+    }
 }
 
 ByteArray AesKey::encrypt(const ByteArray& bytes) const {
@@ -89,25 +101,40 @@ ByteArray AesKey::encrypt(const BinaryData& record) const {
 
 ByteArray AesKey::decrypt(const uint8_t* bytes, uint64_t n) const {
     ByteArray result;
+    try {
+        if (n > kIvSize) {
+            result.adopt(new uint8_t[n - kIvSize], n - kIvSize);
+        }
+    } catch (const std::bad_alloc&) {
+        if (printOnDecryptFailure()) {
+            cryptoLine("AesKey error: decrypt threw exception");
+        }
+        return result;
+    }
+    if (!decryptInto(bytes, n, result.data)) {
+        result = ByteArray();
+    }
+    return result;
+}
+
+bool AesKey::decryptInto(const uint8_t* bytes, uint64_t n, uint8_t* out) const {
     if (n <= kIvSize) {
         if (printOnDecryptFailure()) {
             cryptoLine("AesKey error: cannot decrypt, not big enough");
         }
-        return result;
+        return false;
     }
     try {
         CryptoPP::CFB_Mode<CryptoPP::AES>::Decryption cipher(key.BytePtr(), key.size(), bytes,
                                                              kIvSize);
-        auto* out = new uint8_t[n - kIvSize];
-        result.adopt(out, n - kIvSize);
         cipher.ProcessData(out, bytes + kIvSize, n - kIvSize);
+        return true;
     } catch (const std::exception&) {
         if (printOnDecryptFailure()) {
             cryptoLine("AesKey error: decrypt threw exception");
         }
-        result = ByteArray();
+        return false;
     }
-    return result;
 }
 
 ByteArray AesKey::decrypt(const ByteArray& bytes) const {
@@ -120,8 +147,7 @@ BinaryData AesKey::encryptToBinary(const BinaryData& record) const {
 }
 
 BinaryData AesKey::decryptBinary(const BinaryData& record) const {
-    const ByteArray plain = decrypt(record.payload(), record.size());
-    return BinaryData(plain.data, plain.size);
+    return recordFromPlaintext(decrypt(record.payload(), record.size()));
 }
 
 bool AesKey::operator==(const AesKey& other) const {

@@ -31,11 +31,19 @@ public:
     // A fresh 16-byte IV followed by the CFB ciphertext, as long as the input;
     // empty when the library failed.
     [[nodiscard]] ByteArray encrypt(const uint8_t* bytes, uint64_t n) const;
+    // The same into block: a fresh IV into its first 16 bytes, the ciphertext
+    // of the n bytes into the n behind them. bytes may be block + 16, to
+    // encrypt where they lie. False, with encrypt's line, when the library
+    // failed.
+    [[nodiscard]] bool encryptInto(const uint8_t* bytes, uint64_t n, uint8_t* block) const;
     [[nodiscard]] ByteArray encrypt(const ByteArray& bytes) const;
     // The record's whole serialised form, header included.
     [[nodiscard]] ByteArray encrypt(const BinaryData& record) const;
     // The inverse; empty for 16 bytes or fewer.
     [[nodiscard]] ByteArray decrypt(const uint8_t* bytes, uint64_t n) const;
+    // The same into out, which takes n - 16 bytes; false, with decrypt's
+    // lines, where decrypt gives an empty result.
+    [[nodiscard]] bool decryptInto(const uint8_t* bytes, uint64_t n, uint8_t* out) const;
     [[nodiscard]] ByteArray decrypt(const ByteArray& bytes) const;
     // A type-48 record holding encrypt(record) (no digest, no scramble).
     [[nodiscard]] BinaryData encryptToBinary(const BinaryData& record) const;

@@ -1,5 +1,9 @@
 #include "net/crypto_support.h"
 
+#include <memory>
+
+#include <cryptopp/sha.h>
+
 #include "core/config_mgr.h"
 #include "net/socket_log.h"
 
@@ -37,4 +41,20 @@ ByteArray sha256Bytes(const ByteArray& bytes) {
         return ByteArray();
     }
     return sha256Bytes(bytes.data, bytes.size);
+}
+
+void sha256Into(const uint8_t* bytes, uint64_t n, uint8_t* digest) {
+    CryptoPP::SHA256 hash;
+    // Update takes size_t lengths; a message is far below their limit.
+    hash.Update(bytes, static_cast<size_t>(n));
+    hash.Final(digest);
+}
+
+BinaryData recordFromPlaintext(ByteArray&& plain) {
+    // The block came from new uint8_t[]; the record now owns it.
+    std::unique_ptr<uint8_t[]> block(plain.data);
+    const uint64_t n = plain.size;
+    plain.data = nullptr;
+    plain.size = 0;
+    return BinaryData(std::move(block), n, n);
 }

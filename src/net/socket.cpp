@@ -153,10 +153,3 @@ int Socket::waitReadable(double seconds) {
     return r;
 }
 
-bool Socket::bytesWaiting(size_t* count) {
-    if (!netBytesWaiting(handle, count)) {
-        lastError = netLastError();
-        return false;
-    }
-    return true;
-}

@@ -128,8 +128,6 @@ protected:
     // Waits until the transport has bytes or the time is over: 1 readable,
     // 0 time-out, -1 failure (lastError says why).
     virtual int waitReadable(double seconds);
-    // Bytes the transport has waiting; false on failure.
-    virtual bool bytesWaiting(size_t* count);
     // Shuts down and closes an open handle and marks the socket closed.
     void closeHandle();
     // True when a frame of length bytes may go out: the socket is open and
@@ -152,8 +150,8 @@ protected:
     uint64_t bytesReceived = 0;
     // Error of the last failed transport call, as a NetError.
     int lastError = 0;
-    // Receive buffers kept between calls: fragments of the frame wait, and
-    // the message of a typed receive.
+    // Receive buffers kept between calls: the frames of a blocking message
+    // receive, and the message of a typed receive.
     std::vector<uint8_t> fragmentScratch;
     std::vector<uint8_t> messageScratch;
 

@@ -1,5 +1,6 @@
 #include <cstring>
-#include <vector>
+#include <memory>
+#include <new>
 
 #include "net/aes_key.h"
 #include "net/crypto_support.h"
@@ -18,14 +19,18 @@ constexpr uint64_t kDigestSize = 32;
 }  // namespace
 
 ByteArray Socket::encodeAes(const BinaryData& record, const AesKey& key) {
-    // The record followed by its digest, built in one block.
+    // The whole wire block is built in one buffer of its final size: the
+    // record and its digest behind room for the IV, encrypted where they lie.
     const uint64_t n = record.fullSize();
-    ByteArray plain;
-    plain.adopt(new uint8_t[n + kDigestSize], n + kDigestSize);
-    std::memcpy(plain.data, record.buffer(), n);
-    const ByteArray digest = sha256Bytes(record.buffer(), n);
-    std::memcpy(plain.data + n, digest.data, kDigestSize);
-    ByteArray block = key.encrypt(plain);
+    const uint64_t plain = n + kDigestSize;
+    ByteArray block;
+    block.adopt(new uint8_t[AesKey::kIvSize + plain], AesKey::kIvSize + plain);
+    uint8_t* body = block.data + AesKey::kIvSize;
+    std::memcpy(body, record.buffer(), n);
+    sha256Into(body, n, body + n);
+    if (!key.encryptInto(body, plain, block.data)) {
+        block = ByteArray();
+    }
     scrambleBytes(block.data, block.size);
     if (block.size > kLargeBlock) {
         socketLog(": warning: sending data 2 (", record.getType(), ") ", block.size);
@@ -63,22 +68,26 @@ BinaryData Socket::decodeRsa(uint8_t* bytes, uint64_t n, const PrivateRsaKey& ow
         }
         verify->stripSig(work);
     }
-    const ByteArray plain = own.decrypt(work);
+    ByteArray plain = own.decrypt(work);
     if (plain.size == 0) {
         scrambleBytes(bytes, n);
         return BinaryData(TYPE_DECRYPT_FAILURE);
     }
-    return BinaryData(plain.data, plain.size);
+    return recordFromPlaintext(std::move(plain));
 }
 
 BinaryData Socket::decodeAes(uint8_t* bytes, uint64_t n, const AesKey& key) {
     scrambleBytes(bytes, n);
-    const ByteArray plain = key.decrypt(bytes, n);
-    if (plain.size > kDigestSize) {
-        const uint64_t body = plain.size - kDigestSize;
-        const ByteArray digest = sha256Bytes(plain.data, body);
-        if (std::memcmp(digest.data, plain.data + body, kDigestSize) == 0) {
-            return BinaryData(plain.data, body);
+    // The plaintext (record and digest) is decrypted straight into the
+    // buffer the record keeps: one block of what it holds, no copy.
+    const uint64_t plain = n > AesKey::kIvSize ? n - AesKey::kIvSize : 0;
+    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[plain > 0 ? plain : 1]);
+    if (block && key.decryptInto(bytes, n, block.get()) && plain > kDigestSize) {
+        const uint64_t body = plain - kDigestSize;
+        uint8_t digest[kDigestSize];
+        sha256Into(block.get(), body, digest);
+        if (std::memcmp(digest, block.get() + body, kDigestSize) == 0) {
+            return BinaryData(std::move(block), plain, body);
         }
     }
     scrambleBytes(bytes, n);

@@ -1,6 +1,7 @@
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -32,22 +33,102 @@ std::string headerHex(const FrameHeader& h) {
     return text;
 }
 
-// The fragments of one message, keyed by index.
-using Fragments = std::map<uint8_t, std::vector<uint8_t>>;
+// The fragments of one message, kept where they arrive: one behind the other
+// in the caller's buffer, so a message that comes in index order (nearly
+// every one) is complete in place without a copy. A fragment that no longer
+// fits there (fragments longer than the buffer together) waits in a spill
+// buffer. join() puts everything in index order.
+class Reassembly {
+public:
+    Reassembly(uint8_t* buffer, uint64_t size) : dest(buffer), capacity(size) {}
 
-// Writes the fragments in index order, never past capacity; the bytes written.
-uint64_t joinFragments(const Fragments& stored, uint8_t* dest, uint64_t capacity) {
-    uint64_t total = 0;
-    for (const auto& [index, bytes] : stored) {
-        const uint64_t room = capacity - total;
-        const uint64_t n = bytes.size() < room ? bytes.size() : room;
-        if (n > 0) {
-            std::memcpy(dest + total, bytes.data(), n);
-        }
-        total += n;
+    // Where the next fragment can be received in place, and how much fits.
+    [[nodiscard]] uint8_t* next() const { return dest + used; }
+    [[nodiscard]] uint64_t room() const { return capacity - used; }
+    [[nodiscard]] unsigned count() const { return distinct; }
+
+    // Records the fragment of length bytes just received at next(); a repeated
+    // index replaces the earlier fragment.
+    void keepInPlace(uint8_t index, uint64_t length) {
+        note(index);
+        pieces[index] = {used, length, false};
+        used += length;
     }
-    return total;
-}
+    // Records a fragment received elsewhere.
+    void keepCopy(uint8_t index, const uint8_t* bytes, uint64_t length) {
+        if (length <= room()) {
+            if (length > 0) {
+                std::memcpy(next(), bytes, length);
+            }
+            keepInPlace(index, length);
+            return;
+        }
+        note(index);
+        inOrder = false;
+        pieces[index] = {spill.size(), length, true};
+        spill.insert(spill.end(), bytes, bytes + length);
+    }
+    void clear() {
+        used = 0;
+        distinct = 0;
+        inOrder = true;
+        present.fill(0);
+        spill.clear();
+    }
+    // Writes the fragments to the front of the buffer in ascending index
+    // order, never past its capacity; the bytes written.
+    uint64_t join() {
+        if (inOrder) {
+            return used;
+        }
+        std::vector<uint8_t> ordered;
+        for (unsigned index = 0; index < 256 && ordered.size() < capacity; ++index) {
+            if (!has(static_cast<uint8_t>(index))) {
+                continue;
+            }
+            const Piece& piece = pieces[index];
+            const uint8_t* from = (piece.spilled ? spill.data() : dest) + piece.offset;
+            const uint64_t n = std::min(piece.length, capacity - ordered.size());
+            ordered.insert(ordered.end(), from, from + n);
+        }
+        if (!ordered.empty()) {
+            std::memcpy(dest, ordered.data(), ordered.size());
+        }
+        return ordered.size();
+    }
+
+private:
+    struct Piece {
+        uint64_t offset;
+        uint64_t length;
+        bool spilled;
+    };
+
+    [[nodiscard]] bool has(uint8_t index) const {
+        return (present[index / 64] >> (index % 64) & 1) != 0;
+    }
+    // Counts a new index; the pieces stay in order only while indexes come
+    // as 0, 1, 2, ... each once.
+    void note(uint8_t index) {
+        if (has(index)) {
+            inOrder = false;
+            return;
+        }
+        inOrder = inOrder && index == distinct;
+        present[index / 64] |= uint64_t{1} << (index % 64);
+        ++distinct;
+    }
+
+    uint8_t* dest;
+    uint64_t capacity;
+    uint64_t used = 0;
+    unsigned distinct = 0;
+    bool inOrder = true;
+    std::array<uint64_t, 4> present{};
+    // Valid for the indexes in present; left uninitialised otherwise.
+    Piece pieces[256];
+    std::vector<uint8_t> spill;
+};
 
 // A fragment fits a message when its index lies inside its count and, while a
 // message is being collected, its count is that message's.
@@ -230,8 +311,9 @@ FrameHeader Socket::receiveFrame(uint8_t* dest, uint64_t capacity, const Deadlin
 }
 
 FrameHeader Socket::blockingRxMessage(uint8_t* dest, uint64_t capacity) {
+    // Each frame may take the whole capacity, so it is received aside first.
     std::vector<uint8_t>& scratch = reusable(fragmentScratch, capacity);
-    Fragments stored;
+    Reassembly message(dest, capacity);
     bool collecting = false;
     uint16_t number = 0;
     uint8_t count = 0;
@@ -249,7 +331,7 @@ FrameHeader Socket::blockingRxMessage(uint8_t* dest, uint64_t capacity) {
         if (collecting && h.messageNumber != number) {
             socketLog(": pkt ", number, " interrupted by another ", h.messageNumber,
                       ", discarding");
-            stored.clear();
+            message.clear();
             collecting = false;
         }
         if (!fragmentFits(h, collecting, count)) {
@@ -258,11 +340,11 @@ FrameHeader Socket::blockingRxMessage(uint8_t* dest, uint64_t capacity) {
         number = h.messageNumber;
         count = h.fragmentCount;
         collecting = true;
-        stored[h.fragmentIndex].assign(scratch.data(), scratch.data() + h.payloadLength);
-        if (stored.size() == count) {
+        message.keepCopy(h.fragmentIndex, scratch.data(), h.payloadLength);
+        if (message.count() == count) {
             FrameHeader whole;
             std::memcpy(whole.magic, FRAME_MAGIC, 3);
-            whole.payloadLength = static_cast<uint16_t>(joinFragments(stored, dest, capacity));
+            whole.payloadLength = static_cast<uint16_t>(message.join());
             whole.messageNumber = number;
             whole.fragmentIndex = 0;
             whole.fragmentCount = 1;
@@ -278,14 +360,15 @@ uint64_t Socket::rxWithTimeout(uint8_t* dest, uint64_t minimum, uint64_t capacit
     Timer timer;
     Deadline deadline{&timer, seconds};
     uint64_t expected = 1;
-    uint64_t collected = 0;
     uint64_t seen = 0;
+    // What may still be received: every delivered frame takes from it, kept
+    // or not, so the kept fragments always fit the caller's buffer and each
+    // is received straight into it.
     uint64_t room = capacity;
     bool recording = false;
     uint16_t number = 0;
-    Fragments stored;
-    std::vector<uint8_t>& scratch = reusable(fragmentScratch, capacity);
-    while ((seen < minimum || expected > collected) && timer.getSeconds() < seconds) {
+    Reassembly message(dest, capacity);
+    while ((seen < minimum || expected > message.count()) && timer.getSeconds() < seconds) {
         if (room == 0) {
             break;  // the rest of the message cannot fit
         }
@@ -302,26 +385,18 @@ uint64_t Socket::rxWithTimeout(uint8_t* dest, uint64_t minimum, uint64_t capacit
             if (ready == 0) {
                 continue;
             }
-            size_t waiting = 0;
-            if (!bytesWaiting(&waiting)) {
-                socketLog(": socket error: rx ioctlsocket returned ", lastError);
-                break;
-            }
-            // With nothing waiting the datagram is empty: the read below takes
-            // it off the queue, so it cannot keep the socket readable.
+            // The read below takes what made the socket readable, an empty
+            // datagram included, so that cannot keep it readable.
             deadline.readable = true;
         }
         bool failed = false;
-        const FrameHeader h = receiveFrame(scratch.data(), room, &deadline, &failed);
+        const FrameHeader h = receiveFrame(message.next(), room, &deadline, &failed);
         if (h.fragmentCount == 0) {
             continue;
         }
         if (!recording || h.messageNumber == number) {
             if (fragmentFits(h, recording, static_cast<uint8_t>(expected))) {
-                if (stored.find(h.fragmentIndex) == stored.end()) {
-                    ++collected;
-                }
-                stored[h.fragmentIndex].assign(scratch.data(), scratch.data() + h.payloadLength);
+                message.keepInPlace(h.fragmentIndex, h.payloadLength);
                 number = h.messageNumber;
                 expected = h.fragmentCount;
                 seen += h.payloadLength;
@@ -333,10 +408,10 @@ uint64_t Socket::rxWithTimeout(uint8_t* dest, uint64_t minimum, uint64_t capacit
         }
         room -= h.payloadLength < room ? h.payloadLength : room;
     }
-    if (!recording || collected != expected) {
+    if (!recording || message.count() != expected) {
         return 0;
     }
-    return joinFragments(stored, dest, capacity);
+    return message.join();
 }
 
 BinaryData Socket::rxPlainWithTimeout(double seconds) {

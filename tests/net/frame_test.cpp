@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,46 @@ const ChecksumCase kChecksumCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Net, FrameChecksum, ::testing::ValuesIn(kChecksumCases),
                          [](const auto& i) { return std::string(i.param.name); });
+
+// The checksum and the scramble straight from their definitions, a byte at a
+// time, against which the word-at-a-time versions are held.
+uint16_t checksumByDefinition(const Bytes& p) {
+    uint64_t sum = 0;
+    for (uint64_t i = 0; i < p.size(); ++i) {
+        sum += p[i] ^ (i % 65536);
+    }
+    return static_cast<uint16_t>(0 - sum);
+}
+
+Bytes scrambledByDefinition(Bytes b) {
+    for (uint64_t i = 0; i < b.size(); ++i) {
+        b[i] ^= static_cast<uint8_t>((b.size() + i) % 256);
+    }
+    return b;
+}
+
+// Lengths around the eight-byte words, the 256-byte runs of positions and the
+// lane flush of the checksum, up to the largest frame payload.
+const uint64_t kAwkwardLengths[] = {1,    7,    8,    9,    255,  256,   257,  1023,
+                                    1024, 1025, 1400, 1412, 4100, 65471, 65495};
+
+TEST(FrameChecksum, agreesWithTheDefinitionForRandomPayloadsOfEveryShape) {
+    std::mt19937 random(14);
+    for (const uint64_t n : kAwkwardLengths) {
+        for (const int fill : {-1, 0x00, 0xFF}) {
+            Bytes payload(n);
+            for (uint8_t& b : payload) {
+                b = static_cast<uint8_t>(fill < 0 ? random() : fill);
+            }
+            ASSERT_EQ(frameChecksum(payload.data(), n), checksumByDefinition(payload))
+                << n << " bytes of " << fill;
+            // A payload that starts at an odd address reads its words unaligned.
+            Bytes shifted(n + 1);
+            std::copy(payload.begin(), payload.end(), shifted.begin() + 1);
+            ASSERT_EQ(frameChecksum(shifted.data() + 1, n), checksumByDefinition(payload)) << n;
+        }
+    }
+}
 
 TEST(FrameWrite, threeBytesGiveTheFifteenByteFrame) {
     const Bytes payload = {0x61, 0x62, 0x63};
@@ -114,6 +156,19 @@ TEST(Scramble, isItsOwnInverseAndUsesTheBlockLength) {
     scrambleBytes(block.data(), block.size());
     EXPECT_EQ(block, Bytes(300, 0));
     scrambleBytes(nullptr, 0);
+}
+
+TEST(Scramble, agreesWithTheDefinitionForBlocksOfEveryShape) {
+    std::mt19937 random(41);
+    for (const uint64_t n : kAwkwardLengths) {
+        Bytes block(n + 1);
+        for (uint8_t& b : block) {
+            b = static_cast<uint8_t>(random());
+        }
+        const Bytes expected = scrambledByDefinition(Bytes(block.begin() + 1, block.end()));
+        scrambleBytes(block.data() + 1, n);
+        ASSERT_EQ(Bytes(block.begin() + 1, block.end()), expected) << n;
+    }
 }
 
 }  // namespace

@@ -34,6 +34,26 @@ TEST(AesLayer, roundTripsAndIsFortyEightBytesLonger) {
     EXPECT_EQ(back, record);
 }
 
+// A decoded message holds no more memory than its plaintext (record and
+// digest): a large message never drags twice its size along.
+TEST(Layers, decodedRecordsAreSizedToWhatTheyHold) {
+    ScriptedSocket socket;
+    const AesKey key;
+    const BinaryData large = recordOfSize(96, 60000);
+    Bytes block = toBytes(socket.encodeAes(large, key));
+    const BinaryData back = Socket::decodeAes(block.data(), block.size(), key);
+    ASSERT_EQ(back, large);
+    EXPECT_EQ(back.getCapacity(), 60000u + 32);
+
+    const BinaryData record = recordOfSize(13, 300);
+    socket.sendRsa(record, testPublicKey(), nullptr);
+    ASSERT_EQ(socket.frames.size(), 1u);
+    Bytes rsa(socket.frames[0].begin() + 10, socket.frames[0].end() - 2);
+    const BinaryData r = Socket::decodeRsa(rsa.data(), rsa.size(), testPrivateKey(), nullptr);
+    ASSERT_EQ(r, record);
+    EXPECT_EQ(r.getCapacity(), 300u);
+}
+
 struct AesFailureCase {
     const char* name;
     Bytes (*make)(const AesKey& key);

@@ -92,10 +92,6 @@ int ScriptedSocket::waitReadable(double seconds) {
     return 0;
 }
 
-bool ScriptedSocket::bytesWaiting(size_t* count) {
-    *count = chunks.empty() ? 0 : chunks.front().size();
-    return true;
-}
 
 RawUdpEndpoint::RawUdpEndpoint() {
     handle_ = netSocket(NetKind::Datagram);

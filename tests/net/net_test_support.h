@@ -49,7 +49,6 @@ public:
 
 protected:
     int waitReadable(double seconds) override;
-    bool bytesWaiting(size_t* count) override;
 
 private:
     ManualClock* clock_;

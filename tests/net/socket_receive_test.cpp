@@ -109,6 +109,34 @@ TEST_F(Receive, blockingReceiveDropsPendingFragmentsForANewMessage) {
     EXPECT_EQ(got(4), Bytes({8, 8, 9, 9}));
 }
 
+// A fragment whose index came before replaces the earlier one, in both
+// receives, and the message still comes out in index order.
+TEST_F(Receive, aRepeatedFragmentReplacesTheEarlierCopy) {
+    const Bytes frames[] = {frameBytes({1, 1}, 9, 0, 2), frameBytes({7, 7, 7}, 9, 0, 2),
+                            frameBytes({2}, 9, 1, 2)};
+    for (const Bytes& f : frames) {
+        socket.queue(f);
+    }
+    ASSERT_EQ(timed(), 4u);
+    EXPECT_EQ(got(4), Bytes({7, 7, 7, 2}));
+
+    for (const Bytes& f : frames) {
+        socket.queue(f);
+    }
+    EXPECT_EQ(socket.blockingRxMessage(dest.data(), 100).payloadLength, 4u);
+    EXPECT_EQ(got(4), Bytes({7, 7, 7, 2}));
+}
+
+// Fragments longer than the buffer together are cut at its end in index
+// order, whatever order they came in, and nothing is written past it.
+TEST_F(Receive, blockingReceiveCutsAnOverlongMessageInIndexOrder) {
+    std::fill(dest.begin(), dest.end(), 0xEE);
+    socket.queue(frameBytes({4, 5, 6}, 3, 1, 2));
+    socket.queue(frameBytes({1, 2, 3}, 3, 0, 2));
+    EXPECT_EQ(socket.blockingRxMessage(dest.data(), 5).payloadLength, 5u);
+    EXPECT_EQ(got(6), Bytes({1, 2, 3, 4, 5, 0xEE}));
+}
+
 struct BadFragmentCase {
     const char* name;
     Bytes intruder;

@@ -46,10 +46,6 @@ protected:
         }
         return 1;
     }
-    bool bytesWaiting(size_t* count) override {
-        *count = chunks.empty() ? 0 : chunks.front().size();
-        return true;
-    }
 
 private:
     ManualClock* clock_;
