@@ -1,7 +1,9 @@
 #include "audio/sound_pack.h"
 
+#include <algorithm>
+#include <cstring>
 #include <iostream>
-#include <new>
+#include <memory>
 #include <string>
 
 #include "audio/sound.h"
@@ -13,23 +15,42 @@ namespace {
 
 enum class RecordRead { ok, badHeader, badBlock };
 
-// Reads one record's header and sample block. The block's length is checked
-// against the bytes left before anything is allocated for it.
-RecordRead readRecord(BinaryData& pack, SoundPackRecord& record) {
-    if (!pack.read(record.sampleRate) || !pack.read(record.channels) ||
-        !pack.read(record.byteCount) || record.byteCount == 0) {
+// Reverses n bytes in place, eight at a time from both ends.
+void reverseBytes(uint8_t* bytes, uint64_t n) {
+    uint8_t* low = bytes;
+    uint8_t* high = bytes + n;
+    while (high - low >= 16) {
+        uint64_t a = 0;
+        uint64_t b = 0;
+        std::memcpy(&a, low, 8);
+        std::memcpy(&b, high - 8, 8);
+        a = __builtin_bswap64(a);
+        b = __builtin_bswap64(b);
+        std::memcpy(low, &b, 8);
+        std::memcpy(high - 8, &a, 8);
+        low += 8;
+        high -= 8;
+    }
+    std::reverse(low, high);
+}
+
+// Reads one record's header and sample block. The block stays where it lies
+// in the pack, which the samples then share: the pack is the loader's own, so
+// the block is turned into the samples in place. It is stored reversed as a
+// whole; reversed back it is the little-endian samples (what one big-endian
+// read of its full width gives).
+RecordRead readRecord(const std::shared_ptr<BinaryData>& pack, SoundPackRecord& record) {
+    if (!pack->read(record.sampleRate) || !pack->read(record.channels) ||
+        !pack->read(record.byteCount) || record.byteCount == 0) {
         return RecordRead::badHeader;
     }
-    if (record.byteCount > pack.bytesLeft()) {
+    const uint64_t at = pack->getReadPos() - BinaryData::kHeaderSize;
+    if (pack->readInPlace(record.byteCount) == nullptr) {
         return RecordRead::badBlock;
     }
-    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[record.byteCount]);
-    // The block is stored reversed as a whole; one big-endian read of its
-    // full width gives the little-endian samples back.
-    if (!block || !pack.readNumber(block.get(), record.byteCount)) {
-        return RecordRead::badBlock;
-    }
-    record.samples = std::move(block);
+    uint8_t* block = pack->payload() + at;
+    reverseBytes(block, record.byteCount);
+    record.samples = std::shared_ptr<const uint8_t[]>(pack, block);
     return RecordRead::ok;
 }
 
@@ -52,18 +73,18 @@ void loadSoundPack() {
         return;
     }
     const std::string folder = ConfigMgr::getInstance()->getValue(ConfigKey::CONTENT_DIR);
-    BinaryData pack;
-    if (!pack.load(folder + "pack8.zla")) {
+    const auto pack = std::make_shared<BinaryData>();
+    if (!pack->load(folder + "pack8.zla")) {
         fail(system, "error opening " + folder + "pack8.zla");
         return;
     }
-    system.setPackDigest(sha256Binary(pack));
+    system.setPackDigest(sha256Binary(*pack));
     if (system.records) {
         std::cerr << "pack8 data already loaded, not reloading\n";
         return;
     }
     system.records = std::make_unique<std::array<SoundPackRecord, kSoundCount>>();
-    for (int32_t n = 0; pack.bytesLeft() > 0; ++n) {
+    for (int32_t n = 0; pack->bytesLeft() > 0; ++n) {
         SoundPackRecord& record = (*system.records)[static_cast<size_t>(n)];
         const RecordRead result = readRecord(pack, record);
         if (result == RecordRead::badHeader) {
@@ -76,7 +97,7 @@ void loadSoundPack() {
         }
         if (n == kSoundCount - 1) {
             system.loadProgress.store(1.0f);
-            if (pack.bytesLeft() > 0) {
+            if (pack->bytesLeft() > 0) {
                 fail(system, "error unexpected trailing data in pack8.zla");
             }
             return;
@@ -128,9 +149,9 @@ void loadSoundPackDirect() {
     }
     system.startEngine("error initializing sound: ");
     const std::string folder = ConfigMgr::getInstance()->getValue(ConfigKey::SOUND_DIR);
-    BinaryData pack(folder + "../pack8.zla");
+    const auto pack = std::make_shared<BinaryData>(folder + "../pack8.zla");
     int32_t loaded = 0;
-    while (pack.bytesLeft() > 0) {
+    while (pack->bytesLeft() > 0) {
         if (loaded == kSoundCount) {
             std::cerr << "error unexpected trailing sounds\n";
             return;

@@ -32,7 +32,8 @@ constexpr uint64_t kColorCodeLength = 5;
 // Reads one font of the pack. Every size is checked before it is used: the
 // grid must be drawable (8 bits per pixel, non-zero cells, columns and rows),
 // the image must fit a texture and its pixels must be present in the pack.
-bool readFont(BinaryData& pack, Font& font) {
+bool readFont(const std::shared_ptr<BinaryData>& packHolder, Font& font) {
+    BinaryData& pack = *packHolder;
     const bool fieldsRead =
         pack.readNumber(&font.imageWidth, 4) && pack.readNumber(&font.imageHeight, 4) &&
         pack.readNumber(&font.cellWidth, 4) && pack.readNumber(&font.cellHeight, 4) &&
@@ -48,11 +49,12 @@ bool readFont(BinaryData& pack, Font& font) {
         return false;
     }
     const uint64_t byteCount = uint64_t{font.imageWidth} * font.imageHeight;
-    if (byteCount > pack.bytesLeft()) {
+    const uint8_t* pixels = pack.readInPlace(byteCount);
+    if (pixels == nullptr) {
         return false;
     }
-    font.pixels.reset(new uint8_t[byteCount]);
-    return pack.readBytes(font.pixels.get(), byteCount);
+    font.pixels = std::shared_ptr<const uint8_t[]>(packHolder, pixels);
+    return true;
 }
 
 uint32_t readLittle32(const std::vector<uint8_t>& bytes, size_t at) {
@@ -62,14 +64,15 @@ uint32_t readLittle32(const std::vector<uint8_t>& bytes, size_t at) {
 
 }  // namespace
 
-// Everything it allocates for the pack itself is gone when it returns, so the
-// process can end right after.
+// The fonts' pixels stay where they lie in the pack, which lives on only
+// through them: nothing allocated for it is lost when the process ends right
+// after.
 int readFontPack(const std::string& path) {
-    BinaryData pack(0);
-    if (!pack.load(path)) {
+    const auto pack = std::make_shared<BinaryData>(0);
+    if (!pack->load(path)) {
         return kFontPackUnreadable;
     }
-    fontPackDigest = sha256Binary(pack);
+    fontPackDigest = sha256Binary(*pack);
     for (int i = 0; i < kFontCount; ++i) {
         Font* font = new Font();
         fontTable[i].font = font;
@@ -280,7 +283,8 @@ bool Font::loadFile(const std::string& path) {
     columns = width / cellW;
     rows = height / cellH;
     std::copy(bytes.begin() + 20, bytes.begin() + kHeaderSize, widths.begin());
-    pixels.reset(new uint8_t[pixelBytes]);
-    std::copy(bytes.begin() + kHeaderSize, bytes.end(), pixels.get());
+    std::shared_ptr<uint8_t[]> copy(new uint8_t[pixelBytes]);
+    std::copy(bytes.begin() + kHeaderSize, bytes.end(), copy.get());
+    pixels = std::move(copy);
     return true;
 }

@@ -50,7 +50,9 @@ public:
     uint32_t columns = 0;
     uint32_t rows = 0;
     uint8_t firstChar = 0;
-    std::unique_ptr<uint8_t[]> pixels;  // imageWidth * imageHeight bytes until uploaded
+    // imageWidth * imageHeight bytes until uploaded; the pack loader leaves
+    // them where they lie in the loaded pack, which they keep alive.
+    std::shared_ptr<const uint8_t[]> pixels;
     std::array<uint8_t, 256> widths{};  // drawn width in pixels of each byte value
     uint32_t texture = 0;
     bool uploaded = false;

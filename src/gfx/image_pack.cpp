@@ -8,6 +8,7 @@
 #include <GL/glew.h>
 
 #include <iostream>
+#include <optional>
 
 std::map<int, ImageData> imageStore;
 std::mutex imageTableMutex;
@@ -25,12 +26,14 @@ void reportError(const std::string& line) {
     std::cerr << line << std::endl;
 }
 
-// Reads one image's size and pixels into rec. The sizes are checked against
-// the texture limit and the bytes left before anything is allocated, so a
-// damaged record can neither overflow the size product nor over-allocate.
-// On failure the record keeps no pixels, so a stale array of another size is
-// never uploaded with the new sizes.
-bool readImageRecord(BinaryData& data, ImageData& rec) {
+// Reads one image's size and pixels from the pack into rec; the pixels stay
+// where they lie in the pack, which they then share. The sizes are checked
+// against the texture limit and the bytes left, so a damaged record can
+// neither overflow the size product nor reach past the pack. On failure the
+// record keeps no pixels, so stale pixels of another size are never uploaded
+// with the new sizes.
+bool readImageRecord(const std::shared_ptr<BinaryData>& pack, ImageData& rec) {
+    BinaryData& data = *pack;
     rec.texture = 0;
     uint32_t width = 0;
     uint32_t height = 0;
@@ -38,20 +41,16 @@ bool readImageRecord(BinaryData& data, ImageData& rec) {
     const bool sizesRead =
         data.readNumber(&width, 4) && data.readNumber(&height, 4) && data.readNumber(&channels, 1);
     const uint64_t byteCount = uint64_t{width} * height * channels;
+    const uint8_t* pixels = nullptr;
     if (!sizesRead || width > kMaxTextureSide || height > kMaxTextureSide ||
-        byteCount > data.bytesLeft()) {
-        rec.pixels.reset();
-        return false;
-    }
-    std::unique_ptr<uint8_t[]> pixels(new uint8_t[byteCount]);
-    if (!data.readBytes(pixels.get(), byteCount)) {
+        (pixels = data.readInPlace(byteCount)) == nullptr) {
         rec.pixels.reset();
         return false;
     }
     rec.width = width;
     rec.height = height;
     rec.channels = channels;
-    rec.pixels = std::move(pixels);
+    rec.pixels = std::shared_ptr<const uint8_t[]>(pack, pixels);
     return true;
 }
 
@@ -62,10 +61,10 @@ std::string contentDir() {
 // Decodes the 509 records of a loaded pack9 into the store, holding the
 // store's lock for the whole decode. A malformed pack prints its line and
 // gives the error text for path; a good one gives an empty text.
-std::string decodePack9(BinaryData& pack, const std::string& path) {
+std::string decodePack9(const std::shared_ptr<BinaryData>& pack, const std::string& path) {
     std::lock_guard<std::mutex> lock(imageTableMutex);
     int n = 0;
-    for (; pack.bytesLeft() > 0; ++n) {
+    for (; pack->bytesLeft() > 0; ++n) {
         if (n == kImageCount) {
             reportError("error unexpected trailing pack9 data");
             return "error unexpected trailing pack9 data: " + path;
@@ -122,11 +121,12 @@ void loadImagePack() {
     const std::string cachePath = appDataPath() + ".pack9.zla";
     const bool fromCache = isFile(cachePath) && !isNewerThan(contentPath, cachePath);
 
-    BinaryData pack(0);
+    // The images share the pack they were read from until their upload.
     if (fromCache) {
-        if (pack.load(cachePath)) {
-            imagePackDigest = sha256Binary(pack);
-            if (decodePack9(pack, cachePath).empty()) {
+        const auto cache = std::make_shared<BinaryData>(0);
+        if (cache->load(cachePath)) {
+            imagePackDigest = sha256Binary(*cache);
+            if (decodePack9(cache, cachePath).empty()) {
                 return;
             }
         } else {
@@ -137,20 +137,31 @@ void loadImagePack() {
         removePath(cachePath);
     }
 
-    if (!pack.load(contentPath)) {
+    const auto pack = std::make_shared<BinaryData>(0);
+    if (!pack->load(contentPath)) {
         reportError("error opening " + contentPath);
         imageLoadError.set("error opening " + contentPath);
         return;
     }
-    imagePackDigest = sha256Binary(pack);
+    // The cache is written while the pack is hashed and decoded, and kept
+    // only when the pack turns out good.
+    std::optional<BackgroundSave> cacheSave;
+    if (!fromCache) {
+        cacheSave.emplace(*pack, cachePath, false);
+    }
+    imagePackDigest = sha256Binary(*pack);
     const std::string error = decodePack9(pack, contentPath);
+    const bool saved = cacheSave && cacheSave->wait();
     if (!error.empty()) {
+        if (saved) {
+            removePath(cachePath);
+        }
         imageLoadError.set(error);
         return;
     }
 
-    if (!fromCache) {
-        if (!pack.save(cachePath, false)) {
+    if (cacheSave) {
+        if (!saved) {
             reportError("error writing to " + cachePath);
         } else if (!copyModifiedTime(contentPath, cachePath)) {
             removePath(cachePath);
@@ -160,25 +171,25 @@ void loadImagePack() {
 
 void loadEarlyImages(bool (*send)(int id)) {
     const std::string path = contentDir() + "pack7.zla";
-    BinaryData pack(0);
+    const auto pack = std::make_shared<BinaryData>(0);
     auto fail = [](const std::string& line, const std::string& text) {
         reportError(line);
         imageLoadError.set(text);
     };
-    if (!pack.load(path)) {
+    if (!pack->load(path)) {
         fail("error opening " + path, "error opening " + path);
         return;
     }
-    earlyImagePackDigest = sha256Binary(pack);
+    earlyImagePackDigest = sha256Binary(*pack);
 
-    for (int count = 0; pack.bytesLeft() > 0; ++count) {
+    for (int count = 0; pack->bytesLeft() > 0; ++count) {
         if (count == 5) {
             const std::string text = "error unexpected trailing pack7 data: " + path;
             fail(text, text);
             return;
         }
         uint16_t id = 65535;
-        if (!pack.readNumber(&id, 2) || id > kLastImageId) {
+        if (!pack->readNumber(&id, 2) || id > kLastImageId) {
             const std::string text = "error bad pack7 type: " + path;
             fail(text, text);
             return;

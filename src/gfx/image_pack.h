@@ -19,8 +19,11 @@ struct ImageData {
     uint32_t texture = 0;  // GL texture name, set by upload
     uint32_t width = 0;
     uint32_t height = 0;
-    uint8_t channels = 0;               // 3 = RGB, 4 = RGBA
-    std::unique_ptr<uint8_t[]> pixels;  // width * height * channels bytes; null once uploaded
+    uint8_t channels = 0;  // 3 = RGB, 4 = RGBA
+    // width * height * channels bytes; null once uploaded. A loader leaves
+    // them where they lie in the loaded pack, which they keep alive: the
+    // pack's memory goes when the last of its images has been uploaded.
+    std::shared_ptr<const uint8_t[]> pixels;
 
     // Creates the GL texture from the pixels and releases them (GL thread).
     [[nodiscard]] bool upload();

@@ -242,6 +242,38 @@ TEST_F(SoundPackFixture, sampleBlockIsStoredReversedAsAWhole) {
     EXPECT_FLOAT_EQ(wave->sampleRate, 8000.0f);
 }
 
+class LongSampleBlock : public SoundPackFixture, public ::testing::WithParamInterface<uint64_t> {};
+
+// Blocks of every length come back as their samples, whatever part of them
+// lies in whole eight-byte words.
+TEST_P(LongSampleBlock, comesBackAsItsSamples) {
+    const uint64_t samples = GetParam();
+    std::vector<uint8_t> littleEndian;
+    for (uint64_t i = 0; i < samples; ++i) {
+        const auto value = static_cast<uint16_t>(i * 997 + 3);
+        littleEndian.push_back(static_cast<uint8_t>(value));
+        littleEndian.push_back(static_cast<uint8_t>(value >> 8));
+    }
+    BinaryData pack;
+    pack.append(8000.0f);
+    pack.append(uint8_t{1});
+    pack.append(uint64_t{littleEndian.size()});
+    pack.appendPayloadBytes(std::vector<uint8_t>(littleEndian.rbegin(), littleEndian.rend()).data(),
+                            littleEndian.size());
+    ASSERT_TRUE(pack.save(packPath(), false));
+    loadSoundPack();
+    ASSERT_TRUE(initSoundFromPack(0));
+    const auto wave = SoundSystem::instance().source(0)->data();
+    ASSERT_NE(wave, nullptr);
+    ASSERT_EQ(wave->frames, samples);
+    for (uint64_t i = 0; i < samples; ++i) {
+        const auto value = static_cast<int16_t>(static_cast<uint16_t>(i * 997 + 3));
+        ASSERT_FLOAT_EQ(wave->sample(0, i), value / 32768.0f) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Audio, LongSampleBlock, ::testing::Values(1, 4, 8, 9, 17, 1001));
+
 TEST_F(SoundPackFixture, secondLoadPrintsAndChangesNothing) {
     writePack({.records = 10});
     loadSoundPack();

@@ -188,6 +188,18 @@ TEST_F(ImagePackTest, storesEveryRecordWithItsSizesAndProgress) {
     EXPECT_EQ(1.0f, imageLoadProgress.load());
 }
 
+// The pixels are read where they lie in the loaded pack, not copied: each
+// image's lie right behind the previous image's and its own 9-byte sizes.
+TEST_F(ImagePackTest, pixelsStayWhereTheyLieInThePack) {
+    ASSERT_TRUE(pack9(509, 3).save(contentPath(), true));
+    EXPECT_EQ("", load());
+    std::lock_guard<std::mutex> lock(imageTableMutex);
+    const uint8_t* first = imageStore.at(0).pixels.get();
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(first + 3 * 2 * 4 + 9, imageStore.at(1).pixels.get());
+    EXPECT_EQ(imageStore.at(1).pixels.get() + 2 * 2 * 4 + 9, imageStore.at(2).pixels.get());
+}
+
 TEST_F(ImagePackTest, aRecordThatFailsKeepsNoStalePixels) {
     {
         // An earlier, smaller image of the same id (as pack7 leaves it).
