@@ -45,7 +45,10 @@ void BoneMesh::setOffsetMatrix(int boneId, const Matrix4x4& m) {
         std::cerr << "BoneMesh error: bad boneId: " << boneId << std::endl;
         return;
     }
-    offsetMatrices[boneId] = m;
+    if (offsetMatrices.size() <= static_cast<size_t>(boneId)) {
+        offsetMatrices.resize(static_cast<size_t>(boneId) + 1, otherOffsets);
+    }
+    offsetMatrices[static_cast<size_t>(boneId)] = m;
     if (numBones < boneId + 1) {
         numBones = static_cast<uint16_t>(boneId + 1);
     }
@@ -63,6 +66,7 @@ void BoneMesh::scale(const Vec3d& s) {
     for (Matrix4x4& offset : offsetMatrices) {
         offset = offset * factors;
     }
+    otherOffsets = otherOffsets * factors;
 }
 
 BinaryData BoneMesh::getBinary() const {
@@ -87,7 +91,7 @@ BinaryData BoneMesh::getBinary() const {
     }
     put(b, numBones);
     for (int i = 0; i < numBones; ++i) {
-        putMatrix(b, offsetMatrices[i]);
+        putMatrix(b, getOffsetMatrix(i));
     }
     return b;
 }
@@ -95,7 +99,7 @@ BinaryData BoneMesh::getBinary() const {
 bool BoneMesh::load(BinaryData& b) {
     b.rewind();
     BinaryData part;
-    if (!b.readData(part)) {
+    if (!b.readView(part)) {
         std::cerr << "BoneMesh error: load failed" << std::endl;
         b.rewind();
         return false;
@@ -123,20 +127,18 @@ bool BoneMesh::load(BinaryData& b) {
             }
             int32_t* ids = allocateBoneIds(n);
             float* weights = allocateBoneWeights(n);
+            if (!recordio::getBlocks(b, ids, n, 1)) {
+                return false;
+            }
+            // The shader holds 150 bone matrices; a larger id would read past them.
             for (uint64_t i = 0; i < n; ++i) {
-                if (!get(b, ids[i])) {
-                    return false;
-                }
-                // The shader holds 150 bone matrices; a larger id would read past them.
                 if (ids[i] >= kMaxBones) {
                     std::cerr << "BoneMesh error: bad boneId: " << ids[i] << std::endl;
                     return false;
                 }
             }
-            for (uint64_t i = 0; i < n; ++i) {
-                if (!get(b, weights[i])) {
-                    return false;
-                }
+            if (!recordio::getBlocks(b, weights, n, 1)) {
+                return false;
             }
         }
         uint16_t count = 0;
@@ -149,6 +151,9 @@ bool BoneMesh::load(BinaryData& b) {
         }
         if (!recordio::fits(b, count, kMatrixBytes)) {
             return false;
+        }
+        if (offsetMatrices.size() < count) {
+            offsetMatrices.resize(count, otherOffsets);
         }
         for (int i = 0; i < count; ++i) {
             if (!getMatrix(b, offsetMatrices[i])) {
@@ -197,7 +202,7 @@ bool BoneMesh::equals(const BoneMesh& other) const {
     }
     for (int i = 0; i < numBones; ++i) {
         for (int k = 0; k < 16; ++k) {
-            if (!(offsetMatrices[i].values[k] == other.offsetMatrices[i].values[k])) {
+            if (!(getOffsetMatrix(i).values[k] == other.getOffsetMatrix(i).values[k])) {
                 return false;
             }
         }

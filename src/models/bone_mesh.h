@@ -1,6 +1,6 @@
 #pragma once
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -10,7 +10,8 @@
 // A mesh whose vertices are moved by bones (record type 2): four bone ids and
 // four weights per vertex and an offset matrix per bone id. It draws with the
 // skinning program (4) and uploads, on every draw, bone matrix i x offset
-// matrix i for all 150 ids.
+// matrix i for all 150 ids. Only the offsets of the ids up to the highest one
+// set are stored; the ids above share one matrix.
 class BoneMesh : public virtual Mesh {
 public:
     static constexpr uint32_t kRecordType = 2;
@@ -42,8 +43,10 @@ public:
     void setOffsetMatrix(int boneId, const Matrix4x4& m);
 
     [[nodiscard]] uint16_t getNumBones() const { return numBones; }
+    // Offset of a bone id 0..149.
     [[nodiscard]] const Matrix4x4& getOffsetMatrix(int boneId) const {
-        return offsetMatrices[boneId];
+        return static_cast<size_t>(boneId) < offsetMatrices.size() ? offsetMatrices[boneId]
+                                                                   : otherOffsets;
     }
     [[nodiscard]] const int32_t* getBoneIds() const { return data(boneIds); }
     [[nodiscard]] const float* getBoneWeights() const { return data(boneWeights); }
@@ -56,7 +59,10 @@ private:
 
     std::optional<std::vector<int32_t>> boneIds;
     std::optional<std::vector<float>> boneWeights;
-    std::array<Matrix4x4, kMaxBones> offsetMatrices;
+    // Offsets of ids 0 up to the highest id set or loaded.
+    std::vector<Matrix4x4> offsetMatrices;
+    // The offset of every id above those: the identity until the mesh is scaled.
+    Matrix4x4 otherOffsets;
     uint16_t numBones = 0;
     const Matrix4x4* boneMatrices = nullptr;
     uint32_t boneIdsVbo = 0;

@@ -86,7 +86,7 @@ void BoneMesh::setupDraw() {
         return;
     }
     for (int i = 0; i < kMaxBones; ++i) {
-        boneProducts[i] = boneMatrices[i] * offsetMatrices[i];
+        boneProducts[i] = boneMatrices[i] * getOffsetMatrix(i);
         for (int k = 0; k < 16; ++k) {
             boneFloats[i * 16 + k] = static_cast<float>(boneProducts[i].values[k]);
         }

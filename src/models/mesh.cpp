@@ -229,33 +229,16 @@ bool Mesh::load(BinaryData& b) {
         }
         numVertices = nVertices;
         numIndices = nIndices;
-        auto readBlocks = [&](std::optional<std::vector<float>>& array, uint64_t count,
-                              uint64_t width) {
-            if (count == 0) {
-                return true;
-            }
-            float* out = replace(array, count * (width / 4));
-            for (uint64_t i = 0; i < count; ++i) {
-                if (!b.readNumber(out + i * (width / 4), width)) {
-                    return false;
-                }
-            }
-            return true;
+        // Each array is allocated once and decoded in one pass.
+        auto readArray = [&](auto& array, uint64_t count, uint64_t width) {
+            const uint64_t perEntry = width / 4;
+            return count == 0 ||
+                   recordio::getBlocks(b, replace(array, count * perEntry), count, perEntry);
         };
-        if (!readBlocks(vertices, nVertices, kPositionBytes) ||
-            !readBlocks(normals, nNormals, kPositionBytes) ||
-            !readBlocks(texCoords, nTexCoords, kTexCoordBytes)) {
-            return false;
-        }
-        if (nIndices != 0) {
-            uint32_t* out = replace(indices, nIndices);
-            for (uint64_t i = 0; i < nIndices; ++i) {
-                if (!get(b, out[i])) {
-                    return false;
-                }
-            }
-        }
-        return true;
+        return readArray(vertices, nVertices, kPositionBytes) &&
+               readArray(normals, nNormals, kPositionBytes) &&
+               readArray(texCoords, nTexCoords, kTexCoordBytes) &&
+               readArray(indices, nIndices, kIndexBytes);
     }();
     initialized = false;
     b.rewind();

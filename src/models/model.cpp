@@ -180,7 +180,7 @@ bool Model::load(BinaryData& b) {
         }
         for (uint64_t i = 0; i < count; ++i) {
             BinaryData nested;
-            if (!b.readData(nested)) {
+            if (!b.readView(nested)) {
                 return false;
             }
             std::unique_ptr<Mesh> mesh;

@@ -1,6 +1,7 @@
 #include "models/model_mgr.h"
 
 #include <iostream>
+#include <optional>
 
 #include "core/binary_data.h"
 #include "core/config_mgr.h"
@@ -122,12 +123,18 @@ void ModelMgr::installPack(const std::string& contentDir, const std::string& cac
         return;
     }
 
+    // The cache is written while the pack is hashed and its models built, and
+    // kept only when every model loads.
+    std::optional<BackgroundSave> cacheSave;
+    if (!fromCache) {
+        cacheSave.emplace(pack, cachePath, false);
+    }
     modelPackDigest = sha256Binary(pack);
 
     auto fail = [&](const std::string& text) {
         printLine(text);
         modelLoadError.set(text);
-        if (fromCache) {
+        if (fromCache || (cacheSave && cacheSave->wait())) {
             removePath(cachePath);
         }
     };
@@ -140,7 +147,7 @@ void ModelMgr::installPack(const std::string& contentDir, const std::string& cac
         ModelTableEntry& entry = modelTable[static_cast<size_t>(i)];
         if (!entry.fileName.empty()) {
             BinaryData record;
-            if (!pack.readData(record)) {
+            if (!pack.readView(record)) {
                 fail("error reading pack3 " + std::to_string(i));
                 return;
             }
@@ -157,8 +164,8 @@ void ModelMgr::installPack(const std::string& contentDir, const std::string& cac
                 fail("error unexpected trailing pack3 data");
                 return;
             }
-            if (!fromCache) {
-                if (pack.save(cachePath, false)) {
+            if (cacheSave) {
+                if (cacheSave->wait()) {
                     if (!copyModifiedTime(sourcePath, cachePath)) {
                         removePath(cachePath);
                     }

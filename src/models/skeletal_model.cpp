@@ -23,9 +23,7 @@ const Matrix4x4& identityMatrix() {
 }  // namespace
 
 SkeletalModel::SkeletalModel(bool isDevelopmentModel)
-    : Model(isDevelopmentModel),
-      skeleton(std::make_unique<Skeleton>()),
-      boneMatrices(std::make_unique<Matrix4x4[]>(kBoneMatrixCount)) {
+    : Model(isDevelopmentModel), skeleton(std::make_unique<Skeleton>()) {
     for (int p = 0; p < kAttachPointCount; ++p) {
         attachBones[p] = kNoBone;
         attachOffsets[p] = Matrix4x4();
@@ -75,12 +73,13 @@ void SkeletalModel::initialize() {
     shaderMgr->useShader(kBoneShader);
     shaderMgr->useShader(noted);
     currentTimer->restart();
+    (void)getBones();
     Model::initialize();
 }
 
 void SkeletalModel::evaluateBones(const Animation* animation, double t) {
     rigidMeshes.clear();
-    ::evaluateBones(*skeleton, animation, t, boneMatrices.get(), *this, rigidMeshes);
+    ::evaluateBones(*skeleton, animation, t, getBones(), *this, rigidMeshes);
 }
 
 double SkeletalModel::currentPoseTime() const {
@@ -165,6 +164,12 @@ void SkeletalModel::removeMesh(uint64_t index) {
 }
 
 Matrix4x4* SkeletalModel::getBones() {
+    // Made on first use (initialisation, at the latest): the pose is only
+    // written when the model is drawn, so a loader need not build 150
+    // matrices for every model of a pack.
+    if (!boneMatrices) {
+        boneMatrices = std::make_unique<Matrix4x4[]>(kBoneMatrixCount);
+    }
     return boneMatrices.get();
 }
 
@@ -220,13 +225,13 @@ bool SkeletalModel::load(BinaryData& record) {
     // The mesh list is rebuilt on every way out, so boneMeshes never points
     // at meshes a failed load has deleted.
     BinaryData modelRecord;
-    if (!record.readData(modelRecord) || !Model::load(modelRecord)) {
+    if (!record.readView(modelRecord) || !Model::load(modelRecord)) {
         rebuildBoneMeshes();
         record.rewind();
         return false;
     }
     BinaryData skeletonRecord;
-    if (!record.readData(skeletonRecord) || !skeleton->load(skeletonRecord)) {
+    if (!record.readView(skeletonRecord) || !skeleton->load(skeletonRecord)) {
         rebuildBoneMeshes();
         record.rewind();
         return false;
@@ -247,7 +252,7 @@ bool SkeletalModel::load(BinaryData& record) {
     for (uint64_t i = 0; i < count; ++i) {
         uint64_t key = 0;
         BinaryData animationRecord;
-        if (!recordio::get(record, key) || !record.readData(animationRecord)) {
+        if (!recordio::get(record, key) || !record.readView(animationRecord)) {
             ok = false;
             break;
         }

@@ -56,7 +56,7 @@ public:
     // Removes mesh i and renumbers the skeleton's mesh indices; an index past
     // the end prints "SkeletalModel error: unable to remove mesh <i>".
     void removeMesh(uint64_t index) override;
-    // The 150 bone matrices.
+    // The 150 bone matrices (the identity until first posed).
     [[nodiscard]] Matrix4x4* getBones() override;
 
     // Type 7 record; with fewer than 2 bones the plain type-6 record.

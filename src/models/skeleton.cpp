@@ -168,7 +168,7 @@ bool Skeleton::load(BinaryData& b) {
             }
             auto bone = std::make_unique<Bone>(parent);
             BinaryData nested;
-            if (!b.readData(nested)) {
+            if (!b.readView(nested)) {
                 return false;
             }
             if (!bone->load(nested)) {

@@ -34,6 +34,16 @@ TEST(SkeletalModel, startsWithEmptyAttachPointsTypesOnAnimationZeroAndNoAnimatio
     EXPECT_EQ(model.getCurrentAnimationIndex(), 0u);
     EXPECT_EQ(model.getAnimationName(), "");
     EXPECT_EQ(model.currentTimer, &model.timer);
+    // Its 150 bone matrices are the identity until the model is posed; asked
+    // for twice, they are the same matrices.
+    Matrix4x4* bones = model.getBones();
+    ASSERT_NE(bones, nullptr);
+    EXPECT_EQ(model.getBones(), bones);
+    for (int b = 0; b < 150; ++b) {
+        for (int i = 0; i < 16; ++i) {
+            ASSERT_EQ(bones[b].values[i], i % 5 == 0 ? 1.0 : 0.0) << b;
+        }
+    }
 }
 
 TEST(SkeletalModel, typeQueriesOutsideTheTableOrPastTheAnimationsGiveZero) {
