@@ -57,19 +57,42 @@ bool AesKey::load(BinaryData& record) {
     return true;
 }
 
-ByteArray AesKey::encrypt(const uint8_t* bytes, uint64_t n) const {
+namespace {
+
+void reportEncryptFailure() {
+    cryptoLine("AesKey error: encrypt ProcessData threw an exception");
+}
+
+void reportDecryptFailure() {
+    if (printOnDecryptFailure()) {
+        cryptoLine("AesKey error: decrypt threw exception");
+    }
+}
+
+// A result of n bytes that fill writes; empty when they cannot be allocated
+// (reported like a failure of the library) or fill fails.
+template <typename Fill>
+ByteArray filledResult(uint64_t n, Fill fill, void (*reportFailure)()) {
     // One named result on every path, so it is returned without a copy.
     ByteArray result;
     try {
-        result.adopt(new uint8_t[n + kIvSize], n + kIvSize);
+        result.adopt(new uint8_t[n], n);
     } catch (const std::bad_alloc&) {
-        cryptoLine("AesKey error: encrypt ProcessData threw an exception");
+        reportFailure();
         return result;
     }
-    if (!encryptInto(bytes, n, result.data)) {
+    if (!fill(result.data)) {
         result = ByteArray();
     }
     return result;
+}
+
+}  // namespace
+
+ByteArray AesKey::encrypt(const uint8_t* bytes, uint64_t n) const {
+    return filledResult(
+        n + kIvSize, [&](uint8_t* block) { return encryptInto(bytes, n, block); },
+        reportEncryptFailure);
 }
 
 bool AesKey::encryptInto(const uint8_t* bytes, uint64_t n, uint8_t* block) const {
@@ -86,7 +109,7 @@ bool AesKey::encryptInto(const uint8_t* bytes, uint64_t n, uint8_t* block) const
         }
         return true;
     } catch (const std::exception&) {
-        cryptoLine("AesKey error: encrypt ProcessData threw an exception");
+        reportEncryptFailure();
         return false;
     }
 }
@@ -100,21 +123,13 @@ ByteArray AesKey::encrypt(const BinaryData& record) const {
 }
 
 ByteArray AesKey::decrypt(const uint8_t* bytes, uint64_t n) const {
-    ByteArray result;
-    try {
-        if (n > kIvSize) {
-            result.adopt(new uint8_t[n - kIvSize], n - kIvSize);
-        }
-    } catch (const std::bad_alloc&) {
-        if (printOnDecryptFailure()) {
-            cryptoLine("AesKey error: decrypt threw exception");
-        }
-        return result;
+    if (n <= kIvSize) {
+        (void)decryptInto(bytes, n, nullptr);  // reports the short input
+        return ByteArray();
     }
-    if (!decryptInto(bytes, n, result.data)) {
-        result = ByteArray();
-    }
-    return result;
+    return filledResult(
+        n - kIvSize, [&](uint8_t* out) { return decryptInto(bytes, n, out); },
+        reportDecryptFailure);
 }
 
 bool AesKey::decryptInto(const uint8_t* bytes, uint64_t n, uint8_t* out) const {
@@ -130,9 +145,7 @@ bool AesKey::decryptInto(const uint8_t* bytes, uint64_t n, uint8_t* out) const {
         cipher.ProcessData(out, bytes + kIvSize, n - kIvSize);
         return true;
     } catch (const std::exception&) {
-        if (printOnDecryptFailure()) {
-            cryptoLine("AesKey error: decrypt threw exception");
-        }
+        reportDecryptFailure();
         return false;
     }
 }

@@ -205,27 +205,23 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"longerThanTheBlock", recordBytes(9, Bytes(40, 1)), 40, false, 64}),
     [](const auto& i) { return std::string(i.param.name); });
 
-class BinaryDataFileBuffer : public ::testing::Test {
-protected:
-    [[nodiscard]] std::string path(const char* name = "pack.zla") const { return dir_.file(name); }
-
-private:
-    TempDir dir_;
-};
-
 // A load holds the record in a buffer of exactly its size, compressed or not.
-TEST_F(BinaryDataFileBuffer, loadsIntoABufferOfTheRecordsSize) {
+TEST(BinaryDataFileBuffer, loadsIntoABufferOfTheRecordsSize) {
+    const TempDir dir;
+    const std::string path = dir.file("pack.zla");
     const BinaryData zeros(4, 5000, Bytes(5000, 0).data());
     for (const bool compress : {true, false}) {
-        ASSERT_TRUE(zeros.save(path(), compress));
+        ASSERT_TRUE(zeros.save(path, compress));
         BinaryData loaded;
-        ASSERT_TRUE(loaded.load(path()));
+        ASSERT_TRUE(loaded.load(path));
         EXPECT_TRUE(loaded.sameBytes(zeros));
         EXPECT_EQ(loaded.getCapacity(), 16u + 5000) << compress;
     }
 }
 
-TEST_F(BinaryDataFileBuffer, savesInTheBackgroundWhileTheRecordIsRead) {
+TEST(BinaryDataFileBuffer, savesInTheBackgroundWhileTheRecordIsRead) {
+    const TempDir dir;
+    const auto path = [&dir](const char* name = "pack.zla") { return dir.file(name); };
     const BinaryData outer = outerRecord();
     BinaryData reader(outer);
     {
