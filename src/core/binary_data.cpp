@@ -392,6 +392,7 @@ bool BinaryData::readData(BinaryData& dest) {
     if (!readNumber(&nestedType, 8)) {
         return false;
     }
+    dest.own();
     dest.type = nestedType;
     dest.writeHeader();
     uint64_t n = 0;

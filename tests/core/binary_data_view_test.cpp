@@ -117,6 +117,15 @@ const ViewChange kViewChanges[] = {
          v = other;
      },
      serialised(textRecord(5, "x"))},
+    // A nested read cut after its type still writes the type into the header.
+    {"failedNestedRead",
+     [](BinaryData& v) {
+         const uint64_t type = 33;
+         BinaryData cut(1);
+         cut.append(type);
+         EXPECT_FALSE(cut.readData(v));
+     },
+     serialised(textRecord(33, kFirst))},
 };
 
 INSTANTIATE_TEST_SUITE_P(BinaryData, ChangedView, ::testing::ValuesIn(kViewChanges),
