@@ -171,5 +171,5 @@ int main(int argc, char** argv) {
         printSpeed(reporter, "aesLayer", "bareCryptopp", size, false);
     }
     benchmark::Shutdown();
-    return 0;
+    return reporter.failedRuns == 0 ? 0 : 1;
 }

@@ -228,5 +228,5 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     std::error_code ignored;
     std::filesystem::remove_all(home, ignored);
-    return cachesMade ? 0 : 1;
+    return cachesMade && reporter.failedRuns == 0 ? 0 : 1;
 }

@@ -9,12 +9,14 @@
 
 // The console reporter that also keeps each run's real time per iteration by
 // benchmark name, so a benchmark can print after the runs how its own path
-// compares with the bare work. Runs that failed are not kept.
+// compares with the bare work. Runs that failed are not kept, only counted.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (!run.error_occurred) {
+            if (run.error_occurred) {
+                ++failedRuns;
+            } else {
                 times[run.benchmark_name()] = run.GetAdjustedRealTime();
             }
         }
@@ -44,4 +46,6 @@ public:
     }
 
     std::map<std::string, double> times;
+    // Runs that reported an error: a benchmark exits with a failure then.
+    int failedRuns = 0;
 };
