@@ -2,11 +2,16 @@
 // inflate, then the pack digest) against the bare work it cannot avoid: the
 // same file read, one zlib uncompress and one SHA-256 of the same bytes.
 // Prints the ratio of the two after the runs.
+//
+// Usage: core_bench [--payload_mb=N] [benchmark flags]; the pack holds 50 MB
+// by default (a quick smoke run passes a small one).
 
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -19,7 +24,8 @@
 
 namespace {
 
-constexpr uint64_t kPayloadBytes = 50ULL * 1024 * 1024;
+// Bytes of the pack's payload; set once in main.
+uint64_t payloadBytes = 50ULL * 1024 * 1024;
 
 // A payload that compresses about as well as real pack content: runs of
 // words from a small vocabulary mixed with noise.
@@ -28,12 +34,12 @@ std::vector<uint8_t> makePayload() {
     const char* words[] = {"vertex ", "normal ", "bone ", "weight ",
                            "frame ",  "texel ",  "tile ", "spell "};
     std::vector<uint8_t> out;
-    out.reserve(kPayloadBytes);
-    while (out.size() < kPayloadBytes) {
+    out.reserve(payloadBytes);
+    while (out.size() < payloadBytes) {
         if (random() % 4 == 0) {
             out.push_back(static_cast<uint8_t>(random()));
         } else {
-            for (const char* w = words[random() % 8]; *w != '\0' && out.size() < kPayloadBytes;
+            for (const char* w = words[random() % 8]; *w != '\0' && out.size() < payloadBytes;
                  ++w) {
                 out.push_back(static_cast<uint8_t>(*w));
             }
@@ -72,7 +78,7 @@ void binaryDataLoad(benchmark::State& state) {
         benchmark::DoNotOptimize(ok);
         benchmark::DoNotOptimize(digest.data);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kPayloadBytes));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * payloadBytes));
 }
 
 void bareUncompressAndHash(benchmark::State& state) {
@@ -82,7 +88,7 @@ void bareUncompressAndHash(benchmark::State& state) {
         benchmark::DoNotOptimize(ok);
         benchmark::DoNotOptimize(digest.data);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kPayloadBytes));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * payloadBytes));
 }
 
 BENCHMARK(binaryDataLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -92,6 +98,13 @@ BENCHMARK(bareUncompressAndHash)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    const std::string sizeFlag = "--payload_mb=";
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]).rfind(sizeFlag, 0) == 0) {
+            const unsigned long megabytes = std::strtoul(argv[i] + sizeFlag.size(), nullptr, 10);
+            payloadBytes = std::max(1UL, megabytes) * 1024 * 1024;
+        }
+    }
     PackFile file;
     pack = &file;
     RatioReporter reporter;
