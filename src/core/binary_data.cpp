@@ -479,6 +479,13 @@ bool BinaryData::save(const std::string& fileName, bool compress) const {
     }
     out.write(reinterpret_cast<const char*>(buf), kHeaderSize);
     out.write(reinterpret_cast<const char*>(body), static_cast<std::streamsize>(bodySize));
+    out.close();
+    // A full disk or a lost device shows only here: a cut file must not count
+    // as saved, or a cache would be trusted until the next start refuses it.
+    if (out.fail()) {
+        std::cerr << "BinaryData error: file " << fileName << " was not written whole\n";
+        return false;
+    }
     return true;
 }
 

@@ -393,6 +393,18 @@ TEST_F(BinaryDataFile, saveReportsEmptyNameAndUnopenableFile) {
                   path("missing/folder.zla") + " did not open\n");
 }
 
+// /dev/full opens but refuses every write, as a full disk does.
+TEST_F(BinaryDataFile, saveReportsAWriteThatFails) {
+    BinaryData data(1);
+    data.append(uint32_t{7});
+    for (const bool compress : {false, true}) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(data.save("/dev/full", compress)) << compress;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "BinaryData error: file /dev/full was not written whole\n");
+    }
+}
+
 struct BadFile {
     const char* name;
     Bytes bytes;
