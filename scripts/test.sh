@@ -5,8 +5,12 @@
 # the whole command, three more passes:
 #   asan  the whole suite built with AddressSanitizer + UndefinedBehaviorSanitizer;
 #   fuzz  every libFuzzer target for up to EQ_FUZZ_SECONDS (60) a target;
-#   tsan  the threaded tests (loaders, sockets, audio output, run loop, worker
-#         screens) built with ThreadSanitizer.
+#   tsan  the tests labelled "threads" (programs marked THREADS in eq_test:
+#         loaders, sockets, audio output, run loop, worker screens, the client
+#         process) built with ThreadSanitizer.
+# The sanitizer trees build only the test programs their pass runs (targets
+# test_programs and threaded_test_programs), no benchmarks, and read the
+# packs the plain tree generated instead of generating them again.
 # Each later pass gets a share of the time left when it starts and is cut
 # where its share ends; one that cannot start in time is skipped. The last
 # line names every pass and whether it ran whole, was cut (and where) or was
@@ -134,9 +138,8 @@ build_until() {
   while [ $# -gt 0 ] && [ "$1" != -- ]; do options+=("$1"); shift; done
   [ $# -gt 0 ] && shift
   targets=("$@")
-  if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S "$root" -B "$dir" -G Ninja "${options[@]}" >/dev/null || return 1
-  fi
+  # Configured every time, so a tree left by an earlier run takes the options.
+  cmake -S "$root" -B "$dir" -G Ninja "${options[@]}" >/dev/null || return 1
   local left=$((until - $(now)))
   [ "$left" -gt 0 ] || return 124
   timeout --kill-after=20 "$left" cmake --build "$dir" ${targets[@]+--target "${targets[@]}"}
@@ -166,6 +169,10 @@ share() {
 # A pass needs at least this long to be worth starting.
 min_pass=180
 
+# What every sanitizer tree leaves out: benchmarks, and generating the packs
+# (the plain tree's, in content/, are the same bytes).
+sanitizer_tree=(-DEQ_BENCH=OFF -DEQ_GENERATE_CONTENT=OFF)
+
 # Plain pass: always, whole.
 if bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo; then
   run_suite build none
@@ -193,7 +200,8 @@ if [ -n "$reason" ]; then
   summary+=("asan skipped ($reason)")
 else
   until=$(share 50)
-  build_until build-asan "$until" -DCMAKE_BUILD_TYPE=Debug -DEQ_SANITIZE=address -DEQ_BENCH=OFF
+  build_until build-asan "$until" -DCMAKE_BUILD_TYPE=Debug -DEQ_SANITIZE=address "${sanitizer_tree[@]}" \
+    -- test_programs
   if built asan $?; then
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 run_suite build-asan "$until"
     describe asan
@@ -227,23 +235,17 @@ else
   fi
 fi
 
-# ThreadSanitizer: the test programs whose code runs threads.
-tsan_programs=(core_tests net_tests platform_audio_tests audio_tests gfx_foundation_tests
-  gfx_image_pack_tests gfx_text_gl_tests gfx_run_loop_gl_tests skeletal_tests
-  skeletal_gl_tests initial_screen_gl_tests frontend_stub_tests ui_window_tests)
+# ThreadSanitizer: the tests whose code runs threads (label "threads").
 reason=$(skip_reason tsan EQ_SKIP_TSAN)
 if [ -n "$reason" ]; then
   summary+=("tsan skipped ($reason)")
 else
   until=$(( deadline ))
   build_until build-tsan "$until" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEQ_SANITIZE=thread \
-    -DEQ_BENCH=OFF -- "${tsan_programs[@]}" content
+    "${sanitizer_tree[@]}" -- threaded_test_programs
   if built tsan $?; then
-    # The tests of those programs only: ctest names each program not built
-    # here <program>_NOT_BUILT.
     TSAN_OPTIONS="suppressions=$root/scripts/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
-      run_suite build-tsan "$until" -E '_NOT_BUILT$'
-
+      run_suite build-tsan "$until" -L threads
     describe tsan
   fi
 fi
