@@ -14,10 +14,11 @@
 # Each later pass gets a share of the time left when it starts and is cut
 # where its share ends; one that cannot start in time is skipped. The last
 # line names every pass and whether it ran whole, was cut (and where) or was
-# skipped (and why). A test that fails runs once more, alone: one that passes
-# then does not fail its pass but is named in the last line, and the failure
-# messages of its first run are printed just above it. The exit code is
-# non-zero when any test or target that ran failed (on both runs).
+# skipped (and why), with the wall time of each pass that started. A test
+# that fails runs once more, alone: one that passes then does not fail its
+# pass but is named in the last line, and the failure messages of its first
+# run are printed just above it. The exit code is non-zero when any test or
+# target that ran failed (on both runs).
 #
 # Environment: EQ_TEST_BUDGET, seconds for the whole command (default 4500:
 # CI allows 90 minutes and the command must end before 80); EQ_SKIP_ASAN,
@@ -169,11 +170,21 @@ share() {
 # A pass needs at least this long to be worth starting.
 min_pass=180
 
+# begin_pass NAME: notes the start of a pass; end_pass adds its wall time to
+# the pass's summary entry (the first one it added).
+begin_pass() {
+  pass_start=$(now)
+  pass_entry=${#summary[@]}
+  echo "== $1 pass: $((deadline - pass_start))s of the ${budget}s budget left"
+}
+end_pass() { summary[pass_entry]+=" in $(( $(now) - pass_start ))s"; }
+
 # What every sanitizer tree leaves out: benchmarks, and generating the packs
 # (the plain tree's, in content/, are the same bytes).
 sanitizer_tree=(-DEQ_BENCH=OFF -DEQ_GENERATE_CONTENT=OFF)
 
 # Plain pass: always, whole.
+begin_pass plain
 if bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo; then
   run_suite build none
   describe plain
@@ -181,6 +192,7 @@ else
   failed=1
   summary+=("plain failed (build)")
 fi
+end_pass
 plain_ok=$(( failed == 0 ))
 
 skip_reason() {
@@ -199,6 +211,7 @@ reason=$(skip_reason asan EQ_SKIP_ASAN)
 if [ -n "$reason" ]; then
   summary+=("asan skipped ($reason)")
 else
+  begin_pass asan
   until=$(share 50)
   build_until build-asan "$until" -DCMAKE_BUILD_TYPE=Debug -DEQ_SANITIZE=address "${sanitizer_tree[@]}" \
     -- test_programs
@@ -206,6 +219,7 @@ else
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 run_suite build-asan "$until"
     describe asan
   fi
+  end_pass
 fi
 
 # Fuzz targets, in parallel on half the cores.
@@ -213,6 +227,7 @@ reason=$(skip_reason fuzz EQ_SKIP_FUZZ)
 if [ -n "$reason" ]; then
   summary+=("fuzz skipped ($reason)")
 else
+  begin_pass fuzz
   until=$(share 60)
   mkdir -p build-fuzz
   fuzz_log=build-fuzz/fuzz-pass.log
@@ -233,6 +248,7 @@ else
   else
     summary+=("fuzz whole (${last#fuzz: })")
   fi
+  end_pass
 fi
 
 # ThreadSanitizer: the tests whose code runs threads (label "threads").
@@ -240,6 +256,7 @@ reason=$(skip_reason tsan EQ_SKIP_TSAN)
 if [ -n "$reason" ]; then
   summary+=("tsan skipped ($reason)")
 else
+  begin_pass tsan
   until=$(( deadline ))
   build_until build-tsan "$until" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEQ_SANITIZE=thread \
     "${sanitizer_tree[@]}" -- threaded_test_programs
@@ -248,6 +265,7 @@ else
       run_suite build-tsan "$until" -L threads
     describe tsan
   fi
+  end_pass
 fi
 
 for note in "${failure_notes[@]}"; do
