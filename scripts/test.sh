@@ -261,7 +261,10 @@ else
   build_until build-tsan "$until" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEQ_SANITIZE=thread \
     "${sanitizer_tree[@]}" -- threaded_test_programs
   if built tsan $?; then
-    TSAN_OPTIONS="suppressions=$root/scripts/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
+    # llvmpipe rasterises on the calling thread: its own workers hand work
+    # over through fences the sanitizer cannot see.
+    LP_NUM_THREADS=0 \
+      TSAN_OPTIONS="suppressions=$root/scripts/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
       run_suite build-tsan "$until" -L threads
     describe tsan
   fi
