@@ -5,15 +5,20 @@
 # the whole command, three more passes:
 #   asan  the whole suite built with AddressSanitizer + UndefinedBehaviorSanitizer;
 #   fuzz  every libFuzzer target for up to EQ_FUZZ_SECONDS (60) a target;
-#   tsan  the threaded tests (loaders, sockets, audio output, run loop, worker
-#         screens) built with ThreadSanitizer.
+#   tsan  the tests labelled "threads" (programs marked THREADS in eq_test:
+#         loaders, sockets, audio output, run loop, worker screens, the client
+#         process) built with ThreadSanitizer.
+# The sanitizer trees build only the test programs their pass runs (targets
+# test_programs and threaded_test_programs), no benchmarks, and read the
+# packs the plain tree generated instead of generating them again.
 # Each later pass gets a share of the time left when it starts and is cut
 # where its share ends; one that cannot start in time is skipped. The last
 # line names every pass and whether it ran whole, was cut (and where) or was
-# skipped (and why). A test that fails runs once more, alone: one that passes
-# then does not fail its pass but is named in the last line, and the failure
-# messages of its first run are printed just above it. The exit code is
-# non-zero when any test or target that ran failed (on both runs).
+# skipped (and why), with the wall time of each pass that started. A test
+# that fails runs once more, alone: one that passes then does not fail its
+# pass but is named in the last line, and the failure messages of its first
+# run are printed just above it. The exit code is non-zero when any test or
+# target that ran failed (on both runs).
 #
 # Environment: EQ_TEST_BUDGET, seconds for the whole command (default 4500:
 # CI allows 90 minutes and the command must end before 80); EQ_SKIP_ASAN,
@@ -134,9 +139,8 @@ build_until() {
   while [ $# -gt 0 ] && [ "$1" != -- ]; do options+=("$1"); shift; done
   [ $# -gt 0 ] && shift
   targets=("$@")
-  if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S "$root" -B "$dir" -G Ninja "${options[@]}" >/dev/null || return 1
-  fi
+  # Configured every time, so a tree left by an earlier run takes the options.
+  cmake -S "$root" -B "$dir" -G Ninja "${options[@]}" >/dev/null || return 1
   local left=$((until - $(now)))
   [ "$left" -gt 0 ] || return 124
   timeout --kill-after=20 "$left" cmake --build "$dir" ${targets[@]+--target "${targets[@]}"}
@@ -166,7 +170,21 @@ share() {
 # A pass needs at least this long to be worth starting.
 min_pass=180
 
+# begin_pass NAME: notes the start of a pass; end_pass adds its wall time to
+# the pass's summary entry (the first one it added).
+begin_pass() {
+  pass_start=$(now)
+  pass_entry=${#summary[@]}
+  echo "== $1 pass: $((deadline - pass_start))s of the ${budget}s budget left"
+}
+end_pass() { summary[pass_entry]+=" in $(( $(now) - pass_start ))s"; }
+
+# What every sanitizer tree leaves out: benchmarks, and generating the packs
+# (the plain tree's, in content/, are the same bytes).
+sanitizer_tree=(-DEQ_BENCH=OFF -DEQ_GENERATE_CONTENT=OFF)
+
 # Plain pass: always, whole.
+begin_pass plain
 if bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo; then
   run_suite build none
   describe plain
@@ -174,6 +192,7 @@ else
   failed=1
   summary+=("plain failed (build)")
 fi
+end_pass
 plain_ok=$(( failed == 0 ))
 
 skip_reason() {
@@ -192,12 +211,15 @@ reason=$(skip_reason asan EQ_SKIP_ASAN)
 if [ -n "$reason" ]; then
   summary+=("asan skipped ($reason)")
 else
+  begin_pass asan
   until=$(share 50)
-  build_until build-asan "$until" -DCMAKE_BUILD_TYPE=Debug -DEQ_SANITIZE=address -DEQ_BENCH=OFF
+  build_until build-asan "$until" -DCMAKE_BUILD_TYPE=Debug -DEQ_SANITIZE=address "${sanitizer_tree[@]}" \
+    -- test_programs
   if built asan $?; then
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 run_suite build-asan "$until"
     describe asan
   fi
+  end_pass
 fi
 
 # Fuzz targets, in parallel on half the cores.
@@ -205,6 +227,7 @@ reason=$(skip_reason fuzz EQ_SKIP_FUZZ)
 if [ -n "$reason" ]; then
   summary+=("fuzz skipped ($reason)")
 else
+  begin_pass fuzz
   until=$(share 60)
   mkdir -p build-fuzz
   fuzz_log=build-fuzz/fuzz-pass.log
@@ -225,27 +248,27 @@ else
   else
     summary+=("fuzz whole (${last#fuzz: })")
   fi
+  end_pass
 fi
 
-# ThreadSanitizer: the test programs whose code runs threads.
-tsan_programs=(core_tests net_tests platform_audio_tests audio_tests gfx_foundation_tests
-  gfx_image_pack_tests gfx_text_gl_tests gfx_run_loop_gl_tests skeletal_tests
-  skeletal_gl_tests initial_screen_gl_tests frontend_stub_tests ui_window_tests)
+# ThreadSanitizer: the tests whose code runs threads (label "threads").
 reason=$(skip_reason tsan EQ_SKIP_TSAN)
 if [ -n "$reason" ]; then
   summary+=("tsan skipped ($reason)")
 else
+  begin_pass tsan
   until=$(( deadline ))
   build_until build-tsan "$until" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEQ_SANITIZE=thread \
-    -DEQ_BENCH=OFF -- "${tsan_programs[@]}" content
+    "${sanitizer_tree[@]}" -- threaded_test_programs
   if built tsan $?; then
-    # The tests of those programs only: ctest names each program not built
-    # here <program>_NOT_BUILT.
-    TSAN_OPTIONS="suppressions=$root/scripts/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
-      run_suite build-tsan "$until" -E '_NOT_BUILT$'
-
+    # llvmpipe rasterises on the calling thread: its own workers hand work
+    # over through fences the sanitizer cannot see.
+    LP_NUM_THREADS=0 \
+      TSAN_OPTIONS="suppressions=$root/scripts/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
+      run_suite build-tsan "$until" -L threads
     describe tsan
   fi
+  end_pass
 fi
 
 for note in "${failure_notes[@]}"; do

@@ -1,6 +1,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include <cryptopp/filters.h>
@@ -57,6 +58,27 @@ ByteArray derOf(const CryptoPP::ByteQueue& queue) {
     return out;
 }
 
+// Crypto++ makes each padding scheme's object on its first use and publishes
+// the pointer with a relaxed store before its release fence, so a thread that
+// finds the pointer set may read the object while its maker still writes it
+// (seen when four threads encrypt with one key at once). Every key's crypto
+// objects are built after this ran, under a static's guard, so the padding
+// objects exist before any key can reach a second thread.
+void makePaddingObjectsOnce() {
+    static const bool made = [] {
+        using OaepPadding = PublicRsaKey::Encryptor::SchemeOptions::MessageEncodingMethod;
+        using SignaturePadding = PublicRsaKey::Verifier::SchemeOptions::MessageEncodingMethod;
+        static_assert(std::is_same_v<OaepPadding,
+                                     PrivateRsaKey::Decryptor::SchemeOptions::MessageEncodingMethod>);
+        static_assert(std::is_same_v<SignaturePadding,
+                                     PrivateRsaKey::Signer::SchemeOptions::MessageEncodingMethod>);
+        (void)CryptoPP::Singleton<OaepPadding>().Ref();
+        (void)CryptoPP::Singleton<SignaturePadding>().Ref();
+        return true;
+    }();
+    (void)made;
+}
+
 // Decodes the DER and builds a key's two crypto objects from it; false (both
 // null) after printing the failure line when it does not decode.
 template <class CryptoKey, class First, class Second>
@@ -68,6 +90,7 @@ bool buildFromDer(const ByteArray& der, std::unique_ptr<First>& first,
         CryptoKey key;
         CryptoPP::ArraySource source(der.data, der.size, true);
         key.BERDecode(source);
+        makePaddingObjectsOnce();
         first = std::make_unique<First>(key);
         second = std::make_unique<Second>(key);
         return true;
@@ -94,6 +117,7 @@ bool adoptNewKey(const CryptoKey& key, ByteArray& der, std::unique_ptr<First>& f
         return false;
     }
     try {
+        makePaddingObjectsOnce();
         first = std::make_unique<First>(key);
         second = std::make_unique<Second>(key);
     } catch (const std::exception&) {

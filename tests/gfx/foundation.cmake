@@ -1,6 +1,6 @@
 # Tests of the window, GL state, shaders, camera, lights, input and run loop.
 # Headless: no display needed.
-eq_test(gfx_foundation_tests
+eq_test(gfx_foundation_tests THREADS
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/isolated_app_data.cpp
     ${CMAKE_CURRENT_LIST_DIR}/camera_test.cpp
@@ -37,7 +37,7 @@ eq_test(gfx_single_sample_gl_tests
   PACKS pack1.zla)
 
 # The run loop: every scenario in a process of its own.
-eq_test(gfx_run_loop_gl_tests
+eq_test(gfx_run_loop_gl_tests THREADS
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/isolated_app_data.cpp
     ${CMAKE_CURRENT_LIST_DIR}/run_loop_gl_test.cpp
