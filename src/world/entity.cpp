@@ -127,31 +127,9 @@ Entity& Entity::operator=(const Entity& other) {
     if (this == &other) {
         return *this;
     }
-    name = other.name;
-    position = other.position;
-    facing = other.facing;
-    town = other.town;
-    battleMode = other.battleMode;
-    hostile = other.hostile;
-    hp = other.hp;
-    mp = other.mp;
-    sp = other.sp;
-    pretendingCorpse = other.pretendingCorpse;
-    protectionKind = other.protectionKind;
-    protectionEnd = other.protectionEnd;
+    copyState(other);
     protectionValue = other.protectionValue;
-    poisonEnd = other.poisonEnd;
     poisonValue = other.poisonValue;
-    illusionEnd = other.illusionEnd;
-    reversedMovementEnd = other.reversedMovementEnd;
-    effect21End = other.effect21End;
-    confusedEnd = other.confusedEnd;
-    effect24End = other.effect24End;
-    pulseEnd = other.pulseEnd;
-    heldEnd = other.heldEnd;
-    paralyzedEnd = other.paralyzedEnd;
-    frozenEnd = other.frozenEnd;
-    invisibleEnd = other.invisibleEnd;
     terrain = other.terrain;
     lastStepTime = other.lastStepTime;
     moveSpeed = other.moveSpeed;

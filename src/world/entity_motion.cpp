@@ -331,7 +331,7 @@ void Entity::showCastFailed(float speed) {
 
 void Entity::die(int32_t damage) {
     setHp(0);
-    showDeath(damage);
+    Entity::showDeath(damage);
 }
 
 void Entity::showDeath(int32_t damage) {
