@@ -89,16 +89,16 @@ void Timer::resume() {
     startMs = baseNowMs() - pausedElapsedMs;
 }
 
-double Timer::getSeconds() {
+double Timer::getSeconds() const {
     const uint64_t elapsed = paused ? pausedElapsedMs : nowMs() - startMs;
     return static_cast<double>(elapsed) * 0.001 * speed;
 }
 
-bool Timer::isRunning() {
+bool Timer::isRunning() const {
     return !paused;
 }
 
-double Timer::getSpeed() {
+double Timer::getSpeed() const {
     return speed;
 }
 
@@ -139,7 +139,7 @@ void ControlledTimer::tick() {
     }
 }
 
-double ControlledTimer::getSeconds() {
+double ControlledTimer::getSeconds() const {
     const uint64_t elapsed = paused ? pausedElapsedMs : frameNowMs - startMs;
     return speed * (static_cast<double>(elapsed) * 0.001);
 }

@@ -36,9 +36,9 @@ public:
     virtual void restart();
     virtual void pause();
     virtual void resume();
-    [[nodiscard]] virtual double getSeconds();
-    [[nodiscard]] virtual bool isRunning();
-    [[nodiscard]] virtual double getSpeed();
+    [[nodiscard]] virtual double getSeconds() const;
+    [[nodiscard]] virtual bool isRunning() const;
+    [[nodiscard]] virtual double getSpeed() const;
     virtual void setSpeed(double factor);
     virtual void setSeconds(double seconds);
 
@@ -59,7 +59,7 @@ public:
     ControlledTimer();
     // Takes a new reading unless paused.
     void tick();
-    [[nodiscard]] double getSeconds() override;
+    [[nodiscard]] double getSeconds() const override;
 
 protected:
     // Restart, resume, setSeconds and setSpeed work from the last tick, so

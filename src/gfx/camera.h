@@ -20,6 +20,11 @@ public:
     // clock: the frame clock, read only by the shake; not owned.
     Camera(Timer* clock, double yawDeg, double pitchDeg, double distance);
 
+    // The window's camera, with which texts placed in the world are drawn:
+    // set by GlWindow's constructor (tests set their own); null before.
+    [[nodiscard]] static Camera* windowCamera() { return windowCameraPtr; }
+    static void setWindowCamera(Camera* camera) { windowCameraPtr = camera; }
+
     // Eye, far distance, corners and planes; then ShaderMgr::setCamera.
     void update();
     void setYaw(double radians);
@@ -93,4 +98,7 @@ public:
     double shakeAmplitude = 0.0;
     double shakeFrequency = 0.0;
     double shakeDuration = 0.0;
+
+private:
+    static inline Camera* windowCameraPtr = nullptr;
 };

@@ -15,7 +15,9 @@ GlWindow::GlWindow(Camera* camera_, ControlledTimer* clock_)
       camera(camera_),
       sunCamera(clock_, 0.0, 0.0, 10.0),
       shaderMgr(ShaderMgr::instance()),
-      clock(clock_) {}
+      clock(clock_) {
+    Camera::setWindowCamera(camera);
+}
 
 GlWindow::~GlWindow() {
     if (currentWindow == this) {

@@ -16,7 +16,7 @@ constexpr double kPi = 3.14159265358979323846;
 // A clock whose reading the test sets.
 class ManualTimer : public Timer {
 public:
-    double getSeconds() override { return now; }
+    double getSeconds() const override { return now; }
     double now = 0.0;
 };
 

@@ -1,0 +1,28 @@
+# Entities without GL: the entity base (vitals, effects, copies), motion and
+# animation plays on the generated models, the overhead texts as placed, NPC
+# records and clones, and creature sounds on a recording audio engine.
+eq_test(world_entity_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/creature_sound_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/entity_core_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/entity_label_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/entity_motion_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/npc_record_test.cpp
+    ${PROJECT_SOURCE_DIR}/tests/scene/scene_test_support.cpp
+  DEPS eq_world eq_test_support
+  PACKS pack3.zla)
+
+# Entities drawn in the world scene under Xvfb: texts, invisibility, frozen
+# tint, picking through a substitute, a picture; and NPCs built on a worker
+# thread while the main thread draws. Under the thread sanitizer llvmpipe
+# rasterises on the calling thread (its own threads share fences the
+# sanitizer cannot see into).
+set(world_entity_gl_properties "")
+if(EQ_SANITIZE STREQUAL "thread")
+  set(world_entity_gl_properties PROPERTIES ENVIRONMENT LP_NUM_THREADS=0)
+endif()
+eq_test(world_entity_gl_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/entity_gl_test.cpp
+  DEPS eq_world eq_test_world
+  PACKS pack1.zla pack2.zla pack3.zla pack5.zla pack9.zla
+  ${world_entity_gl_properties})
