@@ -1,7 +1,7 @@
 # Entities without GL: the entity base (vitals, effects, copies), motion and
 # animation plays on the generated models, the overhead texts as placed, NPC
 # records and clones, and creature sounds on a recording audio engine.
-eq_test(world_entity_tests
+eq_test(world_entity_tests THREADS
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/creature_sound_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/entity_core_test.cpp
@@ -21,7 +21,7 @@ set(world_entity_gl_properties "")
 if(EQ_SANITIZE STREQUAL "thread")
   set(world_entity_gl_properties PROPERTIES ENVIRONMENT LP_NUM_THREADS=0)
 endif()
-eq_test(world_entity_gl_tests
+eq_test(world_entity_gl_tests THREADS
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/entity_gl_test.cpp
   DEPS eq_world eq_test_world
   PACKS pack1.zla pack2.zla pack3.zla pack5.zla pack9.zla
