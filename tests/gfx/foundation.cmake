@@ -2,7 +2,6 @@
 # Headless: no display needed.
 eq_test(gfx_foundation_tests THREADS
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/isolated_app_data.cpp
     ${CMAKE_CURRENT_LIST_DIR}/camera_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/shader_mgr_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/shader_pack_test.cpp
@@ -14,7 +13,6 @@ eq_test(gfx_foundation_tests THREADS
 # GL: one context per binary under Xvfb.
 eq_test(gfx_foundation_gl_tests
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/isolated_app_data.cpp
     ${CMAKE_CURRENT_LIST_DIR}/shader_pack_gl_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/shader_mgr_gl_test.cpp
   DEPS eq_test_gl eq_gfx
@@ -23,7 +21,6 @@ eq_test(gfx_foundation_gl_tests
 # The window: one GlWindow per test process.
 eq_test(gfx_window_gl_tests
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/isolated_app_data.cpp
     ${CMAKE_CURRENT_LIST_DIR}/gl_window_gl_test.cpp
   DEPS eq_test_gl eq_gfx
   PACKS pack1.zla)
@@ -31,7 +28,6 @@ eq_test(gfx_window_gl_tests
 # A context without multisampled scene attachments.
 eq_test(gfx_single_sample_gl_tests
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/isolated_app_data.cpp
     ${CMAKE_CURRENT_LIST_DIR}/single_sample_gl_test.cpp
   DEPS eq_test_gl eq_gfx
   PACKS pack1.zla)
@@ -39,7 +35,6 @@ eq_test(gfx_single_sample_gl_tests
 # The run loop: every scenario in a process of its own.
 eq_test(gfx_run_loop_gl_tests THREADS
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/isolated_app_data.cpp
     ${CMAKE_CURRENT_LIST_DIR}/run_loop_gl_test.cpp
   DEPS eq_test_gl eq_gfx eq_platform_steam
   PACKS pack1.zla
