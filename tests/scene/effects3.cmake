@@ -21,3 +21,10 @@ eq_test(scene_spell_factory_gl_tests
   PACKS pack1.zla pack3.zla pack5.zla pack9.zla
   ${scene_gl_properties})
 
+# The 64-spell demo in the client's smallest window; its pictures and sheet
+# go to the build folder.
+add_test(NAME spell_demo_draws_every_spell
+  COMMAND eq_spell_demo ${CMAKE_CURRENT_BINARY_DIR}/spell_demo
+    ${CMAKE_CURRENT_BINARY_DIR}/spell_demo/contact_sheet.png)
+set_tests_properties(spell_demo_draws_every_spell PROPERTIES RUN_SERIAL TRUE TIMEOUT 300)
+file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/spell_demo)
