@@ -1,10 +1,11 @@
 // The 64 spells, one after another, on a generated outdoor map at noon: each
 // is cast through the spell factory with its cast sound (on SDL's dummy
-// audio driver), photographed at a chosen point of its life and left to
-// finish; then an 8 x 8 contact sheet of the pictures is written. The world
-// clock, the effects' timer and the camera shake run on a manual clock that
-// moves 1/30 s per frame, and both random sources are seeded, so every run
-// draws the same pictures.
+// audio driver), photographed at the frame of its life that differs most
+// from the empty map, and left to finish (effects gone, ground marks
+// expired); then an 8 x 8 contact sheet of the pictures is written. The
+// world clock, the effects' timer and the camera shake run on a manual clock
+// that moves 1/30 s per frame, and both random sources are seeded, so every
+// run draws the same pictures.
 //
 // spell_demo OUT_DIR SHEET_PATH: the pictures go to OUT_DIR (spell_NNN.png
 // and empty.png), the sheet to SHEET_PATH. Exits non-zero when a frame left
@@ -41,23 +42,13 @@ constexpr int kMaxFrames = 900;
 constexpr int kTiles = 8;
 constexpr int kTileWidth = kWidth / kTiles;
 constexpr int kTileHeight = 56;
+// Pixels a spell's picture must change to count as showing it.
+constexpr int kMinDifference = 200;
 
 using Picture = std::vector<uint8_t>;
 
 bool isAreaSpell(int id) {
     return id == 50 || id == 54 || id == 55 || id == 63 || id == 64 || id == 86;
-}
-
-// The frame after the cast at which the spell is photographed: a projectile
-// half way, a burst or glow near its height, the area spells once every
-// mark has come up.
-int pictureFrame(int id, const TimedEffect* effect) {
-    if (isAreaSpell(id) || effect == nullptr) {
-        return 20;
-    }
-    const double life = effect->getDuration() > 2.0 ? 2.0 : effect->getDuration();
-    const int frame = static_cast<int>(life * 30.0 * 0.4);
-    return frame < 2 ? 2 : frame;
 }
 
 // Rows top first, RGB.
@@ -147,6 +138,7 @@ int main(int argc, char** argv) {
     worldscene::Options options;
     options.width = kWidth;
     options.height = kHeight;
+    options.mapId = 0;
     worldscene::WorldScene scene(options);
     if (!scene.ready()) {
         return 1;
@@ -159,10 +151,11 @@ int main(int argc, char** argv) {
 
     Environment& env = scene.environment();
     env.setClock(12 * 3600.0, 1.0, 6.0, 2.0, 20.0, 2.0, 0.25, 0.75);
+    // Open ground at the map's default position.
     const Vec3d centre = scene.camera().target;
     const Vec3d to = scene.groundAt(centre.x + 3.0, centre.z);
     const Vec3d from = scene.groundAt(centre.x - 3.0, centre.z);
-    scene.lookAt(scene.groundAt(centre.x, centre.z), 20.0, 35.0, 16.0);
+    scene.lookAt(scene.groundAt(centre.x, centre.z) + Vec3d(0, 0.5, 0), 20.0, 45.0, 8.5);
 
     int failures = 0;
     auto frame = [&] {
@@ -186,37 +179,35 @@ int main(int argc, char** argv) {
         if (!spell.isUsed()) {
             continue;
         }
-        const uint64_t before = env.getEffectCount();
         spellEffectFactory(spell, &scene.map(), &scene.camera(), &scene.clock(), kGroundSeconds,
                            from, to);
         spell.playCastSound();
-        const TimedEffect* made = nullptr;
-        for (const auto& effect : env.getEffects()) {
-            made = effect.get();
-        }
-        if (env.getEffectCount() == before) {
-            made = nullptr;
-        }
-        const int shotAt = pictureFrame(id, made);
         // Marks live their seconds on the environment's own clock: wait them
         // out too, with a frame to spare.
         const int marksEnd = isAreaSpell(id) ? static_cast<int>(kGroundSeconds * 30.0f) + 2 : 0;
+        // The picture: the frame of the spell's life that differs most from
+        // the empty map.
+        Picture best;
+        int bestDifference = -1;
         int n = 0;
         for (; n < kMaxFrames; ++n) {
             frame();
-            if (n + 1 == shotAt) {
-                pictures.push_back(topFirstRgb(scene.target()));
-                char name[32];
-                std::snprintf(name, sizeof name, "spell_%03d.png", id);
-                save(outDir + name, pictures.back(), kWidth, kHeight);
-                if (differingPixels(pictures.back(), empty) < 20) {
-                    std::cerr << "spell " << id << " looks like the empty map" << std::endl;
-                    ++failures;
-                }
+            Picture now = topFirstRgb(scene.target());
+            if (const int d = differingPixels(now, empty); d > bestDifference) {
+                bestDifference = d;
+                best = std::move(now);
             }
-            if (n + 1 >= shotAt && n + 1 >= marksEnd && env.getEffectCount() == 0) {
+            if (n + 1 >= marksEnd && env.getEffectCount() == 0) {
                 break;
             }
+        }
+        char name[32];
+        std::snprintf(name, sizeof name, "spell_%03d.png", id);
+        save(outDir + name, best, kWidth, kHeight);
+        pictures.push_back(std::move(best));
+        if (bestDifference < kMinDifference) {
+            std::cerr << "spell " << id << " looks like the empty map" << std::endl;
+            ++failures;
         }
         if (n == kMaxFrames) {
             std::cerr << "spell " << id << " did not end" << std::endl;
