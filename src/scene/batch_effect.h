@@ -96,6 +96,16 @@ inline void setFlat(Particle& p) {
     return false;
 }
 
+// The whole part of a quad count worked out in floating point, 0 for a
+// negative or not-a-number value and at most one past the batch limit (so
+// the batch still reports an oversized count).
+[[nodiscard]] inline uint64_t quadCount(double n) {
+    if (!(n > 0.0)) {
+        return 0;
+    }
+    return n > 10001.0 ? 10001 : static_cast<uint64_t>(n);
+}
+
 // Every particle of the batch, first to last, one atlas cell on.
 void nextFrameAll(ParticleGfx& batch);
 // x and z of the point at an angle (radians) on a circle round (cx, cz).
