@@ -29,7 +29,8 @@ if(NOT EQ_SANITIZE)
   add_test(NAME spell_demo_draws_every_spell
     COMMAND eq_spell_demo ${CMAKE_CURRENT_BINARY_DIR}/spell_demo
       ${CMAKE_CURRENT_BINARY_DIR}/spell_demo/contact_sheet.png)
-  set_tests_properties(spell_demo_draws_every_spell PROPERTIES RUN_SERIAL TRUE TIMEOUT 900)
+  set_tests_properties(spell_demo_draws_every_spell PROPERTIES RUN_SERIAL TRUE TIMEOUT 900
+    ENVIRONMENT XDG_DATA_HOME=${CMAKE_CURRENT_BINARY_DIR}/spell_demo)
   add_dependencies(test_programs eq_spell_demo)
   file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/spell_demo)
 endif()
