@@ -38,22 +38,10 @@ protected:
     // How far the picture changed in a 7 x 7 window around a world point
     // since the colours were taken: the mean absolute difference per channel.
     double changeAround(const std::vector<uint8_t>& before, const Vec3d& world) const {
-        int px = 0;
-        int py = 0;
-        EXPECT_TRUE(scene->project(world, px, py));
-        const std::vector<uint8_t> now = scene->target().readColour();
-        double total = 0.0;
-        int count = 0;
-        for (int y = std::max(0, py - 3); y <= std::min(kHeight - 1, py + 3); ++y) {
-            for (int x = std::max(0, px - 3); x <= std::min(kWidth - 1, px + 3); ++x) {
-                for (int c = 0; c < 3; ++c) {
-                    const size_t i = (static_cast<size_t>(y) * kWidth + x) * 4 + c;
-                    total += std::abs(static_cast<int>(now[i]) - static_cast<int>(before[i]));
-                    ++count;
-                }
-            }
-        }
-        return count > 0 ? total / count : 0.0;
+        int x = 0;
+        int y = 0;
+        EXPECT_TRUE(scene->project(world, x, y));
+        return scene->changeAround(before, world, 3);
     }
 
     // Mean brightness of the lower third of the picture (the ground nearest

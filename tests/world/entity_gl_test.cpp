@@ -71,22 +71,10 @@ protected:
     // Mean absolute colour difference per channel in a 9 x 9 window around
     // a world point between a picture taken before and the current one.
     double changeAround(const std::vector<uint8_t>& before, const Vec3d& world) const {
-        int px = 0;
-        int py = 0;
-        EXPECT_TRUE(scene->project(world, px, py));
-        const std::vector<uint8_t> now = scene->target().readColour();
-        double total = 0.0;
-        int count = 0;
-        for (int y = std::max(0, py - 4); y <= std::min(kHeight - 1, py + 4); ++y) {
-            for (int x = std::max(0, px - 4); x <= std::min(kWidth - 1, px + 4); ++x) {
-                for (int c = 0; c < 3; ++c) {
-                    const size_t i = (static_cast<size_t>(y) * kWidth + x) * 4 + c;
-                    total += std::abs(static_cast<int>(now[i]) - static_cast<int>(before[i]));
-                    ++count;
-                }
-            }
-        }
-        return count > 0 ? total / count : 0.0;
+        int x = 0;
+        int y = 0;
+        EXPECT_TRUE(scene->project(world, x, y));
+        return scene->changeAround(before, world, 4);
     }
 
     // The colour at the projection of a world point.

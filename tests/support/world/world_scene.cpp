@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 
 #include "core/config_mgr.h"
@@ -240,6 +241,28 @@ bool WorldScene::project(const Vec3d& world, int& x, int& y) const {
     x = static_cast<int>((cx / cw * 0.5 + 0.5) * options.width);
     y = static_cast<int>((cy / cw * 0.5 + 0.5) * options.height);
     return true;
+}
+
+double WorldScene::changeAround(const std::vector<uint8_t>& before, const Vec3d& world,
+                                int radius) const {
+    int px = 0;
+    int py = 0;
+    if (!project(world, px, py)) {
+        return 0.0;
+    }
+    const std::vector<uint8_t> now = offscreen->readColour();
+    double total = 0.0;
+    int count = 0;
+    for (int y = std::max(0, py - radius); y <= std::min(options.height - 1, py + radius); ++y) {
+        for (int x = std::max(0, px - radius); x <= std::min(options.width - 1, px + radius); ++x) {
+            for (int c = 0; c < 3; ++c) {
+                const size_t i = (static_cast<size_t>(y) * options.width + x) * 4 + c;
+                total += std::abs(static_cast<int>(now[i]) - static_cast<int>(before[i]));
+                ++count;
+            }
+        }
+    }
+    return count > 0 ? total / count : 0.0;
 }
 
 bool WorldScene::savePicture(const std::string& path) const {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/timer.h"
 #include "core/vec3d.h"
@@ -76,6 +77,11 @@ public:
     // Where a world point lands in the last main pass (x from the left, y
     // from the bottom); false behind the camera.
     [[nodiscard]] bool project(const Vec3d& world, int& x, int& y) const;
+    // How far the last frame changed around a world point since the colours
+    // before (as readColour gives them) were taken: the mean absolute
+    // difference per channel over the pixels within radius of its projection.
+    [[nodiscard]] double changeAround(const std::vector<uint8_t>& before, const Vec3d& world,
+                                      int radius) const;
     // Saves the last frame as an RGB PNG and prints its path.
     bool savePicture(const std::string& path) const;
     // Reads and clears pending GL errors: the first, or 0.
