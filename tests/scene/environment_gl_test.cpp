@@ -298,7 +298,7 @@ TEST_F(WorldGl, effectsAddedDuringTheWalksAreInitialisedAndKept) {
 
 struct DetailCase {
     const char* name;
-    void (Environment::*set)();
+    void (*set)(Environment&);
     bool layers;
     bool rain;
 };
@@ -313,7 +313,7 @@ TEST_P(EnvironmentDetail, drawsTheLayersAboveOneAndTheRainAtThree) {
     env->addSpikesAt(scene->groundAt(22.5, 30.5), 50.0);
     env->addPoisonCloudAt(scene->groundAt(23.5, 30.5), 50.0);
     env->setRainLevel(1.0);
-    (env->*GetParam().set)();
+    GetParam().set(*env);
     scene->drawFrame();
     const uint32_t primitives = primitivesOf([&] { env->draw(); });
     const uint32_t layers = 2 * 2 + 2 * 1 + 2 * 3;
@@ -321,9 +321,9 @@ TEST_P(EnvironmentDetail, drawsTheLayersAboveOneAndTheRainAtThree) {
 }
 
 const DetailCase kDetailCases[] = {
-    {"low", &Environment::setLowDetail, false, false},
-    {"medium", &Environment::setMediumDetail, true, false},
-    {"high", &Environment::setHighDetail, true, true},
+    {"low", [](Environment& e) { e.setLowDetail(); }, false, false},
+    {"medium", [](Environment& e) { e.setMediumDetail(); }, true, false},
+    {"high", [](Environment& e) { e.setHighDetail(); }, true, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Scene, EnvironmentDetail, ::testing::ValuesIn(kDetailCases),
