@@ -99,7 +99,8 @@ run_suite() {
     first=$(cut -d: -f2- "$failed_list")
     # Each failed test's result line, then each failure with the lines that explain it.
     failure_notes+=("$(awk '/\*\*\*(Failed|Exception|Timeout)/ { print; next }
-      /: Failure$/ { left = 8 } left > 0 { print; left-- }' "$log" | cut -c1-400 | head -n 80)")
+      /: Failure$|runtime error:|ERROR: AddressSanitizer|WARNING: ThreadSanitizer/ { left = 8 }
+      left > 0 { print; left-- }' "$log" | cut -c1-400 | head -n 80)")
     on_display ctest --test-dir "$dir" --rerun-failed -j1 --output-on-failure --timeout 300 "$@" \
       2>&1 | tee "$dir/test-rerun.log"
     still=$(cut -d: -f2- "$failed_list" 2>/dev/null)
