@@ -36,6 +36,7 @@
 #include "support/common/private_data_home.h"
 #include "support/ratio_reporter.h"
 #include "support/world/world_scene.h"
+#include "world_frames.h"
 
 namespace {
 
@@ -174,15 +175,7 @@ void worldFrames(benchmark::State& state, bool weather) {
             }
         }
     }
-    for (int i = 0; i < 3; ++i) {
-        scene.drawFrame();
-    }
-    for (auto _ : state) {
-        scene.drawFrame();
-    }
-    if (worldscene::WorldScene::takeGlError() != 0) {
-        state.SkipWithError("GL error");
-    }
+    timeWorldFrames(state, [&] { scene.drawFrame(); });
 }
 
 void worldFrameDry(benchmark::State& state) {
@@ -223,5 +216,5 @@ int main(int argc, char** argv) {
         std::printf("world frame in full rain with three full layers / dry and bare: %.2f\n", *r);
     }
     benchmark::Shutdown();
-    return 0;
+    return reporter.failedRuns == 0 ? 0 : 1;
 }

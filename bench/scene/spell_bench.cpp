@@ -18,6 +18,7 @@
 #include "support/common/private_data_home.h"
 #include "support/ratio_reporter.h"
 #include "support/world/world_scene.h"
+#include "world_frames.h"
 
 namespace {
 
@@ -47,16 +48,8 @@ void spellFrames(benchmark::State& state, bool withSpells) {
         manual.set(1000 + frame * 1000 / 30);
         scene.drawFrame();
     };
-    for (int i = 0; i < 3; ++i) {
-        step();
-    }
-    for (auto _ : state) {
-        step();
-    }
+    timeWorldFrames(state, step);
     env.deleteAllEffects();
-    if (worldscene::WorldScene::takeGlError() != 0) {
-        state.SkipWithError("GL error");
-    }
 }
 
 void worldFrameNoSpells(benchmark::State& state) {
