@@ -3,22 +3,36 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <string>
 
+#include "net/msg/combat_msgs.h"
 #include "net/msg/ground_info_msg.h"
+#include "net/msg/movement_msgs.h"
+#include "net/msg_test_support.h"
 #include "net/net_test_support.h"
 
-// What reading a ground grid may allocate. This binary counts its own
-// allocations: the largest single request is recorded while a test asks.
+// What reading messages allocates and frees. This binary counts its own
+// allocations while a test asks: the largest single request, and the
+// blocks allocated and freed.
 
 namespace {
 
 std::atomic<bool> counting{false};
 std::atomic<size_t> largestRequest{0};
+std::atomic<long> allocated{0};
+std::atomic<long> freed{0};
+
+void countFree(void* p) {
+    if (p != nullptr && counting.load(std::memory_order_relaxed)) {
+        ++freed;
+    }
+}
 
 }  // namespace
 
 void* operator new(size_t n) {
     if (counting.load(std::memory_order_relaxed)) {
+        ++allocated;
         size_t seen = largestRequest.load(std::memory_order_relaxed);
         while (n > seen && !largestRequest.compare_exchange_weak(seen, n)) {
         }
@@ -35,10 +49,12 @@ void* operator new(size_t n) {
 #endif
 
 void operator delete(void* p) noexcept {
+    countFree(p);
     std::free(p);
 }
 
 void operator delete(void* p, size_t) noexcept {
+    countFree(p);
     std::free(p);
 }
 
@@ -65,5 +81,77 @@ TEST(GroundGrid, boundsTheBytesCannotHoldFailAtOnceWithoutAllocatingForThem) {
     EXPECT_LT(largestRequest.load(), 4096u);
     EXPECT_TRUE(got.cellRecords.empty());
 }
+
+// A message class that owns the creatures it decodes, with a golden case
+// whose record it decodes into one.
+struct OwningCase {
+    const char* className;
+    const char* caseName;
+    // Whether the message holds a decoded creature.
+    bool (*holds)(const Msg& msg);
+};
+
+bool addEntityHolds(const Msg& m) {
+    const auto& e = static_cast<const AesAddEntityMsg&>(m);
+    return e.player || e.npc;
+}
+
+bool swingHolds(const Msg& m) {
+    return static_cast<bool>(static_cast<const AesSwingMsg&>(m).attacker);
+}
+
+bool castChargeHolds(const Msg& m) {
+    const auto& e = static_cast<const AesCastChargeMsg&>(m);
+    return e.player || e.npc;
+}
+
+constexpr OwningCase kOwningCases[] = {
+    {"AesAddEntityMsg", "npc86", &addEntityHolds},
+    {"AesSwingMsg", "npcRecord", &swingHolds},
+    {"AesCastChargeMsg", "kind2Npc", &castChargeHolds},
+};
+
+class OwnedCreatures : public ::testing::TestWithParam<OwningCase> {};
+
+// Every block allocated from the creation of a message to its destruction
+// is freed by then: the destructor frees what unpack decoded, and a message
+// that decoded nothing frees nothing of its own.
+TEST_P(OwnedCreatures, destroyingTheMessageFreesWhatItDecoded) {
+    const OwningCase& c = GetParam();
+    const GoldenRow* row = nullptr;
+    const auto rows = loadGoldenRows();
+    for (const GoldenRow& r : rows) {
+        row = r.className == c.className && r.caseName == c.caseName ? &r : row;
+    }
+    ASSERT_NE(row, nullptr);
+    const MsgClass* cls = msgClassNamed(c.className);
+    ASSERT_NE(cls, nullptr);
+    const auto payload = payloadBytes(row->payload);
+    ASSERT_TRUE(payload);
+    BinaryData record(cls->type, payload->size(), payload->data());
+    // Once before counting, so that tables made on first use are there.
+    ASSERT_TRUE(cls->create()->unpack(record));
+
+    allocated = 0;
+    freed = 0;
+    counting = true;
+    auto msg = cls->create();
+    const bool ok = msg->unpack(record);
+    const bool holds = c.holds(*msg);
+    const long heldBlocks = allocated - freed;
+    msg.reset();
+    auto fresh = cls->create();
+    const bool freshHolds = c.holds(*fresh);
+    fresh.reset();
+    counting = false;
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(holds);
+    EXPECT_GT(heldBlocks, 1);
+    EXPECT_FALSE(freshHolds);
+    EXPECT_EQ(allocated.load(), freed.load());
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, OwnedCreatures, ::testing::ValuesIn(kOwningCases),
+                         [](const auto& i) { return std::string(i.param.className); });
 
 }  // namespace

@@ -28,7 +28,7 @@ std::vector<Sample> samples() {
     std::vector<Sample> out;
     for (const GoldenRow& row : loadGoldenRows()) {
         const MsgClass* cls = msgClassNamed(row.className);
-        if (cls == nullptr || row.caseName != "main") {
+        if (cls == nullptr || row.caseName != "main" || !payloadBytes(row.payload)) {
             continue;
         }
         auto msg = cls->create();
@@ -169,8 +169,8 @@ TEST(MessageFactory, givesTheClassOfThePeersTableAndNullForEveryOtherNumber) {
         EXPECT_EQ(messageTypes.count(c.type), 1u) << c.name;
         ++built;
     }
-    // All but the six that hold the world model's players and NPCs.
-    EXPECT_EQ(built, 135u);
+    // All but the three that hold the own player.
+    EXPECT_EQ(built, 138u);
     for (uint32_t type = 0; type < 70000; ++type) {
         if (messageTypes.count(type) == 0) {
             EXPECT_EQ(createMsg(type), nullptr) << type;

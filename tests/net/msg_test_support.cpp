@@ -2,6 +2,7 @@
 
 #include "net/msg/field_builders.h"
 #include "world/armor.h"
+#include "world/npc.h"
 #include "world/weapon.h"
 
 #include <algorithm>
@@ -302,6 +303,10 @@ bool setValue(const MsgField& f, void* owner, std::string_view v) {
                 record = std::move(*fixture);
             } else if (!parseRecord(v, &record)) {
                 return false;
+            } else if (record.getType() == 0 && record.size() == 0) {
+                // The peer's empty record where a message holds no object:
+                // the receiving state stays.
+                return true;
             }
             return f.codec->read(f.at(owner), record);
         }
@@ -409,7 +414,18 @@ std::optional<BinaryData> worldRecord(std::string_view placeholder) {
         piece.setFemaleVersion(female);
         return piece.getIdBinary();
     };
+    const auto wolf = [] {
+        Npc npc;
+        npc.npcId = 2001;
+        npc.setType(5);
+        npc.name = "wolf";
+        npc.position = Vec3d{3.5, 0.0, 4.5};
+        npc.hp = 20;
+        npc.hostile = true;
+        return npc.getBaseBinary();
+    };
     static const std::map<std::string, BinaryData, std::less<>> fixtures = {
+        {"npc86:wolf", wolf()},
         {"armor22:chest", armor(5, false)},
         {"armor22:femaleChest", armor(5, true)},
         {"armor22:hauberk", armor(1003, false)},

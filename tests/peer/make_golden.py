@@ -390,8 +390,10 @@ def game_cases():
         Case("AesMoveRejectMsg", "minusHalf", with_(main["AesMoveRejectMsg"], staminaFlag=0)),
         Case("AesAddEntityMsg", "npc86", dict(id=43, entity=WOLF)),
         Case("AesAddEntityMsg", "player15", dict(id=43, entity=ANN_SEEN)),
-        Case("AesAddEntityMsg", "owner51", dict(id=43, entity=ANN)),
-        Case("AesAddEntityMsg", "full16", dict(id=43, entity=ANN_FULL)),
+        # Records that a receiver takes but no add-entity message writes: it
+        # sends a player as 118 or 15.
+        Case("AesAddEntityMsg", "owner51", dict(id=43, entity=ANN), edit=lambda p: p),
+        Case("AesAddEntityMsg", "full16", dict(id=43, entity=ANN_FULL), edit=lambda p: p),
         Case("AesAddEntityMsg", "itemRecord", dict(id=43, entity=HELMET), "fail",
              edit=lambda p: p),
         # Combat: the swing's record and dash are optional parts.
@@ -627,7 +629,8 @@ def cases():
         Case("AesLoginRespMsg", "secondRefused",
              with_(main["AesLoginRespMsg"], characters=[ANN, NPC_RECORD, BOB]), "fail",
              edit=lambda p: p,
-             marks=["stderr=login resp: failed to load p #1", "kept=characters:1"]),
+             # The refused player was appended before its load, and stays.
+             marks=["stderr=login resp: failed to load p #1", "kept=characters:1+1"]),
         Case("AesGameInitMsg", "npcRecord", with_(main["AesGameInitMsg"], player=NPC_RECORD),
              "fail", edit=lambda p: p),
         Case("AesHandoverMsg", "port1835", with_(main["AesHandoverMsg"], serverPort=1835)),

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "net/msg/field_builders.h"
+#include "world/entity.h"
 
 namespace {
 
@@ -114,6 +115,13 @@ uint8_t wholeSeconds(double seconds) {
 }
 
 }  // namespace
+
+AesGreetMsg::AesGreetMsg(const Entity& creature, double seconds, double time)
+    : name(creature.getName()),
+      entityId(static_cast<uint32_t>(creature.getId())),
+      facing(creature.facing),
+      duration(seconds),
+      clientTime(time) {}
 
 FieldList AesGreetMsg::fields() {
     return kGreet;

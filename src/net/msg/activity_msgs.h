@@ -7,6 +7,8 @@
 #include "core/vec3d.h"
 #include "net/msg/field_msg.h"
 
+class Entity;
+
 // The player's own activities and what other creatures do near the player:
 // greeting, critical attacks, crafting, fishing, summon commands, revival,
 // kills, special skills, footprints and pretending to be dead. Each carries
@@ -17,6 +19,9 @@
 // A creature greets (a gesture, not a chat line).
 class AesGreetMsg : public FieldMsg<AesGreetMsg, TYPE_AES_GREET> {
 public:
+    AesGreetMsg() = default;
+    // Name, id and facing from the creature.
+    AesGreetMsg(const Entity& creature, double seconds, double time);
     static FieldList fields();
 
     std::string name;

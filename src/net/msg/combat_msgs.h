@@ -7,17 +7,62 @@
 #include "core/vec3d.h"
 #include "net/msg/entity_ref.h"
 #include "net/msg/field_msg.h"
+#include "net/msg/owned_entity.h"
 
 // The messages of fighting and spell casting and of the player's vitals.
 // Each carries Msg::id first; creatures are named by entity refs. Spell ids
 // are held in 32 bits and travel as their low byte. clientTime is the game
 // screen's session clock in seconds when a request was built.
 
+// One creature's attack: where it stands and faces, the attack's length,
+// target and kind, and (when the sender includes it) a copy of the attacker
+// as its nested record, written by the town rule of entity_codecs.h. The
+// has-record byte reads as true for any non-zero value (a value of 1 is what
+// is written); the record is then read into a new creature, replacing the
+// one held: an Npc for a type-86 record, else a Player, which stays held
+// even when its record failed to load. The dash destination follows only
+// for a dash.
+class AesSwingMsg : public FieldMsg<AesSwingMsg, TYPE_AES_SWING> {
+public:
+    AesSwingMsg() = default;
+    // Name, id, position and facing from the attacker; with record, a copy
+    // of the attacker travels along.
+    AesSwingMsg(const Entity& creature, float seconds, bool record, Town town, bool arrow,
+                const Vec3d& aim, bool dashing, const Vec3d& dashEnd, bool criticalHit,
+                bool setsFire);
+    static FieldList fields();
+    static bool carriesRecord(const AesSwingMsg& m) { return m.includeRecord; }
+    static bool dashes(const AesSwingMsg& m) { return m.dash; }
+
+    std::string name;
+    uint32_t entityId = 0;
+    Vec3d position{0, 0, 0};
+    // Radians; the entity holds it as a float.
+    double facing = 0;
+    // Length of the attack in seconds.
+    float duration = 0;
+    // The has-record byte: the attacker's record follows.
+    bool includeRecord = false;
+    Owned<Entity> attacker;
+    Town viewerTown = 0;
+    // An arrow was spent.
+    bool arrowUsed = false;
+    bool dash = false;
+    bool critical = false;
+    // The attack sets the ground at the target on fire.
+    bool fire = false;
+    Vec3d target{0, 0, 0};
+    Vec3d dashDestination{0, 0, 0};
+};
+
 // The player's attack on a creature. Only x and z of the target's position
 // travel (as f64); the dash destination follows only for a dash.
 class AesAttackRequestMsg : public FieldMsg<AesAttackRequestMsg, TYPE_AES_ATTACK_REQUEST> {
 public:
     AesAttackRequestMsg() = default;
+    // The target's position is taken from the creature.
+    AesAttackRequestMsg(const Entity& targetCreature, bool dashing, const Vec3d& dashEnd,
+                        bool criticalHit, bool safe, double seconds, double time);
     static FieldList fields();
     static bool dashes(const AesAttackRequestMsg& m) { return m.dash; }
 
@@ -69,6 +114,40 @@ public:
 
     uint32_t spellId = 0;
     double clientTime = 0;
+};
+
+// A creature charges a spell (id held in 32 bits, sent as its low byte).
+// The caster kind says which record follows: 1 a player record, which must
+// be of type 118 or 15; 2 an NPC record of type 86; any other kind none.
+// Reading a record replaces the player or NPC held in its place; a record of
+// another type fails and leaves that place empty.
+class AesCastChargeMsg : public FieldMsg<AesCastChargeMsg, TYPE_AES_CAST_CHARGE> {
+public:
+    static constexpr uint8_t kNoCaster = 0;
+    static constexpr uint8_t kPlayerCaster = 1;
+    static constexpr uint8_t kNpcCaster = 2;
+
+    AesCastChargeMsg() = default;
+    AesCastChargeMsg(uint32_t spell, float seconds, std::string playerName);
+    AesCastChargeMsg(uint32_t spell, float seconds, uint32_t npcId);
+    // The player's name, its copy and kind 1.
+    AesCastChargeMsg(uint32_t spell, float seconds, const Player& caster, Town town);
+    // The NPC's id, its clone and kind 2.
+    AesCastChargeMsg(uint32_t spell, float seconds, const Npc& caster, Town town);
+    static FieldList fields();
+    static bool playerFollows(const AesCastChargeMsg& m) { return m.casterKind == kPlayerCaster; }
+    static bool npcFollows(const AesCastChargeMsg& m) { return m.casterKind == kNpcCaster; }
+
+    uint32_t spellId = 0;
+    std::string name;
+    uint32_t entityId = 0;
+    // Seconds the charge lasts.
+    float chargeTime = 0;
+    uint8_t casterKind = kNoCaster;
+    Owned<Player> player;
+    Owned<Npc> npc;
+    // 0xFF unless a constructor takes it.
+    Town viewerTown = 0xFF;
 };
 
 // The player releases the charged spell at a point.

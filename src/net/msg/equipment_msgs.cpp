@@ -109,6 +109,13 @@ constexpr MsgField kPickUpRequest[] = {
 
 }  // namespace
 
+AesWhInventoryMsg::AesWhInventoryMsg(const Player& player) {
+    const size_t n = player.warehouse.size() % 256;
+    for (size_t i = 0; i < n; ++i) {
+        items.push_back(player.warehouse[i]->getBinary());
+    }
+}
+
 FieldList AesWhInventoryMsg::fields() {
     return kWhInventory;
 }

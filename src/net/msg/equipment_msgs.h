@@ -9,6 +9,7 @@
 #include "net/msg/field_msg.h"
 #include "world/armor.h"
 #include "world/item.h"
+#include "world/player.h"
 #include "world/weapon.h"
 
 // The player's belongings and statistics: the warehouse contents, the stat
@@ -21,6 +22,10 @@
 // exactly that many records follow (the warehouse holds at most 100).
 class AesWhInventoryMsg : public FieldMsg<AesWhInventoryMsg, TYPE_AES_WH_INVENTORY> {
 public:
+    AesWhInventoryMsg() = default;
+    // The first (warehouse length modulo 256) warehouse items, each as its
+    // Item::getBinary record.
+    explicit AesWhInventoryMsg(const Player& player);
     static FieldList fields();
 
     std::vector<BinaryData> items;

@@ -231,8 +231,9 @@ constexpr MsgField nested(const char* name, const NestedCodec& codec, bool maske
             .codec = &codec};
 }
 
-// The element itself as a nested record: the one field of a list of held
-// objects such as players.
+// The owner itself as a nested record: the one field of a list of held
+// objects such as players, or a message whose codec writes and reads the
+// creatures it holds.
 constexpr MsgField nestedElement(const char* name, const NestedCodec& codec) {
     return {.kind = FieldKind::Nested, .name = name, .at = &accessSelf, .codec = &codec};
 }

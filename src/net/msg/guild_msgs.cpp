@@ -1,6 +1,7 @@
 #include "net/msg/guild_msgs.h"
 
 #include "net/msg/field_builders.h"
+#include "world/entity.h"
 
 namespace {
 
@@ -74,6 +75,9 @@ FieldList AesCreateGuildRespMsg::fields() {
 FieldList AesDisbandGuildMsg::fields() {
     return kDisbandGuild;
 }
+
+AesJoinGuildRequestMsg::AesJoinGuildRequestMsg(const Entity& entity)
+    : entityName(entity.getName()) {}
 
 FieldList AesJoinGuildRequestMsg::fields() {
     return kJoinGuildRequest;

@@ -6,6 +6,8 @@
 
 #include "net/msg/field_msg.h"
 
+class Entity;
+
 // The guild messages: founding, dissolving, joining, removing members and
 // the member list. Each carries Msg::id first. Several strings are filled
 // only by the server; the client sends them empty.
@@ -59,6 +61,8 @@ public:
     AesJoinGuildRequestMsg() = default;
     AesJoinGuildRequestMsg(std::string other, std::string requester)
         : otherName(std::move(other)), requesterName(std::move(requester)) {}
+    // The entity's name; the other two empty.
+    explicit AesJoinGuildRequestMsg(const Entity& entity);
     static FieldList fields();
 
     std::string entityName;

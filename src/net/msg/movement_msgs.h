@@ -7,6 +7,7 @@
 #include "core/vec3d.h"
 #include "net/msg/entity_ref.h"
 #include "net/msg/field_msg.h"
+#include "net/msg/owned_entity.h"
 
 // The messages that move creatures, turn them, switch their battle mode and
 // take them out of the client's world. Each carries Msg::id first and names
@@ -50,6 +51,30 @@ public:
 
 extern template class EntityStepMsg<AesWalkMsg, TYPE_AES_WALK>;
 extern template class EntityStepMsg<AesRunMsg, TYPE_AES_RUN>;
+
+// A creature comes into view or is refreshed: the player or the NPC the
+// message owns, as its nested record (the town rule of entity_codecs.h picks
+// the player's record by viewerTown, which does not travel). Reading a type-86
+// record reloads the owned NPC (Npc::loadNew) or creates one; any other type
+// loads into the owned player (Player::loadRecord), made first when there is
+// none.
+class AesAddEntityMsg : public FieldMsg<AesAddEntityMsg, TYPE_AES_ADD_ENTITY> {
+public:
+    AesAddEntityMsg() = default;
+    // A Player is copied, an Npc cloned, by the entity's dynamic type.
+    AesAddEntityMsg(const Entity& entity, Town town);
+    AesAddEntityMsg(const Player& creature, Town town);
+    AesAddEntityMsg(const Npc& creature, Town town);
+    // The player when one is given, else the NPC when one is given, else
+    // neither.
+    AesAddEntityMsg(const Player* givenPlayer, const Npc* givenNpc, Town town);
+    AesAddEntityMsg(BinaryData& record, bool* ok) { readRecord(record, ok); }
+    static FieldList fields();
+
+    Owned<Player> player;
+    Owned<Npc> npc;
+    Town viewerTown = 0;
+};
 
 // A creature named by its entity ref alone: the layout of the removal of a
 // creature and of the client's question about an unknown one.

@@ -90,6 +90,28 @@ FieldList AesPartyMsg::fields() {
     return kParty;
 }
 
+namespace {
+
+uint8_t vitalLevel(uint32_t value, uint32_t maximum) {
+    return maximum == 0 ? 0 : static_cast<uint8_t>(static_cast<double>(value) * 255.0 / maximum);
+}
+
+}  // namespace
+
+PartyMember partyMemberOf(const Player& player) {
+    return {player.getName(), vitalLevel(player.getHp(), player.getMaxHp()),
+            vitalLevel(player.getMp(), player.getMaxMp()),
+            vitalLevel(player.getSp(), player.getMaxSp())};
+}
+
+AesPartyListMsg::AesPartyListMsg(uint32_t party, std::string line,
+                                 const std::vector<const Player*>& players)
+    : partyId(party), text(std::move(line)) {
+    for (const Player* player : players) {
+        members.push_back(partyMemberOf(*player));
+    }
+}
+
 FieldList AesPartyListMsg::fields() {
     return kPartyList;
 }
@@ -104,6 +126,17 @@ FieldList AesQuestListMsg::fields() {
 
 FieldList AesQuestRequestMsg::fields() {
     return kQuestRequest;
+}
+
+AesQuestsUpdateMsg::AesQuestsUpdateMsg(const Player& player)
+    : completedQuests(player.questsCompleted),
+      pendingQuests(player.questsPendingComplete),
+      activeQuestIds(player.activeQuests),
+      activeQuestProgress(player.questProgress),
+      dailyQuestCount(player.dailyQuestCount) {}
+
+QuestStateBlock AesQuestsUpdateMsg::questState() const {
+    return {completedQuests, pendingQuests, activeQuestIds, activeQuestProgress, dailyQuestCount};
 }
 
 FieldList AesQuestsUpdateMsg::fields() {

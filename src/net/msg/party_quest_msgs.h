@@ -8,6 +8,7 @@
 
 #include "core/binary_data.h"
 #include "net/msg/field_msg.h"
+#include "world/player.h"
 #include "world/quest.h"
 
 // The party and quest messages. Each carries Msg::id first. A party member's
@@ -36,7 +37,7 @@ public:
     std::string playerName;
 };
 
-// A party member with its vital levels.
+// A party member with its vital levels 0 to 255.
 struct PartyMember {
     std::string memberName;
     uint8_t hpLevel = 0;
@@ -44,12 +45,19 @@ struct PartyMember {
     uint8_t spLevel = 0;
 };
 
+// The player's name and vital levels: each the current value times 255 over
+// the maximum, truncated (0 for a maximum of 0).
+[[nodiscard]] PartyMember partyMemberOf(const Player& player);
+
 // The party's members and their vital levels, and a line to show. Members
 // are held whole, so names and levels never come apart: a member cut short
 // on reading is not kept, and the count travels as the number of members
 // held in 8 bits, exactly that many following.
 class AesPartyListMsg : public FieldMsg<AesPartyListMsg, TYPE_AES_PARTY_LIST> {
 public:
+    AesPartyListMsg() = default;
+    // Each player in order, by its name and its three vital levels.
+    AesPartyListMsg(uint32_t party, std::string line, const std::vector<const Player*>& players);
     static FieldList fields();
 
     // 0 when the player is in no party.
@@ -64,6 +72,8 @@ public:
 class AesPartyVitalMsg : public FieldMsg<AesPartyVitalMsg, TYPE_AES_PARTY_VITAL>,
                          public PartyMember {
 public:
+    AesPartyVitalMsg() = default;
+    explicit AesPartyVitalMsg(const Player& player) : PartyMember(partyMemberOf(player)) {}
     static FieldList fields();
 };
 
@@ -106,7 +116,12 @@ class AesQuestsUpdateMsg : public FieldMsg<AesQuestsUpdateMsg, TYPE_AES_QUESTS_U
 public:
     static constexpr uint16_t kEmptySlot = 0xFFFF;
 
+    AesQuestsUpdateMsg() = default;
+    // The player's whole quest state.
+    explicit AesQuestsUpdateMsg(const Player& player);
     static FieldList fields();
+    // The state as Player::updateQuests takes it over.
+    [[nodiscard]] QuestStateBlock questState() const;
 
     std::array<uint8_t, 100> completedQuests{};
     // Quests whose requirements are met and that wait to be completed.

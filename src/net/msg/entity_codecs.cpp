@@ -1,0 +1,66 @@
+#include "net/msg/entity_codecs.h"
+
+#include <ostream>
+
+Player* copyOf(const Player& player) {
+    return new Player(player);
+}
+
+Npc* copyOf(const Npc& npc) {
+    return npc.clone();
+}
+
+Entity* copyOf(const Entity& entity) {
+    if (const auto* npc = dynamic_cast<const Npc*>(&entity)) {
+        return copyOf(*npc);
+    }
+    return copyOf(dynamic_cast<const Player&>(entity));
+}
+
+BinaryData creatureRecord(Player* player, Npc* npc, Town viewerTown) {
+    if (player != nullptr) {
+        return player->town == viewerTown ? player->getBinary() : player->getBaseBinary();
+    }
+    if (npc != nullptr) {
+        return npc->getBaseBinary();
+    }
+    return BinaryData();
+}
+
+Town viewerTownFor(const Player& player, uint64_t recordType) {
+    return recordType == PlayerVisibleRecordType ? static_cast<Town>(player.town + 1)
+                                                 : player.town;
+}
+
+bool sameCreatures(Player* playerA, Npc* npcA, Town townA, Player* playerB, Npc* npcB,
+                   Town townB) {
+    if ((playerA == nullptr) != (playerB == nullptr) || (npcA == nullptr) != (npcB == nullptr)) {
+        return false;
+    }
+    return creatureRecord(playerA, nullptr, townA) == creatureRecord(playerB, nullptr, townB) &&
+           creatureRecord(nullptr, npcA, townA) == creatureRecord(nullptr, npcB, townB);
+}
+
+void printCreatures(std::ostream& out, const Player* player, const Npc* npc) {
+    if (player == nullptr && npc == nullptr) {
+        out << "none";
+    }
+    if (player != nullptr) {
+        out << "Player(" << player->getName() << ')';
+    }
+    if (npc != nullptr) {
+        out << "Npc(" << npc->npcId << ' ' << npc->getName() << ')';
+    }
+}
+
+Entity* creatureFromRecord(BinaryData& record, bool* ok) {
+    if (record.getType() == NpcRecordType) {
+        Npc* npc = createNpcFromBinary(record);
+        *ok = npc != nullptr;
+        return npc;
+    }
+    bool loaded = false;
+    auto* player = new Player(record, loaded);
+    *ok = loaded;
+    return player;
+}
