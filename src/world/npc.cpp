@@ -7,6 +7,7 @@
 
 #include "scene/ground_image_effects.h"
 #include "scene/terrain.h"
+#include "world/effect_restore.h"
 #include "world/field_reader.h"
 
 namespace {
@@ -29,10 +30,6 @@ uint8_t secondsLeft(double end, double now) {
 // An end time from seconds left: 0 when none are left.
 double endFrom(uint8_t seconds, double now) {
     return seconds != 0 ? now + seconds : 0.0;
-}
-
-bool isProtectionKind(uint32_t kind) {
-    return kind == 5 || kind == 6 || kind == 8 || kind == 9 || kind == 10;
 }
 
 }  // namespace
@@ -87,19 +84,7 @@ void Npc::takeNpcState(const Npc& other) {
     protectionValue = other.protectionValue;
     poisonValue = other.poisonValue;
     rebaseEndTimes(other);
-    // A kind that is no protection (only a record could bring one) means
-    // none, so a copy cannot poison, dispel or light through it.
-    if (!isProtectionKind(protectionKind)) {
-        protectionKind = 0;
-        protectionEnd = 0.0;
-    }
-    const double now = effectClock.getSeconds();
-    if (const uint32_t kind = getProtectionKind(); kind != 0) {
-        applyEffect(kind, protectionEnd - now);
-    }
-    if (isPoisoned()) {
-        applyEffect(2, poisonEnd - now);
-    }
+    reapplyRunningEffects(*this);
     applyTypeModel();
 }
 
