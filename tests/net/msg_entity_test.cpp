@@ -12,6 +12,7 @@
 #include "net/msg/party_quest_msgs.h"
 #include "net/msg_test_support.h"
 #include "net/net_test_support.h"
+#include "world/armor.h"
 #include "world/item.h"
 #include "world/npc.h"
 #include "world/player.h"
@@ -200,6 +201,44 @@ TEST(PlayerConstructors, warehouseAndQuestStateComeFromThePlayer) {
     EXPECT_EQ(block.activeIds, player.activeQuests);
     EXPECT_EQ(block.progress, player.questProgress);
     EXPECT_EQ(block.dailyCount, 2);
+}
+
+TEST(PlayerConstructors, partyLevelsAreTheVitalsTimes255OverTheirMaximaTruncated) {
+    Player ann("Ann");
+    ann.setHp(ann.getMaxHp() / 3);
+    ann.setMp(ann.getMaxMp());
+    ann.setSp(0);
+    const AesPartyVitalMsg vital(ann);
+    EXPECT_EQ(vital.memberName, "Ann");
+    EXPECT_EQ(vital.hpLevel,
+              static_cast<uint8_t>(static_cast<double>(ann.getHp()) * 255.0 / ann.getMaxHp()));
+    EXPECT_EQ(vital.mpLevel, 255);
+    EXPECT_EQ(vital.spLevel, 0);
+    Player bob("Bob");
+    const AesPartyListMsg list(77, "formed", {&ann, &bob});
+    ASSERT_EQ(list.members.size(), 2u);
+    EXPECT_EQ(list.members[0].memberName, "Ann");
+    EXPECT_EQ(list.members[0].hpLevel, vital.hpLevel);
+    EXPECT_EQ(list.members[1].memberName, "Bob");
+    EXPECT_EQ(list.partyId, 77u);
+    const AesPartyListMsg none(0, "", {});
+    EXPECT_EQ(payloadHex(none), "00000000" "00000000" "00000000" "00");
+}
+
+TEST(PlayerConstructors, equipmentMessagesTakeTheWornPiecesAndPlaceholders) {
+    Player ann("Ann");
+    Armor helmet(3002);
+    helmet.setEndurance(41);
+    ASSERT_TRUE(ann.addToBag(helmet));
+    ASSERT_TRUE(ann.equip(0));
+    const AesEquipEndMsg end(ann);
+    EXPECT_EQ(end.pieceEndurance[4], 41);
+    EXPECT_EQ(end.pieceEndurance[0], ann.getChest().getEndurance());
+    const AesEquipChangeMsg change(ann);
+    EXPECT_EQ(change.name, "Ann");
+    EXPECT_EQ(change.armor[4].getIdBinary(), helmet.getIdBinary());
+    EXPECT_EQ(change.armor[0].getIdBinary(), ann.getChest().getIdBinary());
+    EXPECT_EQ(change.weapon.getIdBinary(), ann.getWeapon().getIdBinary());
 }
 
 }  // namespace

@@ -109,6 +109,18 @@ constexpr MsgField kPickUpRequest[] = {
 
 }  // namespace
 
+AesEquipEndMsg::AesEquipEndMsg(const Player& player)
+    : pieceEndurance{player.getChest().getEndurance(),  player.getHauberk().getEndurance(),
+                     player.getLegs().getEndurance(),   player.getFeet().getEndurance(),
+                     player.getHelmet().getEndurance(), player.getShield().getEndurance(),
+                     player.getCape().getEndurance(),   player.getWeapon().getEndurance()} {}
+
+AesEquipChangeMsg::AesEquipChangeMsg(const Player& player)
+    : name(player.getName()),
+      armor{player.getChest(), player.getHauberk(), player.getLegs(),  player.getFeet(),
+            player.getHelmet(), player.getShield(), player.getCape()},
+      weapon(player.getWeapon()) {}
+
 AesWhInventoryMsg::AesWhInventoryMsg(const Player& player) {
     const size_t n = player.warehouse.size() % 256;
     for (size_t i = 0; i < n; ++i) {

@@ -73,6 +73,10 @@ extern template class StatsMsg<AesRestatMsg, TYPE_AES_RESTAT>;
 // piece broke.
 class AesEquipEndMsg : public FieldMsg<AesEquipEndMsg, TYPE_AES_EQUIP_END> {
 public:
+    AesEquipEndMsg() = default;
+    // The endurance of the player's worn pieces (the slot's placeholder
+    // piece where nothing is worn).
+    explicit AesEquipEndMsg(const Player& player);
     static FieldList fields();
 
     std::array<uint16_t, 8> pieceEndurance{};
@@ -84,6 +88,9 @@ public:
 // each record into its piece, also after a record that could not be read.
 class AesEquipChangeMsg : public FieldMsg<AesEquipChangeMsg, TYPE_AES_EQUIP_CHANGE> {
 public:
+    AesEquipChangeMsg() = default;
+    // The player's name and copies of its worn pieces.
+    explicit AesEquipChangeMsg(const Player& player);
     static FieldList fields();
 
     std::string name;
