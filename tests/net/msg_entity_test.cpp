@@ -23,17 +23,6 @@
 
 namespace {
 
-Npc wolf() {
-    Npc npc;
-    npc.npcId = 2001;
-    npc.setType(5);
-    npc.name = "wolf";
-    npc.position = Vec3d{3.5, 0.0, 4.5};
-    npc.facing = 0.75f;
-    npc.hp = 20;
-    return npc;
-}
-
 std::string recordHex(const BinaryData& record) {
     return toHex(record.buffer(), record.fullSize());
 }
@@ -43,7 +32,7 @@ std::string payloadHex(const Msg& m) {
 }
 
 TEST(AddEntity, ownsACloneOfTheNpcAndSendsItsRecord) {
-    Npc npc = wolf();
+    Npc npc = wolfFixture();
     const AesAddEntityMsg byEntity(static_cast<const Entity&>(npc), 3);
     ASSERT_TRUE(byEntity.npc);
     EXPECT_FALSE(byEntity.player);
@@ -84,7 +73,7 @@ TEST(AddEntity, copiesOutliveTheirSourceAndKeepTheNpcsClass) {
 }
 
 TEST(Swing, takesRefPlaceAndFacingFromTheAttackerAndCopiesItOnlyWhenAsked) {
-    const Npc npc = wolf();
+    const Npc npc = wolfFixture();
     const Vec3d target(1, 2, 3);
     const Vec3d dashEnd(4, 5, 6);
     const AesSwingMsg plain(npc, 1.25f, false, 0, true, target, false, dashEnd, true, false);
@@ -119,7 +108,7 @@ TEST(Swing, takesRefPlaceAndFacingFromTheAttackerAndCopiesItOnlyWhenAsked) {
 }
 
 TEST(CastCharge, formsSetTheRefTheCasterKindAndTheRecord) {
-    const Npc npc = wolf();
+    const Npc npc = wolfFixture();
     const AesCastChargeMsg byNpc(43, 2.5f, npc, 0);
     EXPECT_EQ(byNpc.name, "");
     EXPECT_EQ(byNpc.entityId, static_cast<uint32_t>(npc.getId()));
@@ -141,7 +130,7 @@ TEST(CastCharge, formsSetTheRefTheCasterKindAndTheRecord) {
 }
 
 TEST(CastCharge, aFieldThatFailsBeforeTheRecordLeavesNoCaster) {
-    AesCastChargeMsg byNpc(43, 2.5f, wolf(), 0);
+    AesCastChargeMsg byNpc(43, 2.5f, wolfFixture(), 0);
     byNpc.name.assign(101, 'n');
     BinaryData packed = byNpc.pack();
     AesCastChargeMsg got;
@@ -151,7 +140,7 @@ TEST(CastCharge, aFieldThatFailsBeforeTheRecordLeavesNoCaster) {
 }
 
 TEST(CreatureConstructors, takeTheCreaturesNamePlaceAndFacing) {
-    const Npc npc = wolf();
+    const Npc npc = wolfFixture();
     const Vec3d dashEnd(7, 8, 9);
     const AesAttackRequestMsg attack(npc, true, dashEnd, true, false, 0.8, 900.5);
     EXPECT_EQ(attack.targetPosition.x, 3.5);

@@ -408,24 +408,26 @@ const MsgClass* msgClassNamed(std::string_view name) {
     return nullptr;
 }
 
+Npc wolfFixture() {
+    Npc npc;
+    npc.npcId = 2001;
+    npc.setType(5);
+    npc.name = "wolf";
+    npc.position = Vec3d{3.5, 0.0, 4.5};
+    npc.facing = 0.75f;
+    npc.hp = 20;
+    npc.hostile = true;
+    return npc;
+}
+
 std::optional<BinaryData> worldRecord(std::string_view placeholder) {
     const auto armor = [](int32_t armorId, bool female) {
         Armor piece(armorId);
         piece.setFemaleVersion(female);
         return piece.getIdBinary();
     };
-    const auto wolf = [] {
-        Npc npc;
-        npc.npcId = 2001;
-        npc.setType(5);
-        npc.name = "wolf";
-        npc.position = Vec3d{3.5, 0.0, 4.5};
-        npc.hp = 20;
-        npc.hostile = true;
-        return npc.getBaseBinary();
-    };
     static const std::map<std::string, BinaryData, std::less<>> fixtures = {
-        {"npc86:wolf", wolf()},
+        {"npc86:wolf", wolfFixture().getBaseBinary()},
         {"armor22:chest", armor(5, false)},
         {"armor22:femaleChest", armor(5, true)},
         {"armor22:hauberk", armor(1003, false)},

@@ -9,6 +9,7 @@
 
 #include "net/msg/msg_factory.h"
 #include "net/msg/msg_fields.h"
+#include "world/npc.h"
 
 // One row of tests/net/golden/messages.tsv (see tests/peer/make_golden.py
 // for the columns and the text form of field values).
@@ -36,6 +37,9 @@ void PrintTo(const GoldenRow& row, std::ostream* out);
 
 // The built class of that name; null when it is not built.
 [[nodiscard]] const MsgClass* msgClassNamed(std::string_view name);
+
+// The NPC of the placeholder "npc86:wolf": id 2001, type 5, hostile.
+[[nodiscard]] Npc wolfFixture();
 
 // The record a world placeholder ("armor22:chest", a kind ending in its
 // record type and a fixture name) stands for, written by the world model's

@@ -31,8 +31,9 @@ Usage: make_golden.py [--check] [--seeds DIR]
   --check      compare with the committed files instead of writing them;
                exits 1 and shows the first difference when they differ
   --seeds DIR  also write each readable payload as a seed of the message
-               fuzz target: one byte of type, then the payload (world
-               records as stand-ins of their record type)
+               fuzz target: one byte of type, then the payload; payloads
+               with world records are left to the C++ fixtures (msg_tests,
+               FuzzSeeds), which write the real records
 """
 
 import os
@@ -797,7 +798,7 @@ def main(argv):
         folder = argv[argv.index("--seeds") + 1]
         os.makedirs(folder, exist_ok=True)
         for r in table_rows:
-            if r[4] == "ok":
+            if r[4] == "ok" and "{@" not in r[3]:
                 with open(os.path.join(folder, "%s-%s" % (r[0], r[1])), "wb") as f:
                     f.write(bytes([m.CLASSES[r[0]].type]) + r[7])
     return 0
