@@ -4,6 +4,7 @@
 // that give no item, unknown types and the effects a record restores.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "world/armor.h"
 #include "world/gold.h"
 #include "world/item_record.h"
+#include "world/npc.h"
 #include "world/player.h"
 #include "world/weapon.h"
 
@@ -799,6 +801,48 @@ TEST_F(PlayerRecord, aKindThatIsNoProtectionIsRestoredAsNothing) {
     // A dispel would have ended the poison and the pulse.
     EXPECT_TRUE(p.isPoisoned());
     EXPECT_TRUE(p.hasPulseTint());
+}
+
+// The record kit: every record reads, and writes the same bytes again; the
+// characters are of both genders and carry bags, worn pieces, warehouses
+// and quests under way.
+TEST_F(PlayerRecord, everyKitRecordReadsAndWritesItsOwnBytes) {
+    const std::string folder = std::string(EQ_CONTENT_DIR) + "records/";
+    std::ifstream list(folder + "records.list");
+    ASSERT_TRUE(list) << "the record kit is missing; build the pack_records target";
+    std::string file;
+    int players = 0;
+    int npcs = 0;
+    bool genders[2] = {false, false};
+    bool warehouse = false;
+    bool quest = false;
+    while (std::getline(list, file)) {
+        SCOPED_TRACE(file);
+        BinaryData record(folder + file);
+        const std::string type = file.substr(file.find('.') + 1, file.rfind('.') - file.find('.') - 1);
+        EXPECT_EQ(std::to_string(record.getType()), type);
+        if (record.getType() == NpcRecordType) {
+            ++npcs;
+            const std::unique_ptr<Npc> npc(createNpcFromBinary(record));
+            ASSERT_NE(npc, nullptr);
+            EXPECT_TRUE(npc->load(record));
+            EXPECT_TRUE(npc->getBaseBinary() == record);
+            continue;
+        }
+        ++players;
+        Player p;
+        ASSERT_TRUE(p.loadRecord(record));
+        EXPECT_TRUE(writeAs(p, record.getType()) == record);
+        EXPECT_GT(p.bagCount(), 0);
+        genders[p.gender & 1] = true;
+        warehouse = warehouse || !p.warehouse.empty();
+        quest = quest || p.activeQuests[0] != kFreeQuestSlot;
+    }
+    EXPECT_EQ(players, 16);
+    EXPECT_GE(npcs, 6);
+    EXPECT_TRUE(genders[0] && genders[1]);
+    EXPECT_TRUE(warehouse);
+    EXPECT_TRUE(quest);
 }
 
 }  // namespace
