@@ -106,8 +106,11 @@ bool castChargeHolds(const Msg& m) {
 }
 
 constexpr OwningCase kOwningCases[] = {
+    {"AesAddEntityMsg", "main", &addEntityHolds},
     {"AesAddEntityMsg", "npc86", &addEntityHolds},
+    {"AesSwingMsg", "main", &swingHolds},
     {"AesSwingMsg", "npcRecord", &swingHolds},
+    {"AesCastChargeMsg", "main", &castChargeHolds},
     {"AesCastChargeMsg", "kind2Npc", &castChargeHolds},
 };
 
@@ -152,6 +155,8 @@ TEST_P(OwnedCreatures, destroyingTheMessageFreesWhatItDecoded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, OwnedCreatures, ::testing::ValuesIn(kOwningCases),
-                         [](const auto& i) { return std::string(i.param.className); });
+                         [](const auto& i) {
+                             return std::string(i.param.className) + "_" + i.param.caseName;
+                         });
 
 }  // namespace

@@ -51,6 +51,41 @@ TEST(AddEntity, ownsACloneOfTheNpcAndSendsItsRecord) {
     EXPECT_EQ(got.npc.get(), held);
 }
 
+// The type of the record nested after the id.
+uint64_t nestedType(const Msg& m) {
+    BinaryData packed = m.pack();
+    uint32_t id = 0;
+    BinaryData nested;
+    EXPECT_TRUE(packed.read(id) && packed.readData(nested));
+    return nested.getType();
+}
+
+TEST(AddEntity, sendsAPlayerOfTheViewersTownAs118AndAnyOtherAs15) {
+    Player ann("Ann");
+    ann.town = 2;
+    const AesAddEntityMsg sameTown(ann, 2);
+    ASSERT_TRUE(sameTown.player);
+    EXPECT_NE(sameTown.player.get(), &ann);
+    EXPECT_EQ(nestedType(sameTown), PlayerProtectedRecordType);
+    const AesAddEntityMsg otherTown(static_cast<const Entity&>(ann), 1);
+    ASSERT_TRUE(otherTown.player);
+    EXPECT_FALSE(otherTown.npc);
+    EXPECT_EQ(nestedType(otherTown), PlayerVisibleRecordType);
+    // Read back, each packs the kind of record it was read from.
+    for (const AesAddEntityMsg* sent : {&sameTown, &otherTown}) {
+        BinaryData packed = sent->pack();
+        bool ok = false;
+        const AesAddEntityMsg got(packed, &ok);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(got.player->getName(), "Ann");
+        EXPECT_EQ(nestedType(got), nestedType(*sent));
+    }
+    // Given both, the player travels.
+    const Npc npc = wolfFixture();
+    EXPECT_EQ(nestedType(AesAddEntityMsg(&ann, &npc, 2)), PlayerProtectedRecordType);
+    EXPECT_EQ(nestedType(AesAddEntityMsg(nullptr, &npc, 2)), NpcRecordType);
+}
+
 TEST(AddEntity, owningNothingPacksAnEmptyRecordThatNoReaderTakes) {
     const AesAddEntityMsg none(nullptr, nullptr, 0);
     EXPECT_EQ(payloadHex(none), "00000000" + std::string(32, '0'));

@@ -28,7 +28,7 @@ std::vector<Sample> samples() {
     std::vector<Sample> out;
     for (const GoldenRow& row : loadGoldenRows()) {
         const MsgClass* cls = msgClassNamed(row.className);
-        if (cls == nullptr || row.caseName != "main" || !payloadBytes(row.payload)) {
+        if (cls == nullptr || row.caseName != "main") {
             continue;
         }
         auto msg = cls->create();
@@ -86,7 +86,7 @@ TEST(MessageFieldTables, everyStringReadsAtItsCapAndFailsOneByteBeyond) {
             *text = kept;
         }
     }
-    EXPECT_EQ(strings, 107);
+    EXPECT_EQ(strings, 111);
 }
 
 TEST(MessageFieldTables, everyCountBeyondItsBoundFailsRightAfterTheCount) {
@@ -169,8 +169,7 @@ TEST(MessageFactory, givesTheClassOfThePeersTableAndNullForEveryOtherNumber) {
         EXPECT_EQ(messageTypes.count(c.type), 1u) << c.name;
         ++built;
     }
-    // All but the three that hold the own player.
-    EXPECT_EQ(built, 138u);
+    EXPECT_EQ(built, 141u);
     for (uint32_t type = 0; type < 70000; ++type) {
         if (messageTypes.count(type) == 0) {
             EXPECT_EQ(createMsg(type), nullptr) << type;

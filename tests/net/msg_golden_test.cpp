@@ -73,6 +73,23 @@ const std::map<std::string, Construct>& constructors() {
              return std::make_unique<RsaCreateAcctRobotCheckMsg>(
                  as<RsaCreateAcctRobotCheckMsg>(m).code);
          }},
+        {"AesLoginRespMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesLoginRespMsg>(m);
+             return std::make_unique<AesLoginRespMsg>(
+                 e.serverVersionMajor, e.serverVersionMinor, e.serverVersionPatch, e.success,
+                 e.failureText, e.noticeText, e.characters);
+         }},
+        {"AesGameInitMsg",
+         [](const Msg& m) {
+             const auto& e = as<AesGameInitMsg>(m);
+             return std::make_unique<AesGameInitMsg>(
+                 e.timeOfDay, e.clockSpeed, e.morningStart, e.morningLength, e.eveningStart,
+                 e.eveningLength, e.baseLight, e.lightAmplitude, e.rainLevel, e.wind, e.player,
+                 e.dailyQuestLimit, e.interfaceValue1, e.interfaceValue2);
+         }},
+        {"AesOwnerUpdateMsg",
+         [](const Msg& m) { return std::make_unique<AesOwnerUpdateMsg>(as<AesOwnerUpdateMsg>(m).player); }},
         {"AesCreateCharacterMsg",
          [](const Msg& m) {
              const auto& e = as<AesCreateCharacterMsg>(m);
@@ -521,20 +538,29 @@ const std::map<std::string, Construct>& constructors() {
     return table;
 }
 
+// The log without the lines of the player's record reader, which names a
+// record type it does not know on its own (tested with the reader); the
+// rest is what the message layer prints.
+std::string messageLines(const std::string& log) {
+    std::string kept;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("Player error, unknown binary ", 0) != 0) {
+            kept += line + "\n";
+        }
+    }
+    return kept;
+}
+
 // Every row of the golden table, checked against the C++ field lists.
 class GoldenTable : public ::testing::TestWithParam<GoldenRow> {
 protected:
     void SetUp() override {
         const GoldenRow& row = GetParam();
         cls = msgClassNamed(row.className);
-        if (cls == nullptr && (row.has("player") || row.has("npc") || row.has("item"))) {
-            GTEST_SKIP() << "needs the world model's players, NPCs or equipment";
-        }
         ASSERT_NE(cls, nullptr) << row.className << " is not built";
         const auto bytes = payloadBytes(row.payload);
-        if (!bytes) {
-            GTEST_SKIP() << "needs the world model's records";
-        }
+        ASSERT_TRUE(bytes) << "a world record without a fixture in " << row.payload;
         payload = *bytes;
         expected = cls->create();
         std::string error;
@@ -612,7 +638,7 @@ TEST_P(GoldenTable, unpackGivesTheRowsResultAndValuesAlsoWithTrailingBytes) {
     testing::internal::CaptureStderr();
     bool ok = false;
     const auto got = unpacked(payload, &ok);
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = messageLines(testing::internal::GetCapturedStderr());
     ASSERT_EQ(ok, row.ok) << *got;
     EXPECT_EQ(log, row.mark("stderr") ? *row.mark("stderr") + "\n" : "");
     if (const auto kept = row.mark("kept")) {

@@ -3,6 +3,7 @@
 #include "net/msg/field_builders.h"
 #include "world/armor.h"
 #include "world/npc.h"
+#include "world/player.h"
 #include "world/weapon.h"
 
 #include <algorithm>
@@ -426,8 +427,27 @@ std::optional<BinaryData> worldRecord(std::string_view placeholder) {
         piece.setFemaleVersion(female);
         return piece.getIdBinary();
     };
+    // Two characters whose every record field the writers fill.
+    const auto character = [](const std::string& name, uint8_t townByte) {
+        Player p(name);
+        p.town = townByte;
+        p.position = Vec3d{12.5, 0.0, 30.5};
+        p.gender = 1;
+        p.hairStyle = 2;
+        p.level = 7;
+        p.experience = 1234;
+        p.reputation = 15;
+        p.guildName = "Quill";
+        p.questsCompleted[1] = 2;
+        return p;
+    };
     static const std::map<std::string, BinaryData, std::less<>> fixtures = {
         {"npc86:wolf", wolfFixture().getBaseBinary()},
+        {"player118:ann", character("Ann", 2).getBinary()},
+        {"player15:ann", character("Ann", 2).getBaseBinary()},
+        {"full16:ann", character("Ann", 2).getFullBinary()},
+        {"owner51:ann", character("Ann", 2).getOwnerBinary()},
+        {"owner51:bob", character("Bob", 1).getOwnerBinary()},
         {"armor22:chest", armor(5, false)},
         {"armor22:femaleChest", armor(5, true)},
         {"armor22:hauberk", armor(1003, false)},

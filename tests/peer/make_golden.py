@@ -21,8 +21,6 @@ marks ("-": none), comma-separated:
                         reads the reader keeps)
     pack-type=N         pack gives a record of type N, not the class's
     pack-stderr=TEXT    pack writes this line on standard error
-    player, npc         the class holds the world model's players or NPCs:
-                        checked once those exist
 
 Also writes tests/net/golden/types.tsv: the type number and class name of
 every message class.
@@ -319,19 +317,6 @@ class Case:
         self.edit, self.read, self.marks = edit, dict(read or {}), list(marks)
         if edit is not None:
             self.marks.insert(0, "unpack-only")
-        self.marks += WORLD_NEEDS.get(cls, [])
-
-
-# The world model's classes that a message class holds, by class: their
-# rows are checked once those classes exist.
-WORLD_NEEDS = {
-    "AesLoginRespMsg": ["player"],
-    "AesGameInitMsg": ["player"],
-    "AesOwnerUpdateMsg": ["player"],
-    "AesAddEntityMsg": ["player", "npc"],
-    "AesSwingMsg": ["player", "npc"],
-    "AesCastChargeMsg": ["player", "npc"],
-}
 
 
 def with_(base, **changes):

@@ -17,6 +17,21 @@ Entity* copyOf(const Entity& entity) {
     return copyOf(dynamic_cast<const Player&>(entity));
 }
 
+const NestedCodec kOwnPlayerCodec = {
+    "owner51",
+    [](const void* object, BinaryData& out) {
+        // The writer is not const; it does not change the player.
+        out.appendData(const_cast<Player*>(static_cast<const Player*>(object))->getOwnerBinary());
+    },
+    [](void* object, BinaryData& record) { return static_cast<Player*>(object)->loadRecord(record); },
+    [](const void* a, const void* b) {
+        return static_cast<const Player*>(a)->equals(*static_cast<const Player*>(b));
+    },
+    [](std::ostream& out, const void* object) {
+        out << "Player(" << static_cast<const Player*>(object)->getName() << ')';
+    },
+};
+
 BinaryData creatureRecord(Player* player, Npc* npc, Town viewerTown) {
     if (player != nullptr) {
         return player->town == viewerTown ? player->getBinary() : player->getBaseBinary();

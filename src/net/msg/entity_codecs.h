@@ -4,6 +4,7 @@
 #include <iosfwd>
 
 #include "core/binary_data.h"
+#include "net/msg/msg_fields.h"
 #include "net/msg/owned_entity.h"
 
 // The creatures that the add-entity, swing and cast-charge messages carry
@@ -19,6 +20,12 @@
 // it so that packing the message again writes the record kind it read: the
 // player's own town after a record of type 118 (or 16, 51), another town
 // after one of type 15.
+
+// The own player held by value, as its own-player record (type 51,
+// Player::getOwnerBinary); read with Player::loadRecord, which takes the
+// player record types 16, 118, 15 and 51. Two players are equal by
+// Player::equals.
+extern const NestedCodec kOwnPlayerCodec;
 
 // The record that the town rule picks; the player wins over the NPC.
 [[nodiscard]] BinaryData creatureRecord(Player* player, Npc* npc, Town viewerTown);

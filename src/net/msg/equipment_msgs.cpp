@@ -1,5 +1,6 @@
 #include "net/msg/equipment_msgs.h"
 
+#include "net/msg/entity_codecs.h"
 #include "net/msg/field_builders.h"
 #include "net/msg/item_codecs.h"
 
@@ -107,6 +108,11 @@ constexpr MsgField kPickUpRequest[] = {
     f64<&AesPickUpRequestMsg::clientTime>("clientTime"),
 };
 
+constexpr MsgField kOwnerUpdate[] = {
+    id(),
+    nested<&AesOwnerUpdateMsg::player>("player", kOwnPlayerCodec),
+};
+
 }  // namespace
 
 AesEquipEndMsg::AesEquipEndMsg(const Player& player)
@@ -160,6 +166,10 @@ FieldList AesUnequipMsg::fields() {
 
 FieldList AesRequestOwnerUpdateMsg::fields() {
     return kIdOnly;
+}
+
+FieldList AesOwnerUpdateMsg::fields() {
+    return kOwnerUpdate;
 }
 
 FieldList AesDropRequestMsg::fields() {

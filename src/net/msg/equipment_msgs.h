@@ -143,6 +143,17 @@ public:
     static FieldList fields();
 };
 
+// The player's own record refreshed, as its own-player record (type 51),
+// loaded into the held player with Player::loadRecord.
+class AesOwnerUpdateMsg : public FieldMsg<AesOwnerUpdateMsg, TYPE_AES_OWNER_UPDATE> {
+public:
+    AesOwnerUpdateMsg() = default;
+    explicit AesOwnerUpdateMsg(const Player& own) : player(own) {}
+    static FieldList fields();
+
+    Player player;
+};
+
 // Drops from a bag slot; the item record (its count the amount dropped) is
 // held whole, as read, without being interpreted.
 class AesDropRequestMsg : public FieldMsg<AesDropRequestMsg, TYPE_AES_DROP_REQUEST> {

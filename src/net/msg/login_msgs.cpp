@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "net/msg/field_builders.h"
+#include "net/msg/entity_codecs.h"
 #include "net/msg/key_codecs.h"
 #include "net/socket_address.h"
 
@@ -49,6 +50,19 @@ constexpr MsgField kRsaCreateAcctInitResp[] = {
 
 constexpr MsgField kRsaCreateAcctRobotCheck[] = {
     text<&RsaCreateAcctRobotCheckMsg::code>("code"),
+};
+
+using LoginResp = AesLoginRespMsg;
+constexpr MsgField kCharacter[] = {nestedElement("player", kOwnPlayerCodec)};
+constexpr MsgField kAesLoginResp[] = {
+    u32<&LoginResp::serverVersionMajor>("serverVersionMajor"),
+    u32<&LoginResp::serverVersionMinor>("serverVersionMinor"),
+    u32<&LoginResp::serverVersionPatch>("serverVersionPatch"),
+    boolByte<&LoginResp::success>("success", BoolRule::NonZero),
+    text<&LoginResp::failureText>("failureText"),
+    text<&LoginResp::noticeText>("noticeText"),
+    list<&LoginResp::characters>("characters", NumberType::U8, 0, 255, kCharacter,
+                                 "login resp: failed to load p #"),
 };
 
 using Create = AesCreateCharacterMsg;
@@ -138,6 +152,21 @@ FieldList RsaLoginAckMsg::fields() {
 
 AesLoginInfoMsg::AesLoginInfoMsg(std::string user, std::string pass)
     : userName(std::move(user)), password(std::move(pass)) {}
+
+AesLoginRespMsg::AesLoginRespMsg(uint32_t major, uint32_t minor, uint32_t patch, bool succeeded,
+                                 std::string failure, std::string notice,
+                                 std::vector<Player> players)
+    : serverVersionMajor(major),
+      serverVersionMinor(minor),
+      serverVersionPatch(patch),
+      success(succeeded),
+      failureText(std::move(failure)),
+      noticeText(std::move(notice)),
+      characters(std::move(players)) {}
+
+FieldList AesLoginRespMsg::fields() {
+    return kAesLoginResp;
+}
 
 FieldList AesLoginInfoMsg::fields() {
     return kAesLoginInfo;

@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/byte_array.h"
 #include "net/aes_key.h"
 #include "net/msg/field_msg.h"
 #include "net/public_rsa_key.h"
+#include "world/player.h"
 
 // The messages of the login, account-creation and character-selection
 // conversations and the session notices. Apart from the five that travel
@@ -113,6 +115,33 @@ public:
     static FieldList fields();
 
     std::string code;
+};
+
+// The result of a login with the account's characters, each as its
+// own-player record (type 51). The count is one byte, so at most 255
+// characters travel. Reading appends a new player per record and loads it
+// with Player::loadRecord; a record it refuses prints "login resp: failed to
+// load p #" and the record's 0-based index on standard error and ends the
+// reading with false, the characters before it staying in the list (and the
+// refused one after them).
+class AesLoginRespMsg : public FieldMsg<AesLoginRespMsg, TYPE_AES_LOGIN_RESP> {
+public:
+    AesLoginRespMsg() = default;
+    AesLoginRespMsg(uint32_t major, uint32_t minor, uint32_t patch, bool succeeded,
+                    std::string failure, std::string notice, std::vector<Player> players);
+    AesLoginRespMsg(BinaryData& record, bool* ok) { readRecord(record, ok); }
+    static FieldList fields();
+
+    uint32_t serverVersionMajor = 0;
+    uint32_t serverVersionMinor = 0;
+    uint32_t serverVersionPatch = 0;
+    // Any non-zero byte: the login succeeded.
+    bool success = false;
+    // Shown by the login screen when the login failed.
+    std::string failureText;
+    // Shown (in red) by the character-selection screen.
+    std::string noticeText;
+    std::vector<Player> characters;
 };
 
 // A new character: its name, five appearance bytes and the six starting
