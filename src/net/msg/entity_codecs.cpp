@@ -64,7 +64,7 @@ void printCreatures(std::ostream& out, const Player* player, const Npc* npc) {
         out << "Player(" << player->getName() << ')';
     }
     if (npc != nullptr) {
-        out << "Npc(" << npc->npcId << ' ' << npc->getName() << ')';
+        out << (player != nullptr ? " " : "") << "Npc(" << npc->npcId << ')';
     }
 }
 

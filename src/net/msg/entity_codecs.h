@@ -38,7 +38,7 @@ extern const NestedCodec kOwnPlayerCodec;
 [[nodiscard]] bool sameCreatures(Player* playerA, Npc* npcA, Town townA, Player* playerB,
                                  Npc* npcB, Town townB);
 
-// "Player(name)", "Npc(id name)" or "none", for each creature held.
+// "Player(name)" and "Npc(id)" for the creatures held, or "none".
 void printCreatures(std::ostream& out, const Player* player, const Npc* npc);
 
 // A new creature of a nested record: an Npc of a type-86 record
