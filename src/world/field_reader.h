@@ -27,6 +27,9 @@ public:
         ok_ = ok_ && record_.readData(nested);
         return ok_;
     }
+    // Ends the reading as a failed read would: for a value that leaves the
+    // rest of the record out of step (an index out of range).
+    void fail() { ok_ = false; }
     [[nodiscard]] bool ok() const { return ok_; }
 
 private:

@@ -9,28 +9,11 @@
 #include "scene/terrain.h"
 #include "world/effect_restore.h"
 #include "world/field_reader.h"
+#include "world/record_times.h"
 
 namespace {
 
 constexpr uint64_t kMaxNameLength = 100;
-
-// Seconds left of an end time on a clock reading, as the record carries
-// them: whole seconds rounded up, low 8 bits (256 s travel as 0).
-uint8_t secondsLeft(double end, double now) {
-    if (!(end > now)) {
-        return 0;
-    }
-    const double left = std::ceil(end - now);
-    if (!std::isfinite(left)) {
-        return 0;
-    }
-    return static_cast<uint8_t>(static_cast<uint64_t>(std::fmod(left, 256.0)));
-}
-
-// An end time from seconds left: 0 when none are left.
-double endFrom(uint8_t seconds, double now) {
-    return seconds != 0 ? now + seconds : 0.0;
-}
 
 }  // namespace
 
@@ -136,7 +119,7 @@ BinaryData Npc::getBaseBinary() {
     b.append(static_cast<uint8_t>(protectionKind));
     const double now = effectClock.getSeconds();
     for (const double end : {protectionEnd, poisonEnd, pulseEnd, frozenEnd, invisibleEnd}) {
-        b.append(secondsLeft(end, now));
+        b.append(recordSecondsLeft(end, now));
     }
     return b;
 }
@@ -205,14 +188,14 @@ bool Npc::readFields(BinaryData& record) {
         }
     }
     if (in.read(seconds)) {
-        poisonEnd = endFrom(seconds, now);
+        poisonEnd = recordEndTime(seconds, now);
         if (seconds != 0) {
             applyEffect(2, seconds);
         }
     }
     for (double* end : {&pulseEnd, &frozenEnd, &invisibleEnd}) {
         if (in.read(seconds)) {
-            *end = endFrom(seconds, now);
+            *end = recordEndTime(seconds, now);
         }
     }
     return in.ok() && ok && typeOk;

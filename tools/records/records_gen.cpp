@@ -1,0 +1,350 @@
+// Writes the record kit: a few characters, each as its owner record
+// ("<name>.51.rec"), its full record ("<name>.16.rec") and the two records
+// other players see of it ("<name>.15.rec", "<name>.118.rec"), and NPCs of
+// several kinds as their NPC records ("<name>.86.rec"), then "records.list"
+// naming every file, one a line. Every record is written by the client's
+// own writers and read back before it is kept.
+//
+// The characters: Ann, a female guild master of Arbranau in battle stance
+// with worn chain mail, helmet and long sword, a shield in her bag, potions,
+// arrows and gold, a warehouse of every item class, a defense shield, two
+// quests under way and a daily quest done; Bram, a male citizen of Ecdelton
+// in full-body armour with a long bow, hauberk, leggings and boots; Cora, a
+// female drifter bare to the underwear with a wand, poisoned and lit, one
+// quest under way; Dain, a male champion of Ecdelton with the Champion's
+// Cape and an axe, hostile, with a running special skill.
+//
+// Times are taken on a clock that stands still, so the files are the same
+// on every run.
+//
+// Usage: eq_records_gen <output folder>
+
+#include <array>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "core/binary_data.h"
+#include "core/file_utils.h"
+#include "core/timer.h"
+#include "world/armor.h"
+#include "world/gold.h"
+#include "world/item.h"
+#include "world/npc.h"
+#include "world/player.h"
+#include "world/weapon.h"
+
+namespace {
+
+class StillClock : public MsClock {
+public:
+    uint64_t nowMs() override { return 1000; }
+};
+
+// Item ids of the stacks.
+constexpr int32_t kRedPotion = 4;
+constexpr int32_t kBluePotion = 6;
+constexpr int32_t kMap = 26;
+constexpr int32_t kSnakeSkin = 52;
+constexpr int32_t kArrow = 165;
+
+// Armour ids.
+constexpr int32_t kTunic = 2;
+constexpr int32_t kChainMail = 10;
+constexpr int32_t kPlateMail = 11;
+constexpr int32_t kFullBody = 19;
+constexpr int32_t kHauberk = 1001;
+constexpr int32_t kLeggings = 2001;
+constexpr int32_t kBoots = 5001;
+constexpr int32_t kHelmet = 3001;
+constexpr int32_t kShield = 4001;
+constexpr int32_t kChampionsCapeOfTown1 = 6004;
+
+// Weapon ids.
+constexpr int32_t kLongSword = 1004;
+constexpr int32_t kLightAxe = 3002;
+constexpr int32_t kLongBow = 5002;
+constexpr int32_t kWand = 6002;
+
+// Quest ids of the quest kit.
+constexpr uint16_t kWolfQuest = 101;
+constexpr uint16_t kOrcQuest = 102;
+constexpr uint16_t kItemQuest = 104;
+constexpr uint16_t kDailyQuest = 105;
+
+std::unique_ptr<Item> stack(int32_t itemId, uint64_t count) {
+    std::unique_ptr<Item> item = createItem(itemId);
+    item->setCount(count);
+    return item;
+}
+
+std::unique_ptr<Armor> armor(int32_t armorId, bool female, ArmorPrefix prefix = ArmorPrefix::None,
+                             float prefixValue = 0.0f) {
+    auto piece = std::make_unique<Armor>(armorId);
+    piece->setFemaleVersion(female);
+    piece->setPrefix(static_cast<int32_t>(prefix), prefixValue);
+    return piece;
+}
+
+std::unique_ptr<Weapon> weapon(int32_t weaponId, WeaponPrefix prefix = WeaponPrefix::None,
+                               float prefixValue = 0.0f) {
+    auto piece = std::make_unique<Weapon>(weaponId);
+    piece->setPrefix(static_cast<int32_t>(prefix), prefixValue);
+    return piece;
+}
+
+// Puts an item into a bag slot.
+void carry(Player& p, uint8_t index, std::unique_ptr<Item> item) {
+    p.bag[index] = std::move(item);
+}
+
+// Puts an item into a bag slot and wears it in the equipment slot.
+void wear(Player& p, uint8_t index, EquipSlot slot, std::unique_ptr<Item> item) {
+    carry(p, index, std::move(item));
+    p.equipment[equipIndex(slot)] = index;
+}
+
+// What every character has: name, looks, town and place, level and
+// experience, the six stats, the skill it trains and its vitals.
+struct Basics {
+    const char* name;
+    uint8_t gender;
+    uint8_t skin;
+    uint8_t hairStyle;
+    uint8_t hairColour;
+    uint8_t underwear;
+    uint8_t town;
+    int16_t tileX;
+    int16_t tileZ;
+    uint16_t level;
+    uint64_t experience;
+    // CHR, VIT, DEX, STR, INT, MAG.
+    std::array<uint16_t, 6> stats;
+    Skill skill;
+    uint8_t skillValue;
+    std::array<uint32_t, 3> hpMpSp;
+};
+
+std::unique_ptr<Player> character(const Basics& c) {
+    auto p = std::make_unique<Player>(c.name);
+    p->gender = c.gender;
+    p->skinColour = c.skin;
+    p->hairStyle = c.hairStyle;
+    p->hairColour = c.hairColour;
+    p->underwearColour = c.underwear;
+    p->town = c.town;
+    p->setTilePosition(c.tileX, c.tileZ);
+    p->level = c.level;
+    p->experience = c.experience;
+    uint16_t* const stats[] = {&p->charisma, &p->vitality,     &p->dexterity,
+                               &p->strength, &p->intelligence, &p->magic};
+    for (size_t i = 0; i < c.stats.size(); ++i) {
+        *stats[i] = c.stats[i];
+    }
+    p->skills[static_cast<size_t>(c.skill)] = c.skillValue;
+    p->selectedSkill = static_cast<uint8_t>(c.skill);
+    p->hp = c.hpMpSp[0];
+    p->mp = c.hpMpSp[1];
+    p->sp = c.hpMpSp[2];
+    return p;
+}
+
+void setQuest(Player& p, size_t slot, uint16_t id, uint16_t progress) {
+    p.activeQuests[slot] = id;
+    p.questProgress[slot] = progress;
+}
+
+void markCompleted(Player& p, uint16_t id) {
+    p.questsCompleted[id >> 3] |= static_cast<uint8_t>(1 << (id & 7));
+}
+
+std::unique_ptr<Player> ann() {
+    auto p = character({"Ann", 1, 3, 2, 7, 5, 2, 42, 57, 20, 20000, {12, 40, 30, 55, 15, 15},
+                        Skill::LongSword, 62, {180, 60, 150}});
+    p->guildName = "Wardens";
+    p->isGuildMaster = true;
+    p->battleMode = true;
+    p->facing = 1.5707964f;
+    p->contribution = 120;
+    p->hunger = 15;
+    p->criticalAttacks = 4;
+    p->skills[static_cast<size_t>(Skill::Shield)] = 45;
+    p->skills[static_cast<size_t>(Skill::Archery)] = 20;
+    p->skillExperience[static_cast<size_t>(Skill::LongSword)] = 1450;
+    p->spells[0] = 0x07;
+    carry(*p, 0, stack(kRedPotion, 20));
+    carry(*p, 1, stack(kBluePotion, 15));
+    carry(*p, 2, stack(kArrow, 200));
+    carry(*p, 3, std::make_unique<Gold>(12345));
+    wear(*p, 4, EquipSlot::Chest, armor(kChainMail, true, ArmorPrefix::Strong, 20.0f));
+    wear(*p, 5, EquipSlot::Helmet, armor(kHelmet, false));
+    wear(*p, 6, EquipSlot::Weapon, weapon(kLongSword, WeaponPrefix::Sharp, 10.0f));
+    carry(*p, 7, armor(kShield, false));
+    carry(*p, 8, stack(kMap, 1));
+    p->warehouse.push_back(std::make_unique<Gold>(250000));
+    p->warehouse.push_back(armor(kPlateMail, true));
+    p->warehouse.push_back(weapon(kLongBow));
+    p->warehouse.push_back(stack(kSnakeSkin, 40));
+    p->applyEffect(8, 45.0);
+    p->protectionValue = 10;
+    setQuest(*p, 0, kWolfQuest, 3);
+    setQuest(*p, 1, kItemQuest, 1);
+    markCompleted(*p, kDailyQuest);
+    p->dailyQuestCount = 1;
+    p->dailyQuestMonth = 12;
+    p->dailyQuestDay = 15;
+    return p;
+}
+
+std::unique_ptr<Player> bram() {
+    auto p = character({"Bram", 0, 1, 5, 2, 9, 1, 120, 88, 35, 110000, {10, 50, 60, 70, 10, 10},
+                        Skill::Archery, 78, {260, 40, 200}});
+    wear(*p, 0, EquipSlot::Chest, armor(kFullBody, false));
+    carry(*p, 1, armor(kHauberk, false));
+    carry(*p, 2, armor(kLeggings, false));
+    wear(*p, 3, EquipSlot::Feet, armor(kBoots, false));
+    wear(*p, 4, EquipSlot::Weapon, weapon(kLongBow));
+    carry(*p, 10, stack(kArrow, 250));
+    carry(*p, 11, stack(kArrow, 120));
+    carry(*p, 12, std::make_unique<Gold>(500));
+    carry(*p, 20, stack(kRedPotion, 5));
+    p->warehouse.push_back(armor(kTunic, false));
+    p->warehouse.push_back(stack(kBluePotion, 30));
+    setQuest(*p, 0, kOrcQuest, 5);
+    return p;
+}
+
+std::unique_ptr<Player> cora() {
+    auto p = character({"Cora", 1, 6, 9, 12, 11, 0, 15, 30, 8, 1470, {10, 15, 10, 12, 40, 45},
+                        Skill::Magic, 35, {40, 120, 50}});
+    p->facing = 3.1415927f;
+    p->spells[0] = 0xFF;
+    p->spells[1] = 0x03;
+    wear(*p, 0, EquipSlot::Weapon, weapon(kWand));
+    carry(*p, 1, stack(kBluePotion, 8));
+    carry(*p, 2, std::make_unique<Gold>(75));
+    p->applyEffect(2, 20.0);
+    p->poisonValue = 4;
+    p->lightEnd = p->effectClock.getSeconds() + 600.0;
+    setQuest(*p, 0, kWolfQuest, 1);
+    return p;
+}
+
+std::unique_ptr<Player> dain() {
+    auto p = character({"Dain", 0, 4, 1, 3, 2, 1, 64, 64, 60, 3000000, {20, 80, 60, 100, 20, 20},
+                        Skill::AxeAttack, 90, {400, 80, 300}});
+    p->hostile = true;
+    p->isChampion = true;
+    p->reputation = -40;
+    p->enemyKills = 150;
+    wear(*p, 0, EquipSlot::Chest, armor(kPlateMail, false));
+    wear(*p, 1, EquipSlot::Cape, armor(kChampionsCapeOfTown1, false));
+    wear(*p, 2, EquipSlot::Weapon, weapon(kLightAxe));
+    carry(*p, 3, std::make_unique<Gold>(90000));
+    p->specialSkillSeconds = 60;
+    p->specialSkillTimer.setSeconds(15.0);
+    p->unlimitedSpEnd = p->effectClock.getSeconds() + 1200.0;
+    setQuest(*p, 0, kOrcQuest, 9);
+    setQuest(*p, 2, kWolfQuest, 2);
+    return p;
+}
+
+struct KitNpc {
+    const char* file;
+    const char* name;
+    uint16_t type;
+    uint32_t id;
+    int16_t tileX;
+    int16_t tileZ;
+    uint8_t town;
+    bool hostile;
+};
+
+// Creatures of several kinds: monsters (one ranged), a shopkeeper, a
+// warehouse keeper, a quest giver, a mining rock and a fishing spot.
+const KitNpc kNpcs[] = {
+    {"wolf", "Wolf", 12, 1001, 30, 40, 0, true},
+    {"orc", "Orc", 21, 1002, 33, 41, 0, true},
+    {"ogre", "Ogre", 34, 1003, 36, 44, 0, true},
+    {"archer", "Dark Archer", 41, 1004, 38, 45, 0, true},
+    {"shopkeeper", "Shopkeeper", 52, 2001, 20, 20, 1, false},
+    {"warehouse-keeper", "Warehouse Keeper", 56, 2002, 22, 20, 2, false},
+    {"quest-giver", "Quest Giver", 70, 2003, 24, 20, 1, false},
+    {"mining-rock", "Rock", 64, 3001, 50, 50, 0, false},
+    {"fishing-spot", "Fishing Spot", 67, 3002, 60, 12, 0, false},
+};
+
+// Saves the record and reads it back with the reader its type names.
+bool keep(const std::string& folder, const std::string& file, BinaryData record,
+          const std::function<bool(BinaryData&)>& readBack, std::string& list) {
+    if (!readBack(record)) {
+        std::cerr << "eq_records_gen: " << file << " does not read back\n";
+        return false;
+    }
+    if (!record.save(folder + "/" + file, false)) {
+        std::cerr << "eq_records_gen: cannot write " << file << '\n';
+        return false;
+    }
+    list += file + '\n';
+    return true;
+}
+
+bool readPlayer(BinaryData& record) {
+    Player p;
+    return p.loadRecord(record);
+}
+
+bool readNpc(BinaryData& record) {
+    const std::unique_ptr<Npc> npc(createNpcFromBinary(record));
+    return npc != nullptr && npc->load(record);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: eq_records_gen <output folder>\n";
+        return 2;
+    }
+    StillClock still;
+    Timer::setClock(&still);
+    const std::string folder = argv[1];
+    if (!createDirectories(folder)) {
+        std::cerr << "eq_records_gen: cannot create " << folder << '\n';
+        return 1;
+    }
+    std::string list;
+    const std::pair<const char*, std::unique_ptr<Player> (*)()> characters[] = {
+        {"ann", ann}, {"bram", bram}, {"cora", cora}, {"dain", dain}};
+    for (const auto& [file, make] : characters) {
+        const std::unique_ptr<Player> p = make();
+        const std::string base = file;
+        if (!keep(folder, base + ".51.rec", p->getOwnerBinary(), readPlayer, list) ||
+            !keep(folder, base + ".16.rec", p->getFullBinary(), readPlayer, list) ||
+            !keep(folder, base + ".15.rec", p->getBaseBinary(), readPlayer, list) ||
+            !keep(folder, base + ".118.rec", p->getBinary(), readPlayer, list)) {
+            return 1;
+        }
+    }
+    for (const KitNpc& kit : kNpcs) {
+        const std::unique_ptr<Npc> npc(createNpc(kit.type));
+        npc->npcId = kit.id;
+        npc->name = kit.name;
+        npc->setTilePosition(kit.tileX, kit.tileZ);
+        npc->town = kit.town;
+        npc->hostile = kit.hostile;
+        if (!keep(folder, std::string(kit.file) + ".86.rec", npc->getBaseBinary(), readNpc, list)) {
+            return 1;
+        }
+    }
+    std::ofstream out(folder + "/records.list", std::ios::binary | std::ios::trunc);
+    out << list;
+    if (!out) {
+        std::cerr << "eq_records_gen: cannot write the list in " << folder << '\n';
+        return 1;
+    }
+    return 0;
+}
