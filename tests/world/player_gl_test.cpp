@@ -295,4 +295,105 @@ TEST_F(PlayerGl, wornArmourAndHairFollowTheBodysPose) {
     EXPECT_LT(sharedPart(upright[1], bent[1]), 0.8);
 }
 
+// The owner records of the record kit's characters.
+std::vector<BinaryData> kitOwnerRecords() {
+    const std::string folder = std::string(EQ_CONTENT_DIR) + "records/";
+    std::ifstream list(folder + "records.list");
+    EXPECT_TRUE(list) << "the record kit is missing; build the pack_records target";
+    std::vector<BinaryData> records;
+    std::string file;
+    while (std::getline(list, file)) {
+        if (file.size() > 7 && file.compare(file.size() - 7, 7, ".51.rec") == 0) {
+            records.emplace_back(folder + file);
+        }
+    }
+    return records;
+}
+
+TEST_F(PlayerGl, aWorkerBuildsAndCopiesPlayersFromRecordsWhileTheMainThreadDraws) {
+    std::vector<BinaryData> records = kitOwnerRecords();
+    ASSERT_FALSE(records.empty());
+    // One character more whose special skill runs: its glow is made where
+    // players are drawn, never by the worker.
+    {
+        Player special;
+        ASSERT_TRUE(special.loadRecord(records.front()));
+        wearArmor(special, EquipSlot::Shield, 4010);
+        special.activateSpecialSkill(60);
+        records.push_back(special.getOwnerBinary());
+    }
+
+    std::vector<std::unique_ptr<Player>> drawn;
+    for (int i = 0; i < 6; ++i) {
+        drawn.push_back(standing(38.5 + i));
+        drawn.back()->setGender(static_cast<uint8_t>(i % 2));
+        drawn.back()->applyEffect(8, 60);
+        drawn.back()->prepareDraw();
+    }
+    wearArmor(*drawn[0], EquipSlot::Chest, 18);
+    drawn[0]->activateSpecialSkill(60);
+    ASSERT_TRUE(drawn[0]->model.hasEntityEffect());
+    scene->setEntityDraw([&] {
+        for (auto& p : drawn) {
+            p->draw();
+        }
+    });
+    lookAlong(scene->groundAt(41.0, kRowZ) + Vec3d(0, 1.0, 0), 8.0);
+
+    std::atomic<bool> done{false};
+    std::atomic<int> failedReads{0};
+    std::vector<std::unique_ptr<Player>> kept;
+    std::thread worker([&] {
+        for (size_t i = 0; i < 100; ++i) {
+            BinaryData record = records[i % records.size()];
+            bool ok = false;
+            auto built = std::make_unique<Player>(record, ok);
+            failedReads += ok ? 0 : 1;
+            auto copy = std::make_unique<Player>(*built);
+            Player assigned;
+            assigned = *copy;
+            if (i % 10 == 0 || i % records.size() == records.size() - 1) {
+                kept.push_back(std::move(built));
+                kept.push_back(std::move(copy));
+            }
+        }
+        done = true;
+    });
+    int frames = 0;
+    while (!done || frames < 3) {
+        for (auto& p : drawn) {
+            p->updateMotion();
+        }
+        frame();
+        ++frames;
+    }
+    worker.join();
+    EXPECT_EQ(failedReads, 0);
+
+    std::set<uint32_t> ids;
+    for (const auto& p : drawn) {
+        ids.insert(p->pickId);
+    }
+    for (const auto& p : kept) {
+        ids.insert(p->pickId);
+        EXPECT_NE(p->model.getModel(), nullptr);
+        EXPECT_NE(p->hairModel.getModel(), nullptr);
+    }
+    EXPECT_EQ(ids.size(), drawn.size() + kept.size());
+    EXPECT_EQ(ids.count(ShaderMgr::kNoObjId), 0u);
+
+    // The worker made no glow; the first preparation on this thread does.
+    const auto special = std::find_if(kept.begin(), kept.end(), [](const auto& p) {
+        return p->specialSkillTimeLeft() > 50;
+    });
+    ASSERT_NE(special, kept.end());
+    Player& glowing = **special;
+    EXPECT_FALSE(glowing.model.hasEntityEffect());
+    glowing.setPosition(scene->groundAt(41.0, kRowZ + 1.0));
+    glowing.prepareDraw();
+    EXPECT_TRUE(glowing.model.hasEntityEffect());
+    drawn.push_back(std::move(*special));
+    frame();
+}
+
 }  // namespace

@@ -22,5 +22,5 @@ endif()
 eq_test(world_player_gl_tests THREADS
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/player_gl_test.cpp
   DEPS eq_world eq_test_world
-  PACKS pack1.zla pack2.zla pack3.zla pack5.zla pack9.zla
+  PACKS pack1.zla pack2.zla pack3.zla pack5.zla pack9.zla records
   ${world_player_gl_properties})
