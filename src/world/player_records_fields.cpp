@@ -1,9 +1,10 @@
 #include "world/player_records_fields.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <iostream>
-#include <limits>
 
 #include "world/item_record.h"
 #include "world/record_times.h"
@@ -41,6 +42,24 @@ auto effectEnds(P& p) {
     return std::array{&p.protectionEnd, &p.poisonEnd,    &p.illusionEnd, &p.reversedMovementEnd,
             &p.effect21End,   &p.confusedEnd,  &p.effect24End, &p.heldEnd,
             &p.paralyzedEnd,  &p.pulseEnd,     &p.frozenEnd,   &p.invisibleEnd};
+}
+
+// Calls visit on each quest field in wire order: the two quest sets byte by
+// byte interleaved, each active quest with its progress, the daily count
+// and its stamp.
+template <typename P, typename Visit>
+void eachQuestField(P& p, Visit visit) {
+    for (size_t k = 0; k < p.questsCompleted.size(); ++k) {
+        visit(p.questsCompleted[k]);
+        visit(p.questsPendingComplete[k]);
+    }
+    for (size_t k = 0; k < p.activeQuests.size(); ++k) {
+        visit(p.activeQuests[k]);
+        visit(p.questProgress[k]);
+    }
+    visit(p.dailyQuestCount);
+    visit(p.dailyQuestMonth);
+    visit(p.dailyQuestDay);
 }
 
 // Unlimited SP travels in whole minutes left, the light in minutes rounded
@@ -232,6 +251,18 @@ BinaryData itemRecord(const Item& item, ItemRecord kind) {
     return item.getFullBinary();
 }
 
+std::unique_ptr<Item> readNestedItem(FieldReader& in, bool& ok) {
+    BinaryData nested;
+    if (!in.readNested(nested)) {
+        ok = false;
+        return nullptr;
+    }
+    bool itemOk = false;
+    std::unique_ptr<Item> item = readItem(nested, itemOk);
+    ok = ok && itemOk;
+    return item;
+}
+
 void appendBag(BinaryData& b, const Player& p, ItemRecord kind) {
     uint8_t count = 0;
     for (const auto& item : p.bag) {
@@ -257,13 +288,10 @@ bool readBagEntries(FieldReader& in, Player& p, uint8_t n, const char* duplicate
             in.fail();
             return false;
         }
-        BinaryData nested;
-        if (!in.readNested(nested)) {
+        std::unique_ptr<Item> item = readNestedItem(in, ok);
+        if (!in.ok()) {
             return false;
         }
-        bool itemOk = false;
-        std::unique_ptr<Item> item = readItem(nested, itemOk);
-        ok = ok && itemOk;
         if (item == nullptr) {
             continue;
         }
@@ -297,32 +325,12 @@ void readEffects(FieldReader& in, Player& p, double now) {
 }
 
 void appendQuestsAndChampion(BinaryData& b, const Player& p) {
-    for (size_t k = 0; k < p.questsCompleted.size(); ++k) {
-        b.append(p.questsCompleted[k]);
-        b.append(p.questsPendingComplete[k]);
-    }
-    for (size_t k = 0; k < p.activeQuests.size(); ++k) {
-        b.append(p.activeQuests[k]);
-        b.append(p.questProgress[k]);
-    }
-    b.append(p.dailyQuestCount);
-    b.append(p.dailyQuestMonth);
-    b.append(p.dailyQuestDay);
+    eachQuestField(p, [&b](const auto& field) { b.append(field); });
     b.append(static_cast<uint8_t>(p.isChampion ? 1 : 0));
 }
 
 void readQuestsAndChampion(FieldReader& in, Player& p, bool ok) {
-    for (size_t k = 0; k < p.questsCompleted.size(); ++k) {
-        in.read(p.questsCompleted[k]);
-        in.read(p.questsPendingComplete[k]);
-    }
-    for (size_t k = 0; k < p.activeQuests.size(); ++k) {
-        in.read(p.activeQuests[k]);
-        in.read(p.questProgress[k]);
-    }
-    in.read(p.dailyQuestCount);
-    in.read(p.dailyQuestMonth);
-    in.read(p.dailyQuestDay);
+    eachQuestField(p, [&in](auto& field) { in.read(field); });
     uint8_t champion = 0;
     in.read(champion);
     p.isChampion = ok && in.ok() && (champion & 1) != 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "core/binary_data.h"
 #include "world/field_reader.h"
@@ -45,6 +46,11 @@ void readEquipment(FieldReader& in, Player& p);
 // spells, HP, MP and SP. Reading experience sets the level from it.
 void appendProgress(BinaryData& b, const Player& p, double now, bool skillExperience);
 void readProgress(FieldReader& in, Player& p, double now, bool skillExperience);
+
+// The next nested item record as an item, null when it names no item
+// class or cannot be read (the reading then ends). `ok` turns false unless
+// the item loaded whole.
+[[nodiscard]] std::unique_ptr<Item> readNestedItem(FieldReader& in, bool& ok);
 
 // A count byte and the occupied bag slots in index order, each its index
 // and the item's record.

@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "world/armor.h"
-#include "world/item_record.h"
 #include "world/player_records_fields.h"
 #include "world/saturating_cast.h"
 #include "world/weapon.h"
@@ -76,15 +75,8 @@ bool readWarehouse(FieldReader& in, Player& p) {
         return false;
     }
     bool ok = true;
-    for (uint32_t entry = 0; entry < count; ++entry) {
-        BinaryData nested;
-        if (!in.readNested(nested)) {
-            return false;
-        }
-        bool itemOk = false;
-        std::unique_ptr<Item> item = readItem(nested, itemOk);
-        ok = ok && itemOk;
-        if (item != nullptr) {
+    for (uint32_t entry = 0; entry < count && in.ok(); ++entry) {
+        if (std::unique_ptr<Item> item = pr::readNestedItem(in, ok)) {
             p.warehouse.push_back(std::move(item));
         }
     }

@@ -18,6 +18,7 @@
 #include "world/item_record.h"
 #include "world/npc.h"
 #include "world/player.h"
+#include "world/player_record_writer.h"
 #include "world/weapon.h"
 
 namespace {
@@ -73,19 +74,6 @@ BinaryData spliced(const BinaryData& record, size_t at, size_t removed, const By
     out.out.insert(out.out.end(), p.out.begin() + static_cast<std::ptrdiff_t>(at + removed),
                    p.out.end());
     return out.asRecord(static_cast<uint32_t>(record.getType()));
-}
-
-BinaryData writeAs(Player& p, uint64_t type) {
-    switch (type) {
-        case PlayerVisibleRecordType:
-            return p.getBaseBinary();
-        case PlayerProtectedRecordType:
-            return p.getBinary();
-        case PlayerOwnerRecordType:
-            return p.getOwnerBinary();
-        default:
-            return p.getFullBinary();
-    }
 }
 
 const char* typeName(uint64_t type) {
@@ -229,6 +217,14 @@ std::unique_ptr<Player> character(Carried carried) {
     return p;
 }
 
+// The player read from a record that must read whole.
+std::unique_ptr<Player> readWhole(BinaryData record) {
+    bool ok = false;
+    auto p = std::make_unique<Player>(record, ok);
+    EXPECT_TRUE(ok);
+    return p;
+}
+
 using PlayerRecord = EntityTest;
 
 class PlayerRecordType : public EntityTest, public ::testing::WithParamInterface<uint64_t> {};
@@ -237,18 +233,15 @@ std::string typeCaseName(const ::testing::TestParamInfo<uint64_t>& info) {
     return typeName(info.param);
 }
 
-const uint64_t kAllTypes[] = {PlayerVisibleRecordType, PlayerProtectedRecordType,
-                              PlayerOwnerRecordType, PlayerFullRecordType};
-
 TEST_P(PlayerRecordType, readsBackWhatItWroteAndWritesTheSameBytesAgain) {
     const uint64_t type = GetParam();
     auto source = character(type == PlayerFullRecordType ? Carried::Full : Carried::Owner);
-    BinaryData written = writeAs(*source, type);
+    BinaryData written = writePlayerRecord(*source, type);
     ASSERT_EQ(written.getType(), type);
     bool ok = false;
     Player read(written, ok);
     ASSERT_TRUE(ok);
-    EXPECT_TRUE(writeAs(read, type) == written);
+    EXPECT_TRUE(writePlayerRecord(read, type) == written);
     EXPECT_EQ(read.name, "Ann");
     EXPECT_EQ(read.guildName, "Wardens");
     EXPECT_EQ(read.position, Vec3d(12.5, 0.0, -3.5));
@@ -263,7 +256,7 @@ TEST_P(PlayerRecordType, readsBackWhatItWroteAndWritesTheSameBytesAgain) {
 TEST_P(PlayerRecordType, aRecordCutAtAnyLengthFailsAndLeavesAUsablePlayer) {
     const uint64_t type = GetParam();
     auto source = character(Carried::Full);
-    const BinaryData written = writeAs(*source, type);
+    const BinaryData written = writePlayerRecord(*source, type);
     const Bytes whole = payloadBytes(written);
     testing::internal::CaptureStderr();
     for (size_t n = 0; n < whole.size(); ++n) {
@@ -276,53 +269,47 @@ TEST_P(PlayerRecordType, aRecordCutAtAnyLengthFailsAndLeavesAUsablePlayer) {
         }
         // Every writer works on what was read, and a whole record still
         // reads into it.
-        for (const uint64_t other : kAllTypes) {
-            BinaryData again = writeAs(read, other);
+        for (const uint64_t other : kPlayerRecordTypes) {
+            BinaryData again = writePlayerRecord(read, other);
             bool okAgain = false;
             Player copy(again, okAgain);
             EXPECT_TRUE(okAgain) << "cut at " << n << ", written as " << typeName(other);
         }
-        BinaryData full = writeAs(*source, type);
+        BinaryData full = writePlayerRecord(*source, type);
         EXPECT_TRUE(read.loadRecord(full)) << "cut at " << n;
     }
     testing::internal::GetCapturedStderr();
 }
 
-INSTANTIATE_TEST_SUITE_P(Player, PlayerRecordType, ::testing::ValuesIn(kAllTypes), typeCaseName);
+INSTANTIATE_TEST_SUITE_P(Player, PlayerRecordType, ::testing::ValuesIn(kPlayerRecordTypes), typeCaseName);
 
 TEST_F(PlayerRecord, theFullRecordKeepsTheWholeCharacter) {
     auto source = character(Carried::Full);
-    BinaryData written = source->getFullBinary();
-    bool ok = false;
-    Player read(written, ok);
-    ASSERT_TRUE(ok);
-    EXPECT_TRUE(read.equals(*source));
-    ASSERT_EQ(read.warehouse.size(), 5u);
-    for (size_t i = 0; i < read.warehouse.size(); ++i) {
-        EXPECT_TRUE(read.warehouse[i]->equals(source->warehouse[i].get())) << i;
+    const std::unique_ptr<Player> read = readWhole(source->getFullBinary());
+    EXPECT_TRUE(read->equals(*source));
+    ASSERT_EQ(read->warehouse.size(), 5u);
+    for (size_t i = 0; i < read->warehouse.size(); ++i) {
+        EXPECT_TRUE(read->warehouse[i]->equals(source->warehouse[i].get())) << i;
     }
-    EXPECT_NE(dynamic_cast<Armor*>(read.bag[2].get()), nullptr);
-    EXPECT_NE(dynamic_cast<Gold*>(read.warehouse[1].get()), nullptr);
-    EXPECT_EQ(read.warehouse[1]->getCount(), 5000000000ULL);
-    EXPECT_EQ(read.bag[7]->getValue(), 0x1122334455667788ULL);
+    EXPECT_NE(dynamic_cast<Armor*>(read->bag[2].get()), nullptr);
+    EXPECT_NE(dynamic_cast<Gold*>(read->warehouse[1].get()), nullptr);
+    EXPECT_EQ(read->warehouse[1]->getCount(), 5000000000ULL);
+    EXPECT_EQ(read->bag[7]->getValue(), 0x1122334455667788ULL);
     // The timers travel in minutes.
-    EXPECT_DOUBLE_EQ(read.hourTimer.getSeconds(), 600.0);
-    EXPECT_DOUBLE_EQ(read.specialSkillTimer.getSeconds(), 600.0);
-    EXPECT_DOUBLE_EQ(read.minutesTimer.getSeconds(), 125 * 60.0);
+    EXPECT_DOUBLE_EQ(read->hourTimer.getSeconds(), 600.0);
+    EXPECT_DOUBLE_EQ(read->specialSkillTimer.getSeconds(), 600.0);
+    EXPECT_DOUBLE_EQ(read->minutesTimer.getSeconds(), 125 * 60.0);
 }
 
 TEST_F(PlayerRecord, theOwnerRecordKeepsEverythingButTheFullRecordsFields) {
     auto source = character(Carried::Owner);
-    BinaryData written = source->getOwnerBinary();
-    bool ok = false;
-    Player read(written, ok);
-    ASSERT_TRUE(ok);
-    EXPECT_TRUE(read.equals(*source));
-    EXPECT_EQ(read.partyId, 77u);
-    EXPECT_EQ(read.level, 8);
-    EXPECT_TRUE(read.isAdmin);
-    EXPECT_TRUE(read.adminInvisible);
-    EXPECT_DOUBLE_EQ(read.specialSkillTimer.getSeconds(), 600.0);
+    const std::unique_ptr<Player> read = readWhole(source->getOwnerBinary());
+    EXPECT_TRUE(read->equals(*source));
+    EXPECT_EQ(read->partyId, 77u);
+    EXPECT_EQ(read->level, 8);
+    EXPECT_TRUE(read->isAdmin);
+    EXPECT_TRUE(read->adminInvisible);
+    EXPECT_DOUBLE_EQ(read->specialSkillTimer.getSeconds(), 600.0);
 }
 
 TEST_F(PlayerRecord, theVisibleRecordsCarryLooksPlaceWornItemsAndEffects) {
@@ -330,41 +317,38 @@ TEST_F(PlayerRecord, theVisibleRecordsCarryLooksPlaceWornItemsAndEffects) {
     source->applyEffect(7, 4.0);
     source->applyEffect(15, 6.0);
     source->applyEffect(18, 2.2);
-    BinaryData written = source->getBinary();
-    bool ok = false;
-    Player read(written, ok);
-    ASSERT_TRUE(ok);
-    EXPECT_EQ(read.gender, 1);
-    EXPECT_EQ(read.skinColour, 3);
-    EXPECT_EQ(read.underwearColour, 5);
-    EXPECT_EQ(read.hairStyle, 2);
-    EXPECT_EQ(read.hairColour, 7);
-    EXPECT_EQ(read.partyId, 77u);
-    EXPECT_TRUE(read.battleMode);
-    EXPECT_TRUE(read.isGuildMaster);
-    EXPECT_EQ(read.town, 2);
-    EXPECT_TRUE(read.adminInvisible);
-    EXPECT_FALSE(read.isAdmin);
-    EXPECT_EQ(read.hp, 1u);
+    const std::unique_ptr<Player> read = readWhole(source->getBinary());
+    EXPECT_EQ(read->gender, 1);
+    EXPECT_EQ(read->skinColour, 3);
+    EXPECT_EQ(read->underwearColour, 5);
+    EXPECT_EQ(read->hairStyle, 2);
+    EXPECT_EQ(read->hairColour, 7);
+    EXPECT_EQ(read->partyId, 77u);
+    EXPECT_TRUE(read->battleMode);
+    EXPECT_TRUE(read->isGuildMaster);
+    EXPECT_EQ(read->town, 2);
+    EXPECT_TRUE(read->adminInvisible);
+    EXPECT_FALSE(read->isAdmin);
+    EXPECT_EQ(read->hp, 1u);
     // Only the worn pieces, as their id-only records.
-    EXPECT_EQ(read.bag[0], nullptr);
-    EXPECT_EQ(read.bag[9], nullptr);
-    ASSERT_NE(dynamic_cast<Armor*>(read.bag[2].get()), nullptr);
-    EXPECT_EQ(static_cast<Armor&>(*read.bag[2]).getArmorId(), kChainMail);
-    EXPECT_FALSE(static_cast<Armor&>(*read.bag[2]).isMaleVersion());
-    EXPECT_EQ(static_cast<Armor&>(*read.bag[2]).getDyeRed(), 200);
-    ASSERT_NE(dynamic_cast<Weapon*>(read.bag[3].get()), nullptr);
-    EXPECT_EQ(read.bag[3]->getItemId(), source->bag[3]->getItemId());
-    EXPECT_EQ(read.protectionKind, 8u);
-    EXPECT_TRUE(read.hasDefenseShield());
-    EXPECT_TRUE(read.isPoisoned());
-    EXPECT_TRUE(read.isInvisible());
-    EXPECT_TRUE(read.isFrozen());
+    EXPECT_EQ(read->bag[0], nullptr);
+    EXPECT_EQ(read->bag[9], nullptr);
+    ASSERT_NE(dynamic_cast<Armor*>(read->bag[2].get()), nullptr);
+    EXPECT_EQ(static_cast<Armor&>(*read->bag[2]).getArmorId(), kChainMail);
+    EXPECT_FALSE(static_cast<Armor&>(*read->bag[2]).isMaleVersion());
+    EXPECT_EQ(static_cast<Armor&>(*read->bag[2]).getDyeRed(), 200);
+    ASSERT_NE(dynamic_cast<Weapon*>(read->bag[3].get()), nullptr);
+    EXPECT_EQ(read->bag[3]->getItemId(), source->bag[3]->getItemId());
+    EXPECT_EQ(read->protectionKind, 8u);
+    EXPECT_TRUE(read->hasDefenseShield());
+    EXPECT_TRUE(read->isPoisoned());
+    EXPECT_TRUE(read->isInvisible());
+    EXPECT_TRUE(read->isFrozen());
     advance(2.9);
-    EXPECT_TRUE(read.isFrozen());
+    EXPECT_TRUE(read->isFrozen());
     advance(0.2);
-    EXPECT_FALSE(read.isFrozen());
-    EXPECT_TRUE(read.hasPulseTint());
+    EXPECT_FALSE(read->isFrozen());
+    EXPECT_TRUE(read->hasPulseTint());
 }
 
 // One field of a written record: the player's state and the bytes at a
@@ -384,7 +368,7 @@ TEST_P(WrittenField, landsAtItsPlaceInTheRecord) {
     Player p("Ann");
     c.set(p);
     testing::internal::CaptureStderr();
-    const BinaryData written = writeAs(p, c.type);
+    const BinaryData written = writePlayerRecord(p, c.type);
     testing::internal::GetCapturedStderr();
     const Bytes bytes = payloadBytes(written);
     ASSERT_LE(c.at + c.bytes.size(), bytes.size());
@@ -482,7 +466,7 @@ TEST_P(ReadField, isTakenFromItsPlaceInTheRecord) {
     Player blank("Ann");
     Bytes bytes;
     bytes.out = c.bytes;
-    BinaryData record = spliced(writeAs(blank, c.type), c.at, c.bytes.size(), bytes);
+    BinaryData record = spliced(writePlayerRecord(blank, c.type), c.at, c.bytes.size(), bytes);
     Player p;
     advance(50.0);
     ASSERT_TRUE(p.loadRecord(record));
@@ -610,7 +594,7 @@ class DuplicateIndex : public EntityTest, public ::testing::WithParamInterface<D
 TEST_P(DuplicateIndex, keepsTheLastItemAndPrintsTheRawIndex) {
     const DuplicateCase& c = GetParam();
     Player blank("Ann");
-    BinaryData record = spliced(writeAs(blank, c.type), bagCountAt(c.type), 1,
+    BinaryData record = spliced(writePlayerRecord(blank, c.type), bagCountAt(c.type), 1,
                                 Bytes().u8(2).append(entry(3, *stack(kRedPotion, 4), c.type))
                                     .append(entry(3, *stack(kSnakeSkin, 9), c.type)));
     Player p;
@@ -832,7 +816,7 @@ TEST_F(PlayerRecord, everyKitRecordReadsAndWritesItsOwnBytes) {
         ++players;
         Player p;
         ASSERT_TRUE(p.loadRecord(record));
-        EXPECT_TRUE(writeAs(p, record.getType()) == record);
+        EXPECT_TRUE(writePlayerRecord(p, record.getType()) == record);
         EXPECT_GT(p.bagCount(), 0);
         genders[p.gender & 1] = true;
         warehouse = warehouse || !p.warehouse.empty();

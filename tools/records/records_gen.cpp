@@ -107,15 +107,49 @@ void wear(Player& p, uint8_t index, EquipSlot slot, std::unique_ptr<Item> item) 
     p.equipment[equipIndex(slot)] = index;
 }
 
-void setStats(Player& p, uint16_t level, uint64_t experience, std::array<uint16_t, 6> chrVitDexStrIntMag) {
-    p.level = level;
-    p.experience = experience;
-    p.charisma = chrVitDexStrIntMag[0];
-    p.vitality = chrVitDexStrIntMag[1];
-    p.dexterity = chrVitDexStrIntMag[2];
-    p.strength = chrVitDexStrIntMag[3];
-    p.intelligence = chrVitDexStrIntMag[4];
-    p.magic = chrVitDexStrIntMag[5];
+// What every character has: name, looks, town and place, level and
+// experience, the six stats, the skill it trains and its vitals.
+struct Basics {
+    const char* name;
+    uint8_t gender;
+    uint8_t skin;
+    uint8_t hairStyle;
+    uint8_t hairColour;
+    uint8_t underwear;
+    uint8_t town;
+    int16_t tileX;
+    int16_t tileZ;
+    uint16_t level;
+    uint64_t experience;
+    // CHR, VIT, DEX, STR, INT, MAG.
+    std::array<uint16_t, 6> stats;
+    Skill skill;
+    uint8_t skillValue;
+    std::array<uint32_t, 3> hpMpSp;
+};
+
+std::unique_ptr<Player> character(const Basics& c) {
+    auto p = std::make_unique<Player>(c.name);
+    p->gender = c.gender;
+    p->skinColour = c.skin;
+    p->hairStyle = c.hairStyle;
+    p->hairColour = c.hairColour;
+    p->underwearColour = c.underwear;
+    p->town = c.town;
+    p->setTilePosition(c.tileX, c.tileZ);
+    p->level = c.level;
+    p->experience = c.experience;
+    uint16_t* const stats[] = {&p->charisma, &p->vitality,     &p->dexterity,
+                               &p->strength, &p->intelligence, &p->magic};
+    for (size_t i = 0; i < c.stats.size(); ++i) {
+        *stats[i] = c.stats[i];
+    }
+    p->skills[static_cast<size_t>(c.skill)] = c.skillValue;
+    p->selectedSkill = static_cast<uint8_t>(c.skill);
+    p->hp = c.hpMpSp[0];
+    p->mp = c.hpMpSp[1];
+    p->sp = c.hpMpSp[2];
+    return p;
 }
 
 void setQuest(Player& p, size_t slot, uint16_t id, uint16_t progress) {
@@ -128,31 +162,19 @@ void markCompleted(Player& p, uint16_t id) {
 }
 
 std::unique_ptr<Player> ann() {
-    auto p = std::make_unique<Player>("Ann");
-    p->gender = 1;
-    p->skinColour = 3;
-    p->hairStyle = 2;
-    p->hairColour = 7;
-    p->underwearColour = 5;
+    auto p = character({"Ann", 1, 3, 2, 7, 5, 2, 42, 57, 20, 20000, {12, 40, 30, 55, 15, 15},
+                        Skill::LongSword, 62, {180, 60, 150}});
     p->guildName = "Wardens";
     p->isGuildMaster = true;
-    p->town = 2;
     p->battleMode = true;
-    p->setTilePosition(42, 57);
     p->facing = 1.5707964f;
-    setStats(*p, 20, 20000, {12, 40, 30, 55, 15, 15});
     p->contribution = 120;
     p->hunger = 15;
     p->criticalAttacks = 4;
-    p->skills[static_cast<size_t>(Skill::LongSword)] = 62;
     p->skills[static_cast<size_t>(Skill::Shield)] = 45;
     p->skills[static_cast<size_t>(Skill::Archery)] = 20;
     p->skillExperience[static_cast<size_t>(Skill::LongSword)] = 1450;
-    p->selectedSkill = static_cast<uint8_t>(Skill::LongSword);
     p->spells[0] = 0x07;
-    p->hp = 180;
-    p->mp = 60;
-    p->sp = 150;
     carry(*p, 0, stack(kRedPotion, 20));
     carry(*p, 1, stack(kBluePotion, 15));
     carry(*p, 2, stack(kArrow, 200));
@@ -178,19 +200,8 @@ std::unique_ptr<Player> ann() {
 }
 
 std::unique_ptr<Player> bram() {
-    auto p = std::make_unique<Player>("Bram");
-    p->skinColour = 1;
-    p->hairStyle = 5;
-    p->hairColour = 2;
-    p->underwearColour = 9;
-    p->town = 1;
-    p->setTilePosition(120, 88);
-    setStats(*p, 35, 110000, {10, 50, 60, 70, 10, 10});
-    p->skills[static_cast<size_t>(Skill::Archery)] = 78;
-    p->selectedSkill = static_cast<uint8_t>(Skill::Archery);
-    p->hp = 260;
-    p->mp = 40;
-    p->sp = 200;
+    auto p = character({"Bram", 0, 1, 5, 2, 9, 1, 120, 88, 35, 110000, {10, 50, 60, 70, 10, 10},
+                        Skill::Archery, 78, {260, 40, 200}});
     wear(*p, 0, EquipSlot::Chest, armor(kFullBody, false));
     carry(*p, 1, armor(kHauberk, false));
     carry(*p, 2, armor(kLeggings, false));
@@ -207,22 +218,11 @@ std::unique_ptr<Player> bram() {
 }
 
 std::unique_ptr<Player> cora() {
-    auto p = std::make_unique<Player>("Cora");
-    p->gender = 1;
-    p->skinColour = 6;
-    p->hairStyle = 9;
-    p->hairColour = 12;
-    p->underwearColour = 11;
-    p->setTilePosition(15, 30);
+    auto p = character({"Cora", 1, 6, 9, 12, 11, 0, 15, 30, 8, 1470, {10, 15, 10, 12, 40, 45},
+                        Skill::Magic, 35, {40, 120, 50}});
     p->facing = 3.1415927f;
-    setStats(*p, 8, 1470, {10, 15, 10, 12, 40, 45});
-    p->skills[static_cast<size_t>(Skill::Magic)] = 35;
-    p->selectedSkill = static_cast<uint8_t>(Skill::Magic);
     p->spells[0] = 0xFF;
     p->spells[1] = 0x03;
-    p->hp = 40;
-    p->mp = 120;
-    p->sp = 50;
     wear(*p, 0, EquipSlot::Weapon, weapon(kWand));
     carry(*p, 1, stack(kBluePotion, 8));
     carry(*p, 2, std::make_unique<Gold>(75));
@@ -234,23 +234,12 @@ std::unique_ptr<Player> cora() {
 }
 
 std::unique_ptr<Player> dain() {
-    auto p = std::make_unique<Player>("Dain");
-    p->skinColour = 4;
-    p->hairStyle = 1;
-    p->hairColour = 3;
-    p->underwearColour = 2;
-    p->town = 1;
+    auto p = character({"Dain", 0, 4, 1, 3, 2, 1, 64, 64, 60, 3000000, {20, 80, 60, 100, 20, 20},
+                        Skill::AxeAttack, 90, {400, 80, 300}});
     p->hostile = true;
     p->isChampion = true;
     p->reputation = -40;
-    p->setTilePosition(64, 64);
-    setStats(*p, 60, 3000000, {20, 80, 60, 100, 20, 20});
     p->enemyKills = 150;
-    p->skills[static_cast<size_t>(Skill::AxeAttack)] = 90;
-    p->selectedSkill = static_cast<uint8_t>(Skill::AxeAttack);
-    p->hp = 400;
-    p->mp = 80;
-    p->sp = 300;
     wear(*p, 0, EquipSlot::Chest, armor(kPlateMail, false));
     wear(*p, 1, EquipSlot::Cape, armor(kChampionsCapeOfTown1, false));
     wear(*p, 2, EquipSlot::Weapon, weapon(kLightAxe));
