@@ -5,31 +5,16 @@
 // write again to the same bytes. Timers stand still, so the seconds left
 // travel unchanged.
 #include <cstdint>
-#include <iostream>
 #include <memory>
-#include <streambuf>
 
 #include "core/binary_data.h"
-#include "core/timer.h"
 #include "support/fuzz/fuzz_check.h"
+#include "support/fuzz/still_and_quiet.h"
 #include "world/npc.h"
 
-namespace {
-
-class StillClock : public MsClock {
-public:
-    uint64_t nowMs() override { return 5000; }
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static StillClock still;
-    static MsClock* const previous = Timer::setClock(&still);
-    (void)previous;
-    // Unknown types print a line each; keep the run quiet.
-    static std::streambuf* const quiet = std::cerr.rdbuf(nullptr);
-    (void)quiet;
+    // Unknown types print a line each.
+    standStillAndQuiet();
     BinaryData record(86, size, data);
     const std::unique_ptr<Npc> npc(createNpcFromBinary(record));
     FUZZ_CHECK((npc != nullptr) == (size >= 6));
