@@ -4,7 +4,10 @@
 // unpacks must pack into bytes that unpack again, into a message that packs
 // into the same bytes and reads back equal: what a reader accepts, its
 // writer reproduces. (The first pack may normalise: a damage above its cap,
-// sell lists beyond ten entries, an effect entry of 0 seconds.)
+// sell lists beyond ten entries, an effect entry of 0 seconds.) Every timer
+// reads one fixed time, so the seconds left that player records carry
+// travel unchanged, and standard error is silent (players without their
+// model pack, refused records).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,11 +16,13 @@
 #include "net/crypto_support.h"
 #include "net/msg/msg_factory.h"
 #include "net/socket_log.h"
+#include "support/fuzz/still_and_quiet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) {
         return 0;
     }
+    standStillAndQuiet();
     socketPrints = false;
     cryptoPrints = false;
     const auto msg = createMsg(data[0]);
