@@ -74,6 +74,7 @@ constexpr int32_t kBareTorso = 1001;
 constexpr int32_t kNoLegs = 2000;
 constexpr int32_t kHiddenLegs = 2008;
 constexpr int32_t kFullBodyArmour = 19;
+// Bows are held in the other hand; weapon ids end at 6027.
 constexpr int32_t kFirstBow = 5001;
 constexpr int32_t kLastBow = 5006;
 constexpr int32_t kLastWeapon = 6027;
