@@ -74,6 +74,7 @@ constexpr int32_t kBareTorso = 1001;
 constexpr int32_t kNoLegs = 2000;
 constexpr int32_t kHiddenLegs = 2008;
 constexpr int32_t kFullBodyArmour = 19;
+// Bows are held in the other hand; weapon ids end at 6027.
 constexpr int32_t kFirstBow = 5001;
 constexpr int32_t kLastBow = 5006;
 constexpr int32_t kLastWeapon = 6027;
@@ -109,12 +110,18 @@ std::unique_ptr<EntityEffectGfx> makeGlow(int32_t chestId, int32_t shieldId, int
         return std::make_unique<MerienShieldEffect>(clock, at, seconds);
     }
     switch (weaponId) {
-        case 1038: return std::make_unique<IceSwordEffect>(clock, at, seconds);
-        case 1039: return std::make_unique<MedusaSwordEffect>(clock, at, seconds);
-        case 1046: return std::make_unique<XelimaBladeEffect>(clock, at, seconds);
-        case 2011: return std::make_unique<XelimaRapierEffect>(clock, at, seconds);
-        case 3024: return std::make_unique<XelimaAxeEffect>(clock, at, seconds);
-        default: return nullptr;
+        case 1038:
+            return std::make_unique<IceSwordEffect>(clock, at, seconds);
+        case 1039:
+            return std::make_unique<MedusaSwordEffect>(clock, at, seconds);
+        case 1046:
+            return std::make_unique<XelimaBladeEffect>(clock, at, seconds);
+        case 2011:
+            return std::make_unique<XelimaRapierEffect>(clock, at, seconds);
+        case 3024:
+            return std::make_unique<XelimaAxeEffect>(clock, at, seconds);
+        default:
+            return nullptr;
     }
 }
 
@@ -175,64 +182,51 @@ void Player::setGender(uint8_t g) {
     recompute();
 }
 
+namespace {
+
+// Every appearance change ends with a rebuild.
+void choose(Player& p, uint8_t& field, uint8_t value) {
+    field = value;
+    p.recompute();
+}
+
+}  // namespace
+
 void Player::setSkinColour(uint8_t v) {
-    skinColour = std::min(v, kLastSkinColour);
-    recompute();
+    choose(*this, skinColour, std::min(v, kLastSkinColour));
 }
-
 void Player::nextSkinColour() {
-    skinColour = nextChoice(skinColour, kLastSkinColour);
-    recompute();
+    choose(*this, skinColour, nextChoice(skinColour, kLastSkinColour));
 }
-
 void Player::prevSkinColour() {
-    skinColour = prevChoice(skinColour, kLastSkinColour);
-    recompute();
+    choose(*this, skinColour, prevChoice(skinColour, kLastSkinColour));
 }
-
 void Player::setHairStyle(uint8_t v) {
-    hairStyle = std::min(v, kLastLookChoice);
-    recompute();
+    choose(*this, hairStyle, std::min(v, kLastLookChoice));
 }
-
 void Player::nextHairStyle() {
-    hairStyle = nextChoice(hairStyle, kLastLookChoice);
-    recompute();
+    choose(*this, hairStyle, nextChoice(hairStyle, kLastLookChoice));
 }
-
 void Player::prevHairStyle() {
-    hairStyle = prevChoice(hairStyle, kLastLookChoice);
-    recompute();
+    choose(*this, hairStyle, prevChoice(hairStyle, kLastLookChoice));
 }
-
 void Player::setHairColour(uint8_t v) {
-    hairColour = std::min(v, kLastLookChoice);
-    recompute();
+    choose(*this, hairColour, std::min(v, kLastLookChoice));
 }
-
 void Player::nextHairColour() {
-    hairColour = nextChoice(hairColour, kLastLookChoice);
-    recompute();
+    choose(*this, hairColour, nextChoice(hairColour, kLastLookChoice));
 }
-
 void Player::prevHairColour() {
-    hairColour = prevChoice(hairColour, kLastLookChoice);
-    recompute();
+    choose(*this, hairColour, prevChoice(hairColour, kLastLookChoice));
 }
-
 void Player::setUnderwearColour(uint8_t v) {
-    underwearColour = std::min(v, kLastLookChoice);
-    recompute();
+    choose(*this, underwearColour, std::min(v, kLastLookChoice));
 }
-
 void Player::nextUnderwearColour() {
-    underwearColour = nextChoice(underwearColour, kLastLookChoice);
-    recompute();
+    choose(*this, underwearColour, nextChoice(underwearColour, kLastLookChoice));
 }
-
 void Player::prevUnderwearColour() {
-    underwearColour = prevChoice(underwearColour, kLastLookChoice);
-    recompute();
+    choose(*this, underwearColour, prevChoice(underwearColour, kLastLookChoice));
 }
 
 void Player::recompute() {
@@ -312,9 +306,8 @@ void Player::recompute() {
     model.attachCopy(kCapePoint, worn(EquipSlot::Cape));
 
     const double elapsed = specialSkillTimer.getSeconds();
-    const auto left = specialSkillSeconds > elapsed
-                          ? static_cast<int32_t>(specialSkillSeconds - elapsed)
-                          : 0;
+    const auto left =
+        specialSkillSeconds > elapsed ? static_cast<int32_t>(specialSkillSeconds - elapsed) : 0;
     if (left <= 0) {
         model.clearEntityEffect();
     } else if (!model.hasEntityEffect() && onPlayerDrawingThread()) {

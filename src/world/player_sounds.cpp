@@ -113,12 +113,17 @@ void Player::playAttack(float seconds, const Vec3d& target) {
     const Vec3d raised = from + Vec3d(0.0, kHandHeight, 0.0);
     TimedEffect* effect = nullptr;
     switch (weapon->getWeaponId()) {
-        case kStormBlade: effect = new StormBladeEffect(&effectClock, from, target); break;
-        case kLightningSword: effect = new LightningEffect(&effectClock, raised, target, 1.0); break;
+        case kStormBlade:
+            effect = new StormBladeEffect(&effectClock, from, target);
+            break;
+        case kLightningSword:
+            effect = new LightningEffect(&effectClock, raised, target, 1.0);
+            break;
         case kFireSword:
             effect = new FireballEffect(&effectClock, raised, target, 10.0, 0.2, 1.0, 0);
             break;
-        default: return;
+        default:
+            return;
     }
     Environment::instance()->addEffect(effect);
 }

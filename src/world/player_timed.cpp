@@ -13,8 +13,8 @@ constexpr double kHourSeconds = 3600.0;
 // The worn items in the order the special skill tests them: chest,
 // hauberk, legs, feet, helmet, shield, cape, weapon (null where none).
 std::array<const Item*, 8> wornItems(const Player& p) {
-    return {p.wornChest(), p.wornHauberk(), p.wornLegs(), p.wornFeet(),
-            p.wornHelmet(), p.wornShield(), p.wornCape(), p.wieldedWeapon()};
+    return {p.wornChest(),  p.wornHauberk(), p.wornLegs(), p.wornFeet(),
+            p.wornHelmet(), p.wornShield(),  p.wornCape(), p.wieldedWeapon()};
 }
 
 // Whole seconds from now to an end time on a clock; 0 once it has passed.

@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include "core/config_mgr.h"
 #include "gfx/camera.h"
 #include "gfx/font.h"
+#include "gfx/shader_mgr.h"
 #include "scene/world_gl_fixture.h"
 
 // Entities drawn in the world scene as the game window draws them: the
@@ -67,6 +71,35 @@ protected:
 
     static int countId(const std::vector<uint32_t>& ids, uint32_t id) {
         return static_cast<int>(std::count(ids.begin(), ids.end(), id));
+    }
+
+    // Updates and draws the entities frame after frame while a worker runs
+    // (three frames at least), then joins the worker.
+    template <class Entities>
+    void drawWhileWorking(std::thread& worker, const std::atomic<bool>& done, Entities& drawn) {
+        int frames = 0;
+        while (!done || frames < 3) {
+            for (auto& entity : drawn) {
+                entity->updateMotion();
+            }
+            frame();
+            ++frames;
+        }
+        worker.join();
+    }
+
+    // Every entity of both lists has a pick id of its own.
+    template <class First, class Second>
+    static void expectOwnPickIds(const First& first, const Second& second) {
+        std::set<uint32_t> ids;
+        for (const auto& entity : first) {
+            ids.insert(entity->pickId);
+        }
+        for (const auto& entity : second) {
+            ids.insert(entity->pickId);
+        }
+        EXPECT_EQ(ids.size(), first.size() + second.size());
+        EXPECT_EQ(ids.count(ShaderMgr::kNoObjId), 0u);
     }
 
     Vec3d feet;

@@ -203,24 +203,8 @@ TEST_F(EntityGl, aWorkerBuildsClonesAndDestroysNpcsWhileTheMainThreadDraws) {
         }
         done = true;
     });
-    int frames = 0;
-    while (!done || frames < 3) {
-        for (auto& npc : drawn) {
-            npc->updateMotion();
-        }
-        frame();
-        ++frames;
-    }
-    worker.join();
-    std::set<uint32_t> ids;
-    for (const auto& npc : drawn) {
-        ids.insert(npc->pickId);
-    }
-    for (const auto& npc : kept) {
-        ids.insert(npc->pickId);
-    }
-    EXPECT_EQ(ids.size(), drawn.size() + kept.size());
-    EXPECT_EQ(ids.count(ShaderMgr::kNoObjId), 0u);
+    drawWhileWorking(worker, done, drawn);
+    expectOwnPickIds(drawn, kept);
     kept.clear();
 }
 

@@ -15,13 +15,11 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "entity_gl_fixture.h"
-#include "gfx/shader_mgr.h"
 #include "player_look_support.h"
 #include "world/player.h"
 #include "world/player_look.h"
@@ -107,11 +105,13 @@ protected:
     // light moves all three).
     int reddened(const std::vector<uint8_t>& before, const Window& window) const {
         const std::vector<uint8_t> after = scene->target().readColour();
-        return blob(window, [&](size_t i) {
-                   const int red = int{after[4 * i]} - int{before[4 * i]};
-                   const int green = int{after[4 * i + 1]} - int{before[4 * i + 1]};
-                   return green < -20 && std::abs(red) <= 10;
-               }).count;
+        return blob(window,
+                    [&](size_t i) {
+                        const int red = int{after[4 * i]} - int{before[4 * i]};
+                        const int green = int{after[4 * i + 1]} - int{before[4 * i + 1]};
+                        return green < -20 && std::abs(red) <= 10;
+                    })
+            .count;
     }
 
     Blob idBlob(const std::vector<uint32_t>& ids, uint32_t id) const {
@@ -359,33 +359,17 @@ TEST_F(PlayerGl, aWorkerBuildsAndCopiesPlayersFromRecordsWhileTheMainThreadDraws
         }
         done = true;
     });
-    int frames = 0;
-    while (!done || frames < 3) {
-        for (auto& p : drawn) {
-            p->updateMotion();
-        }
-        frame();
-        ++frames;
-    }
-    worker.join();
+    drawWhileWorking(worker, done, drawn);
     EXPECT_EQ(failedReads, 0);
-
-    std::set<uint32_t> ids;
-    for (const auto& p : drawn) {
-        ids.insert(p->pickId);
-    }
+    expectOwnPickIds(drawn, kept);
     for (const auto& p : kept) {
-        ids.insert(p->pickId);
         EXPECT_NE(p->model.getModel(), nullptr);
         EXPECT_NE(p->hairModel.getModel(), nullptr);
     }
-    EXPECT_EQ(ids.size(), drawn.size() + kept.size());
-    EXPECT_EQ(ids.count(ShaderMgr::kNoObjId), 0u);
 
     // The worker made no glow; the first preparation on this thread does.
-    const auto special = std::find_if(kept.begin(), kept.end(), [](const auto& p) {
-        return p->specialSkillTimeLeft() > 50;
-    });
+    const auto special = std::find_if(kept.begin(), kept.end(),
+                                      [](const auto& p) { return p->specialSkillTimeLeft() > 50; });
     ASSERT_NE(special, kept.end());
     Player& glowing = **special;
     EXPECT_FALSE(glowing.model.hasEntityEffect());

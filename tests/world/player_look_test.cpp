@@ -123,12 +123,9 @@ TEST_P(GenderChange, takesOffOnlyTheGenderedPiecesWhenTheGenderChanges) {
 }
 
 const GenderCase kGenderCases[] = {
-    {"maleStaysMale", 0, 0, 0, true},
-    {"femaleStaysFemale", 1, 1, 1, true},
-    {"anyNonZeroIsFemale", 1, 7, 1, true},
-    {"maleBecomesFemale", 0, 1, 1, false},
-    {"femaleBecomesMale", 1, 0, 0, false},
-    {"maleBecomesFemaleByAnyNonZero", 0, 200, 1, false},
+    {"maleStaysMale", 0, 0, 0, true},      {"femaleStaysFemale", 1, 1, 1, true},
+    {"anyNonZeroIsFemale", 1, 7, 1, true}, {"maleBecomesFemale", 0, 1, 1, false},
+    {"femaleBecomesMale", 1, 0, 0, false}, {"maleBecomesFemaleByAnyNonZero", 0, 200, 1, false},
 };
 INSTANTIATE_TEST_SUITE_P(World, GenderChange, ::testing::ValuesIn(kGenderCases),
                          [](const auto& i) { return std::string(i.param.name); });

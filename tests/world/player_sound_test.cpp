@@ -183,11 +183,8 @@ TEST_P(AttackVisual, isAddedToTheEnvironmentForItsWeaponOnly) {
 }
 
 const AttackCase kAttacks[] = {
-    {"bareHand", 0, 0, 0, 0},
-    {"longSword", 1004, 0, 0, 0},
-    {"stormBlade", 1044, 1, 0, 0},
-    {"lightningSword", 1042, 0, 1, 0},
-    {"fireSword", 1047, 0, 0, 1},
+    {"bareHand", 0, 0, 0, 0},          {"longSword", 1004, 0, 0, 0}, {"stormBlade", 1044, 1, 0, 0},
+    {"lightningSword", 1042, 0, 1, 0}, {"fireSword", 1047, 0, 0, 1},
 };
 INSTANTIATE_TEST_SUITE_P(World, AttackVisual, ::testing::ValuesIn(kAttacks),
                          [](const auto& i) { return std::string(i.param.name); });
