@@ -10,31 +10,20 @@
 #include <string>
 #include <vector>
 
-#include "audio/recording_audio_engine.h"
-#include "audio/sound.h"
-#include "audio/sound_system.h"
-#include "audio/sound_table.h"
 #include "entity_test_support.h"
+#include "recorded_sounds.h"
 #include "world/creature_sounds.h"
 
 namespace {
 
-// An NPC at (20.5, 0, 20.5) on a recording engine whose voices tell which
-// sound index they play and at what volume scale.
-class CreatureSound : public EntityTest {
+// An NPC at (20.5, 0, 20.5) on a recording engine.
+class CreatureSound : public EntityTest, public RecordedSounds {
 protected:
     void SetUp() override {
         EntityTest::SetUp();
-        SoundSystem::reset([this] {
-            auto made = std::make_unique<RecordingAudioEngine>();
-            engine = made.get();
-            return made;
-        });
-        ASSERT_TRUE(SoundSystem::instance().createSources());
-        SoundSystem::instance().startEngine("test start: ");
-        ASSERT_NE(engine, nullptr);
+        start();
     }
-    void TearDown() override { SoundSystem::reset(nullptr); }
+    void TearDown() override { stop(); }
 
     std::unique_ptr<Npc> npcAt(uint16_t type) {
         std::unique_ptr<Npc> npc(createNpc(type));
@@ -42,27 +31,7 @@ protected:
         return npc;
     }
 
-    // The sound index of every voice started so far, in order.
-    [[nodiscard]] std::vector<int32_t> playedIndexes() const {
-        std::vector<int32_t> played;
-        for (const auto& [handle, voice] : engine->voices) {
-            for (int32_t i = 0; i < kSoundCount; ++i) {
-                if (SoundSystem::instance().source(i) == voice.wave) {
-                    played.push_back(i);
-                    break;
-                }
-            }
-        }
-        return played;
-    }
-
-    // The scale a voice was started with, from its volume.
-    [[nodiscard]] float scaleOf(const RecordingAudioEngine::Voice& voice, int32_t index) const {
-        return voice.volume / (soundTable[static_cast<size_t>(index)].volume * soundVolume * 2.0f);
-    }
-
     static inline const Vec3d kHere{20.5, 0.0, 20.5};
-    RecordingAudioEngine* engine = nullptr;
 };
 
 struct DistanceCase {

@@ -14,15 +14,9 @@ eq_test(world_entity_tests THREADS
 
 # Entities drawn in the world scene under Xvfb: texts, invisibility, frozen
 # tint, picking through a substitute, a picture; and NPCs built on a worker
-# thread while the main thread draws. Under the thread sanitizer llvmpipe
-# rasterises on the calling thread (its own threads share fences the
-# sanitizer cannot see into).
-set(world_entity_gl_properties "")
-if(EQ_SANITIZE STREQUAL "thread")
-  set(world_entity_gl_properties PROPERTIES ENVIRONMENT LP_NUM_THREADS=0)
-endif()
+# thread while the main thread draws.
 eq_test(world_entity_gl_tests THREADS
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/entity_gl_test.cpp
   DEPS eq_world eq_test_world
   PACKS pack1.zla pack2.zla pack3.zla pack5.zla pack9.zla
-  ${world_entity_gl_properties})
+  ${world_gl_properties})

@@ -17,13 +17,10 @@
 #include <thread>
 #include <vector>
 
-#include "core/config_mgr.h"
-#include "gfx/camera.h"
-#include "gfx/font.h"
+#include "entity_gl_fixture.h"
 #include "gfx/shader_mgr.h"
 #include "models/model_access.h"
 #include "scene/terrain.h"
-#include "scene/world_gl_fixture.h"
 #include "support/gl/offscreen_target.h"
 #include "world/npc.h"
 
@@ -33,25 +30,8 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 360;
 constexpr uint16_t kHuman = 8;
 
-class EntityGl : public WorldGl {
+class EntityGl : public EntityGlScene {
 protected:
-    void SetUp() override {
-        // The overhead texts' renderers take the default font when the first
-        // entity is prepared, so the fonts come first.
-        if (fontTable[0].font == nullptr) {
-            ConfigMgr::getInstance()->setValue(ConfigKey::CONTENT_DIR, EQ_CONTENT_DIR, false);
-            loadFontPack();
-        }
-        WorldGl::SetUp();
-        Camera::setWindowCamera(&scene->camera());
-        feet = scene->groundAt(40.5, 40.5);
-    }
-    void TearDown() override {
-        scene->setEntityDraw({});
-        Camera::setWindowCamera(nullptr);
-        WorldGl::TearDown();
-    }
-
     // An NPC of a type standing at a ground point, prepared for drawing.
     std::unique_ptr<Npc> standing(uint16_t type, const Vec3d& at) {
         std::unique_ptr<Npc> npc(createNpc(type));
@@ -61,42 +41,6 @@ protected:
         npc->prepareDraw();
         return npc;
     }
-
-    void frame() {
-        manual.advance(33);
-        scene->drawFrame();
-        ASSERT_EQ(WorldScene::takeGlError(), 0u);
-    }
-
-    // Mean absolute colour difference per channel in a 9 x 9 window around
-    // a world point between a picture taken before and the current one.
-    double changeAround(const std::vector<uint8_t>& before, const Vec3d& world) const {
-        int x = 0;
-        int y = 0;
-        EXPECT_TRUE(scene->project(world, x, y));
-        return scene->changeAround(before, world, 4);
-    }
-
-    // The colour at the projection of a world point.
-    std::array<uint8_t, 4> colourAt(const Vec3d& world) const {
-        int px = 0;
-        int py = 0;
-        EXPECT_TRUE(scene->project(world, px, py));
-        return scene->pixel(px, py);
-    }
-
-    uint32_t idAt(const Vec3d& world) const {
-        int px = 0;
-        int py = 0;
-        EXPECT_TRUE(scene->project(world, px, py));
-        return scene->target().objId(px, py);
-    }
-
-    static int countId(const std::vector<uint32_t>& ids, uint32_t id) {
-        return static_cast<int>(std::count(ids.begin(), ids.end(), id));
-    }
-
-    Vec3d feet;
 };
 
 TEST_F(EntityGl, theThreeTextsAppearAtTheirPlaces) {
@@ -259,24 +203,8 @@ TEST_F(EntityGl, aWorkerBuildsClonesAndDestroysNpcsWhileTheMainThreadDraws) {
         }
         done = true;
     });
-    int frames = 0;
-    while (!done || frames < 3) {
-        for (auto& npc : drawn) {
-            npc->updateMotion();
-        }
-        frame();
-        ++frames;
-    }
-    worker.join();
-    std::set<uint32_t> ids;
-    for (const auto& npc : drawn) {
-        ids.insert(npc->pickId);
-    }
-    for (const auto& npc : kept) {
-        ids.insert(npc->pickId);
-    }
-    EXPECT_EQ(ids.size(), drawn.size() + kept.size());
-    EXPECT_EQ(ids.count(ShaderMgr::kNoObjId), 0u);
+    drawWhileWorking(worker, done, drawn);
+    expectOwnPickIds(drawn, kept);
     kept.clear();
 }
 
