@@ -43,7 +43,6 @@ constexpr size_t kFullStatusAt = 37;
 constexpr size_t kFullSpAt = 72;
 constexpr size_t kFullBagAt = 183;
 constexpr size_t kFullWarehouseAt = 184;
-constexpr size_t kFullChampionAt = 424;
 
 // Armour, weapon and item ids the characters carry.
 constexpr int32_t kChainMail = 10;

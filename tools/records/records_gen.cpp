@@ -24,6 +24,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -277,19 +278,40 @@ const KitNpc kNpcs[] = {
     {"fishing-spot", "Fishing Spot", 67, 3002, 60, 12, 0, false},
 };
 
-// Saves the record and reads it back with the reader its type names.
-bool keep(const std::string& folder, const std::string& file, BinaryData record,
-          const std::function<bool(BinaryData&)>& readBack, std::string& list) {
+// Rebuilding a player's model looks up models that are not loaded here and
+// prints a line for each. Such lines are held back while the kit is made
+// and shown only when it fails, before the line that says why.
+class HeldBackErrors {
+public:
+    HeldBackErrors() : previous(std::cerr.rdbuf(held.rdbuf())) {}
+    ~HeldBackErrors() { std::cerr.rdbuf(previous); }
+    HeldBackErrors(const HeldBackErrors&) = delete;
+    HeldBackErrors& operator=(const HeldBackErrors&) = delete;
+
+    // Shows what was held back and the failure; the result is the exit code.
+    int fail(const std::string& why) {
+        std::cerr.rdbuf(previous);
+        std::cerr << held.str() << "eq_records_gen: " << why << '\n';
+        return 1;
+    }
+
+private:
+    std::ostringstream held;
+    std::streambuf* previous;
+};
+
+// Reads the record back with the reader its type names and saves it; the
+// failure, or nothing.
+std::string keep(const std::string& folder, const std::string& file, BinaryData record,
+                 const std::function<bool(BinaryData&)>& readBack, std::string& list) {
     if (!readBack(record)) {
-        std::cerr << "eq_records_gen: " << file << " does not read back\n";
-        return false;
+        return file + " does not read back";
     }
     if (!record.save(folder + "/" + file, false)) {
-        std::cerr << "eq_records_gen: cannot write " << file << '\n';
-        return false;
+        return "cannot write " + file;
     }
     list += file + '\n';
-    return true;
+    return {};
 }
 
 bool readPlayer(BinaryData& record) {
@@ -312,9 +334,9 @@ int main(int argc, char** argv) {
     StillClock still;
     Timer::setClock(&still);
     const std::string folder = argv[1];
+    HeldBackErrors errors;
     if (!createDirectories(folder)) {
-        std::cerr << "eq_records_gen: cannot create " << folder << '\n';
-        return 1;
+        return errors.fail("cannot create " + folder);
     }
     std::string list;
     const std::pair<const char*, std::unique_ptr<Player> (*)()> characters[] = {
@@ -322,11 +344,14 @@ int main(int argc, char** argv) {
     for (const auto& [file, make] : characters) {
         const std::unique_ptr<Player> p = make();
         const std::string base = file;
-        if (!keep(folder, base + ".51.rec", p->getOwnerBinary(), readPlayer, list) ||
-            !keep(folder, base + ".16.rec", p->getFullBinary(), readPlayer, list) ||
-            !keep(folder, base + ".15.rec", p->getBaseBinary(), readPlayer, list) ||
-            !keep(folder, base + ".118.rec", p->getBinary(), readPlayer, list)) {
-            return 1;
+        for (const std::string& why :
+             {keep(folder, base + ".51.rec", p->getOwnerBinary(), readPlayer, list),
+              keep(folder, base + ".16.rec", p->getFullBinary(), readPlayer, list),
+              keep(folder, base + ".15.rec", p->getBaseBinary(), readPlayer, list),
+              keep(folder, base + ".118.rec", p->getBinary(), readPlayer, list)}) {
+            if (!why.empty()) {
+                return errors.fail(why);
+            }
         }
     }
     for (const KitNpc& kit : kNpcs) {
@@ -336,15 +361,16 @@ int main(int argc, char** argv) {
         npc->setTilePosition(kit.tileX, kit.tileZ);
         npc->town = kit.town;
         npc->hostile = kit.hostile;
-        if (!keep(folder, std::string(kit.file) + ".86.rec", npc->getBaseBinary(), readNpc, list)) {
-            return 1;
+        const std::string why =
+            keep(folder, std::string(kit.file) + ".86.rec", npc->getBaseBinary(), readNpc, list);
+        if (!why.empty()) {
+            return errors.fail(why);
         }
     }
     std::ofstream out(folder + "/records.list", std::ios::binary | std::ios::trunc);
     out << list;
     if (!out) {
-        std::cerr << "eq_records_gen: cannot write the list in " << folder << '\n';
-        return 1;
+        return errors.fail("cannot write the list in " + folder);
     }
     return 0;
 }
