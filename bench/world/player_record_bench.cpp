@@ -3,14 +3,18 @@
 // copying that player, against plain BinaryData reads of the same bytes
 // (every field read at its width, every nested item record read out whole)
 // that build nothing. Prints the ratio of the two after the runs. Headless:
-// no display, no content.
+// the model pack is loaded (no display needed), so the players' model
+// rebuilds find their models as in the client.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "core/binary_data.h"
+#include "models/model_mgr.h"
 #include "support/default_flags.h"
 #include "support/ratio_reporter.h"
 #include "world/armor.h"
@@ -156,6 +160,19 @@ BENCHMARK(plainBinaryDataReads)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The pack's uncompressed copy goes to the run's own data folder.
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const std::string cache = (std::filesystem::path(dataHome != nullptr
+                                                         ? dataHome
+                                                         : std::filesystem::temp_directory_path()) /
+                               "eq_player_record_bench")
+                                  .string();
+    std::filesystem::create_directories(cache);
+    modelMgr->installPack(EQ_BENCH_CONTENT_DIR, cache + "/");
+    if (!modelLoadError.empty()) {
+        std::fprintf(stderr, "model pack: %s\n", modelLoadError.get().c_str());
+        return 1;
+    }
     initializeWithDefaults(argc, argv,
                            {"--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true"});
     RatioReporter reporter;
