@@ -6,9 +6,13 @@
 // - the AES layer alone (encode and decode) against bare Crypto++ AES-256-CFB
 //   plus SHA-256 of the same bytes.
 // The client's receive thread and the raw loop both run warm, as they do in
-// a session. The runs are repeated in random interleaving (5 by default) and
-// the medians printed as speed ratios: bare time over the client's, so 0.5
-// means the client moves half the bytes in the same time.
+// a session. The runs are repeated in random interleaving (15 repetitions of
+// at least 0.1 s each by default), so a burst of load on a shared machine
+// falls on both sides alike and the medians hold still; they are printed as
+// speed ratios: bare time over the client's, so 0.5 means the client moves
+// half the bytes in the same time. The AES layer, which makes no system
+// call, is also compared by CPU time, which time given to other processes
+// does not disturb.
 
 #include <benchmark/benchmark.h>
 
@@ -145,14 +149,21 @@ BENCHMARK(rawLoopback)->Arg(1024)->Arg(16384)->Arg(60000)->UseRealTime();
 BENCHMARK(aesLayer)->Arg(1024)->Arg(16384)->Arg(60000);
 BENCHMARK(bareCryptopp)->Arg(1024)->Arg(16384)->Arg(60000);
 
-// The bare time over ours.
+// The bare time over ours, by real time and, for benchmarks timed by CPU
+// time, by that too.
 void printSpeed(const RatioReporter& r, const std::string& ours, const std::string& bare,
                 const std::string& size, bool realTime) {
     const std::string suffix = realTime ? "/real_time" : "";
-    if (const auto ratio =
-            r.medianRatio(bare + "/" + size + suffix, ours + "/" + size + suffix)) {
-        std::printf("%s at %s bytes: %.2f of %s's speed\n", ours.c_str(), size.c_str(), *ratio,
+    const std::string oursName = ours + "/" + size + suffix;
+    const std::string bareName = bare + "/" + size + suffix;
+    if (const auto ratio = r.medianRatio(bareName, oursName)) {
+        std::printf("%s at %s bytes: %.2f of %s's speed", ours.c_str(), size.c_str(), *ratio,
                     bare.c_str());
+        const auto cpu = r.medianRatio(bareName, oursName, RatioReporter::Clock::Cpu);
+        if (!realTime && cpu) {
+            std::printf(" (%.2f by CPU time)", *cpu);
+        }
+        std::printf("\n");
     }
 }
 
@@ -162,7 +173,8 @@ int main(int argc, char** argv) {
     ConfigMgr::getInstance()->setValue(ConfigKey::SOCKET_SEND_FRAGMENT_SIZE,
                                        std::to_string(kFragment), false);
     initializeWithDefaults(argc, argv,
-                           {"--benchmark_repetitions=5", "--benchmark_enable_random_interleaving=true",
+                           {"--benchmark_repetitions=15", "--benchmark_min_time=0.1",
+                            "--benchmark_enable_random_interleaving=true",
                             "--benchmark_report_aggregates_only=true"});
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

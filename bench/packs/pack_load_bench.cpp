@@ -8,7 +8,7 @@
 // loader and the bare work in turn (random interleaving), takes the median of
 // the repetitions and prints each loader's time as a ratio of the bare time.
 //
-// Usage: pack_load_bench [benchmark flags]; by default 15 repetitions.
+// Usage: pack_load_bench [benchmark flags]; by default 21 repetitions.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
     setenv("XDG_DATA_HOME", home.c_str(), 1);
 
     initializeWithDefaults(argc, argv,
-                           {"--benchmark_repetitions=15", "--benchmark_enable_random_interleaving=true",
+                           {"--benchmark_repetitions=21", "--benchmark_enable_random_interleaving=true",
                             "--benchmark_report_aggregates_only=true"});
 
     // The cached cases need a current cache before their first run.

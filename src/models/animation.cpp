@@ -51,7 +51,7 @@ void putVector(BinaryData& b, const Vec3d& v) {
 }  // namespace
 
 template <typename Value, typename Distance>
-void Animation::addKey(std::map<double, Value>& keys, double time, const Value& value,
+void Animation::addKey(KeyTrack<Value>& keys, double time, const Value& value,
                        const char* kind, bool skipIdentical, Distance distance) {
     if (keys.size() >= 2) {
         auto last = std::prev(keys.end());
@@ -73,7 +73,7 @@ void Animation::addKey(std::map<double, Value>& keys, double time, const Value& 
             }
         }
     }
-    keys[time] = value;
+    keys.set(time, value);
     raiseDuration(time);
 }
 
@@ -158,7 +158,7 @@ void Animation::scaleChannel(uint64_t channelKey, const Vec3d& factors) {
     if (it == channels.end()) {
         return;
     }
-    const std::map<double, Vec3d> old = std::move(it->second.scaleKeys);
+    const VectorKeys old = std::move(it->second.scaleKeys);
     it->second.scaleKeys.clear();
     for (const auto& [t, v] : old) {
         addScaleKey(channelKey, t, Vec3d(v.x * factors.x, v.y * factors.y, v.z * factors.z));
@@ -178,7 +178,7 @@ void Animation::closeLoop(double blendTime) {
         // Plain names: clang before 16 cannot capture a structured binding.
         const uint64_t key = entry.first;
         AnimationChannel& channel = entry.second;
-        auto closeVectors = [&](std::map<double, Vec3d>& keys, KeyKind kind) {
+        auto closeVectors = [&](VectorKeys& keys, KeyKind kind) {
             if (keys.size() < 2) {
                 return;
             }
@@ -310,7 +310,7 @@ bool Animation::equals(const Animation& other) const {
     if (duration != other.duration || channels.size() != other.channels.size()) {
         return false;
     }
-    auto sameVectors = [](const std::map<double, Vec3d>& a, const std::map<double, Vec3d>& b) {
+    auto sameVectors = [](const VectorKeys& a, const VectorKeys& b) {
         for (const auto& [t, v] : a) {
             auto it = b.find(t);
             if (it == b.end() || !exactlyEqual(v, it->second)) {
@@ -398,35 +398,38 @@ bool Animation::load(BinaryData& b) {
             if (!fits(b, nPos, kVectorKeyBytes)) {
                 return false;
             }
+            channel.positionKeys.reserve(nPos);
             for (uint64_t i = 0; i < nPos; ++i) {
                 double t = 0.0;
                 Vec3d v;
                 if (!get(b, t) || !readVector(b, v)) {
                     return false;
                 }
-                channel.positionKeys[t] = v;
+                channel.positionKeys.set(t, v);
             }
             if (!fits(b, nRot, kRotationKeyBytes)) {
                 return false;
             }
+            channel.rotationKeys.reserve(nRot);
             for (uint64_t i = 0; i < nRot; ++i) {
                 double t = 0.0;
                 Quaternion q;
                 if (!get(b, t) || !get(b, q.w) || !get(b, q.x) || !get(b, q.y) || !get(b, q.z)) {
                     return false;
                 }
-                channel.rotationKeys[t] = q;
+                channel.rotationKeys.set(t, q);
             }
             if (!fits(b, nScale, kVectorKeyBytes)) {
                 return false;
             }
+            channel.scaleKeys.reserve(nScale);
             for (uint64_t i = 0; i < nScale; ++i) {
                 double t = 0.0;
                 Vec3d v;
                 if (!get(b, t) || !readVector(b, v)) {
                     return false;
                 }
-                channel.scaleKeys[t] = v;
+                channel.scaleKeys.set(t, v);
             }
         }
         return b.readString(name, kMaxNameLength);

@@ -7,13 +7,17 @@
 
 #include "core/binary_data.h"
 #include "core/vec3d.h"
+#include "models/key_track.h"
 #include "models/quaternion.h"
+
+using VectorKeys = KeyTrack<Vec3d>;
+using RotationKeys = KeyTrack<Quaternion>;
 
 // The keys of one animated bone, each list ordered by time in seconds.
 struct AnimationChannel {
-    std::map<double, Vec3d> positionKeys;
-    std::map<double, Quaternion> rotationKeys;
-    std::map<double, Vec3d> scaleKeys;
+    VectorKeys positionKeys;
+    RotationKeys rotationKeys;
+    VectorKeys scaleKeys;
 };
 
 // One named keyframe animation of a skeletal model (record type 3): a channel of
@@ -70,7 +74,7 @@ public:
 
 private:
     template <typename Value, typename Distance>
-    void addKey(std::map<double, Value>& keys, double time, const Value& value, const char* kind,
+    void addKey(KeyTrack<Value>& keys, double time, const Value& value, const char* kind,
                 bool skipIdentical, Distance distance);
     void raiseDuration(double time);
     enum class KeyKind { Position, Scale };

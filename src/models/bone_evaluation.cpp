@@ -12,7 +12,7 @@
 namespace {
 
 template <typename Value, typename Blend>
-Value sampleKeys(const std::map<double, Value>& keys, double t, const Value& def, Blend blend) {
+Value sampleKeys(const KeyTrack<Value>& keys, double t, const Value& def, Blend blend) {
     if (keys.empty()) {
         return def;
     }
@@ -32,12 +32,12 @@ Value sampleKeys(const std::map<double, Value>& keys, double t, const Value& def
 
 }  // namespace
 
-Vec3d sampleVectorKeys(const std::map<double, Vec3d>& keys, double t, const Vec3d& def) {
+Vec3d sampleVectorKeys(const KeyTrack<Vec3d>& keys, double t, const Vec3d& def) {
     return sampleKeys(keys, t, def,
                       [](const Vec3d& a, const Vec3d& b, double f) { return a + (b - a) * f; });
 }
 
-Quaternion sampleRotationKeys(const std::map<double, Quaternion>& keys, double t) {
+Quaternion sampleRotationKeys(const KeyTrack<Quaternion>& keys, double t) {
     return sampleKeys(
         keys, t, Quaternion(),
         [](const Quaternion& a, const Quaternion& b, double f) { return slerp(a, b, f); });

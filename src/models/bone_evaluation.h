@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <vector>
 
 #include "core/matrix4x4.h"
 #include "core/vec3d.h"
+#include "models/key_track.h"
 #include "models/quaternion.h"
 
 class Animation;
@@ -23,11 +23,11 @@ inline constexpr int kBoneMatrixCount = 150;
 // Value of a position or scale key list at time t: the first key's value at or
 // before the first time (and for a NaN t), the last key's after the last time,
 // else the component-wise blend of the keys around t. An empty list gives def.
-[[nodiscard]] Vec3d sampleVectorKeys(const std::map<double, Vec3d>& keys, double t,
+[[nodiscard]] Vec3d sampleVectorKeys(const KeyTrack<Vec3d>& keys, double t,
                                      const Vec3d& def);
 // The same for rotation keys, blended by slerp; a key taken unchanged at either
 // end is not normalised. An empty list gives the identity rotation.
-[[nodiscard]] Quaternion sampleRotationKeys(const std::map<double, Quaternion>& keys, double t);
+[[nodiscard]] Quaternion sampleRotationKeys(const KeyTrack<Quaternion>& keys, double t);
 // Spherical blend from q0 to q1 by f (0..1) along the shorter arc; nearly equal
 // or opposite rotations (|dot| > 0.999995) blend linearly instead. Inputs and
 // result are normalised; magnitudes of 1e-5 or less print a line and stay as

@@ -27,13 +27,11 @@ BoneMesh::~BoneMesh() {
 }
 
 int32_t* BoneMesh::allocateBoneIds(uint64_t n) {
-    boneIds.emplace(n);
-    return boneIds->data();
+    return allocate(boneIds, n);
 }
 
 float* BoneMesh::allocateBoneWeights(uint64_t n) {
-    boneWeights.emplace(n);
-    return boneWeights->data();
+    return allocate(boneWeights, n);
 }
 
 bool BoneMesh::hasBoneArrays() const {
@@ -83,10 +81,10 @@ BinaryData BoneMesh::getBinary() const {
     put(b, n);
     if (arrays) {
         for (uint64_t i = 0; i < n; ++i) {
-            put(b, (*boneIds)[i]);
+            put(b, boneIds[i]);
         }
         for (uint64_t i = 0; i < n; ++i) {
-            put(b, (*boneWeights)[i]);
+            put(b, boneWeights[i]);
         }
     }
     put(b, numBones);
@@ -177,8 +175,8 @@ bool BoneMesh::equals(const BoneMesh& other) const {
     if (!Mesh::equals(other)) {
         return false;
     }
-    const bool mine = boneIds.has_value() && boneWeights.has_value();
-    const bool theirs = other.boneIds.has_value() && other.boneWeights.has_value();
+    const bool mine = boneIds && boneWeights;
+    const bool theirs = other.boneIds && other.boneWeights;
     const uint64_t n = kInfluencesPerVertex * numVertices;
     if (n != 0) {
         // Two meshes without bone arrays are alike in that respect.
@@ -190,8 +188,7 @@ bool BoneMesh::equals(const BoneMesh& other) const {
                 return false;
             }
             for (uint64_t i = 0; i < n; ++i) {
-                if ((*boneIds)[i] != (*other.boneIds)[i] ||
-                    !((*boneWeights)[i] == (*other.boneWeights)[i])) {
+                if (boneIds[i] != other.boneIds[i] || !(boneWeights[i] == other.boneWeights[i])) {
                     return false;
                 }
             }

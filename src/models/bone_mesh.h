@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "models/mesh.h"
@@ -57,8 +56,8 @@ private:
     // Both bone arrays present with four entries per vertex.
     [[nodiscard]] bool hasBoneArrays() const;
 
-    std::optional<std::vector<int32_t>> boneIds;
-    std::optional<std::vector<float>> boneWeights;
+    MeshArray<int32_t> boneIds;
+    MeshArray<float> boneWeights;
     // Offsets of ids 0 up to the highest id set or loaded.
     std::vector<Matrix4x4> offsetMatrices;
     // The offset of every id above those: the identity until the mesh is scaled.

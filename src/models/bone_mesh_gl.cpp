@@ -60,7 +60,7 @@ void BoneMesh::createBoneVBOs() {
         glEnableVertexAttribArray(static_cast<GLuint>(idsLoc));
         glVertexAttribIPointer(static_cast<GLuint>(idsLoc), 4, GL_INT, 0, nullptr);
     }
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), boneIds->data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), boneIds.data(), GL_STATIC_DRAW);
 
     glGenBuffers(1, &boneWeightsVbo);
     glBindBuffer(GL_ARRAY_BUFFER, boneWeightsVbo);
@@ -69,7 +69,7 @@ void BoneMesh::createBoneVBOs() {
         glEnableVertexAttribArray(static_cast<GLuint>(weightsLoc));
         glVertexAttribPointer(static_cast<GLuint>(weightsLoc), 4, GL_FLOAT, GL_FALSE, 0, nullptr);
     }
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), boneWeights->data(),
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), boneWeights.data(),
                  GL_STATIC_DRAW);
 
     glBindVertexArray(0);

@@ -23,12 +23,6 @@ float configuredShadowDegrade() {
     return std::strtof(text.c_str(), nullptr);
 }
 
-template <typename T>
-T* replace(std::optional<std::vector<T>>& array, uint64_t entries) {
-    array.emplace(entries);
-    return array->data();
-}
-
 }  // namespace
 
 Mesh::Mesh(bool isDevelopment)
@@ -50,15 +44,15 @@ void Mesh::freeCpuArrays() {
 
 float* Mesh::allocateVertices(uint64_t n) {
     numVertices = n;
-    return replace(vertices, n * 3);
+    return allocate(vertices, n * 3);
 }
 
 float* Mesh::allocateNormals(uint64_t n) {
-    return replace(normals, n * 3);
+    return allocate(normals, n * 3);
 }
 
 float* Mesh::allocateTexCoords(uint64_t n) {
-    return replace(texCoords, n * 2);
+    return allocate(texCoords, n * 2);
 }
 
 float* Mesh::allocateNormalRotMats(uint64_t n) {
@@ -66,21 +60,21 @@ float* Mesh::allocateNormalRotMats(uint64_t n) {
         std::cerr << "error: " << numVertices << " vertices but only " << n << " normalRotMats"
                   << std::endl;
     }
-    return replace(normalRotMats, n * 16);
+    return allocate(normalRotMats, n * 16);
 }
 
 uint32_t* Mesh::allocateIndices(uint64_t n) {
     numIndices = n;
-    return replace(indices, n);
+    return allocate(indices, n);
 }
 
 Vec3d Mesh::getVertex(uint64_t i) const {
-    if (!vertices || i >= numVertices || (i + 1) * 3 > vertices->size()) {
+    if (!vertices || i >= numVertices || (i + 1) * 3 > vertices.size()) {
         std::cerr << "Mesh error: " << i << " greater than num vertices " << numVertices
                   << std::endl;
         return {};
     }
-    const float* p = vertices->data() + i * 3;
+    const float* p = vertices.data() + i * 3;
     return {p[0], p[1], p[2]};
 }
 
@@ -112,7 +106,7 @@ void Mesh::transform(const Matrix4x4& m) {
     }
     if (holds(vertices, 3)) {
         for (uint64_t i = 0; i < numVertices; ++i) {
-            float* p = vertices->data() + i * 3;
+            float* p = vertices.data() + i * 3;
             const double x = p[0];
             const double y = p[1];
             const double z = p[2];
@@ -151,30 +145,30 @@ BinaryData Mesh::getBinary() const {
     if (numVertices != 0) {
         if (holds(vertices, 3)) {
             for (uint64_t i = 0; i < numVertices; ++i) {
-                b.appendNumber(vertices->data() + i * 3, kPositionBytes);
+                b.appendNumber(vertices.data() + i * 3, kPositionBytes);
             }
         } else {
             std::cerr << "error 54: vertices is null" << std::endl;
         }
         if (hasNormals) {
             for (uint64_t i = 0; i < numVertices; ++i) {
-                b.appendNumber(normals->data() + i * 3, kPositionBytes);
+                b.appendNumber(normals.data() + i * 3, kPositionBytes);
             }
         } else {
             std::cerr << "error 55: normals is null" << std::endl;
         }
         if (hasTexCoords) {
             for (uint64_t i = 0; i < numVertices; ++i) {
-                b.appendNumber(texCoords->data() + i * 2, kTexCoordBytes);
+                b.appendNumber(texCoords.data() + i * 2, kTexCoordBytes);
             }
         } else {
             std::cerr << "error 56: texCoords is null" << std::endl;
         }
     }
     if (numIndices != 0) {
-        if (indices && indices->size() >= numIndices) {
+        if (indices && indices.size() >= numIndices) {
             for (uint64_t i = 0; i < numIndices; ++i) {
-                put(b, (*indices)[i]);
+                put(b, indices[i]);
             }
         } else {
             std::cerr << "error 57: indices is null" << std::endl;
@@ -233,7 +227,7 @@ bool Mesh::load(BinaryData& b) {
         auto readArray = [&](auto& array, uint64_t count, uint64_t width) {
             const uint64_t perEntry = width / 4;
             return count == 0 ||
-                   recordio::getBlocks(b, replace(array, count * perEntry), count, perEntry);
+                   recordio::getBlocks(b, allocate(array, count * perEntry), count, perEntry);
         };
         return readArray(vertices, nVertices, kPositionBytes) &&
                readArray(normals, nNormals, kPositionBytes) &&
@@ -250,25 +244,26 @@ bool Mesh::equals(const Mesh& other) const {
         imageId != other.imageId || normalImageId != other.normalImageId) {
         return false;
     }
-    if (vertices.has_value() != other.vertices.has_value() ||
-        normals.has_value() != other.normals.has_value() ||
-        texCoords.has_value() != other.texCoords.has_value() ||
-        normalRotMats.has_value() != other.normalRotMats.has_value() ||
-        indices.has_value() != other.indices.has_value()) {
+    const auto bothOrNeither = [](const auto& a, const auto& b) {
+        return static_cast<bool>(a) == static_cast<bool>(b);
+    };
+    if (!bothOrNeither(vertices, other.vertices) || !bothOrNeither(normals, other.normals) ||
+        !bothOrNeither(texCoords, other.texCoords) ||
+        !bothOrNeither(normalRotMats, other.normalRotMats) ||
+        !bothOrNeither(indices, other.indices)) {
         return false;
     }
     // Compares `entries` floats of vertex i; a shorter array than the vertex count never matches.
-    auto sameFloats = [&](const std::optional<std::vector<float>>& a,
-                          const std::optional<std::vector<float>>& b, uint64_t i,
+    auto sameFloats = [&](const MeshArray<float>& a, const MeshArray<float>& b, uint64_t i,
                           uint64_t entries) {
         if (!a) {
             return true;
         }
-        if (a->size() < (i + 1) * entries || b->size() < (i + 1) * entries) {
+        if (a.size() < (i + 1) * entries || b.size() < (i + 1) * entries) {
             return false;
         }
         for (uint64_t k = i * entries; k < (i + 1) * entries; ++k) {
-            if (!((*a)[k] == (*b)[k])) {
+            if (!(a[k] == b[k])) {
                 return false;
             }
         }
@@ -288,11 +283,11 @@ bool Mesh::equals(const Mesh& other) const {
         }
     }
     if (numIndices != 0) {
-        if (!indices || indices->size() < numIndices || other.indices->size() < numIndices) {
+        if (!indices || indices.size() < numIndices || other.indices.size() < numIndices) {
             return false;
         }
         for (uint64_t i = 0; i < numIndices; ++i) {
-            if ((*indices)[i] != (*other.indices)[i]) {
+            if (indices[i] != other.indices[i]) {
                 return false;
             }
         }

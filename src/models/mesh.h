@@ -1,12 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <vector>
 
 #include "core/binary_data.h"
 #include "core/matrix4x4.h"
 #include "core/vec3d.h"
+#include "models/array_arena.h"
 
 class ShaderMgr;
 
@@ -56,6 +55,11 @@ public:
     void createVBOs();
     void destroyVAOs();
 
+    // Arrays loaded or allocated while an arena is set are carved from it;
+    // null (the default) gives each array an allocation of its own. The
+    // arena must outlive the calls made while it is set, not the arrays.
+    void setArrayArena(ArrayArena* source) { arena = source; }
+
     // Building from code: each returns the new array for the caller to fill.
     float* allocateVertices(uint64_t n);
     float* allocateNormals(uint64_t n);
@@ -100,13 +104,20 @@ public:
 
 protected:
     template <typename T>
-    static const T* data(const std::optional<std::vector<T>>& a) {
-        return a ? a->data() : nullptr;
+    static const T* data(const MeshArray<T>& a) {
+        return a ? a.data() : nullptr;
     }
     // Present and holding `entries` values for each of the numVertices vertices.
     template <typename T>
-    bool holds(const std::optional<std::vector<T>>& a, uint64_t entries) const {
-        return a && a->size() >= numVertices * entries;
+    bool holds(const MeshArray<T>& a, uint64_t entries) const {
+        return a && a.size() >= numVertices * entries;
+    }
+    // Replaces the array by one of n values (from the arena when one is set,
+    // else zeroed) and returns them.
+    template <typename T>
+    T* allocate(MeshArray<T>& array, uint64_t n) {
+        array = arena != nullptr ? arena->take<T>(n) : ownArray<T>(n);
+        return array.data();
     }
     // Replaces every position p by m x (p, 1), then rebuilds through the
     // record so a skinned mesh keeps its own data.
@@ -119,11 +130,12 @@ protected:
     uint32_t program = 0;
     uint32_t vao = 0;
     int32_t shaderNum = kDefaultShader;
-    std::optional<std::vector<float>> vertices;       // x, y, z per vertex
-    std::optional<std::vector<float>> normals;        // x, y, z per vertex
-    std::optional<std::vector<float>> texCoords;      // u, v per vertex
-    std::optional<std::vector<float>> normalRotMats;  // 16 per vertex, column after column
-    std::optional<std::vector<uint32_t>> indices;     // three per triangle
+    ArrayArena* arena = nullptr;
+    MeshArray<float> vertices;       // x, y, z per vertex
+    MeshArray<float> normals;        // x, y, z per vertex
+    MeshArray<float> texCoords;      // u, v per vertex
+    MeshArray<float> normalRotMats;  // 16 per vertex, column after column
+    MeshArray<uint32_t> indices;     // three per triangle
     uint64_t numVertices = 0;
     uint64_t numIndices = 0;
     int32_t imageId = kNoImage;

@@ -78,31 +78,31 @@ void Mesh::createVBOs() {
     } else {
         glGenVertexArrays(1, &vao);
         glBindVertexArray(vao);
-        positionBuffer = arrayBuffer(vertices->data(), numVertices * 12);
+        positionBuffer = arrayBuffer(vertices.data(), numVertices * 12);
         floatAttribute(program, "InPosition", 3, 0, 0);
         if (holds(normals, 3)) {
-            normalBuffer = arrayBuffer(normals->data(), numVertices * 12);
+            normalBuffer = arrayBuffer(normals.data(), numVertices * 12);
             floatAttribute(program, "InNormal", 3, 0, 0);
         }
         if (holds(texCoords, 2)) {
-            texCoordBuffer = arrayBuffer(texCoords->data(), numVertices * 8);
+            texCoordBuffer = arrayBuffer(texCoords.data(), numVertices * 8);
             floatAttribute(program, "InTexCoord", 2, 0, 0);
         } else {
             std::cerr << "Mesh: Warning, untextured mesh not supported" << std::endl;
         }
         if (holds(normalRotMats, 16)) {
-            normalRotBuffer = arrayBuffer(normalRotMats->data(), numVertices * 64);
+            normalRotBuffer = arrayBuffer(normalRotMats.data(), numVertices * 64);
             floatAttribute(program, "InNormalRotMatrixCol1", 4, 64, 0);
             floatAttribute(program, "InNormalRotMatrixCol2", 4, 64, 16);
             floatAttribute(program, "InNormalRotMatrixCol3", 4, 64, 32);
             floatAttribute(program, "InNormalRotMatrixCol4", 4, 64, 48);
         }
     }
-    if (indices && indices->size() >= numIndices && numIndices != 0) {
+    if (indices && indices.size() >= numIndices && numIndices != 0) {
         glGenBuffers(1, &indexBuffer);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(numIndices * 4),
-                     indices->data(), GL_STATIC_DRAW);
+                     indices.data(), GL_STATIC_DRAW);
     }
     if (vao != 0) {
         glBindVertexArray(0);

@@ -1,6 +1,7 @@
 # Meshes, skinned meshes, models, skeletons and keyframe animations.
 list(APPEND PART_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/animation.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/array_arena.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/bone.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/bone_mesh.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/bone_mesh_gl.cpp

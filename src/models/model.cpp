@@ -122,6 +122,13 @@ Mesh* Model::getMesh(uint64_t i) const {
     return i < meshes.size() ? meshes[i].get() : nullptr;
 }
 
+void Model::setArrayArena(ArrayArena* source) {
+    arena = source;
+    for (auto& mesh : meshes) {
+        mesh->setArrayArena(source);
+    }
+}
+
 void Model::setShadowMatrix(const Matrix4x4& m) {
     for (auto& mesh : meshes) {
         mesh->setShadowMatrix(m);
@@ -189,6 +196,7 @@ bool Model::load(BinaryData& b) {
             } else {
                 mesh = std::make_unique<Mesh>(development);
             }
+            mesh->setArrayArena(arena);
             if (!mesh->load(nested)) {
                 std::cerr << "Model error: mesh load failed" << std::endl;
                 return false;

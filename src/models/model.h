@@ -10,6 +10,7 @@
 #include "core/matrix4x4.h"
 #include "core/vec3d.h"
 
+class ArrayArena;
 class Mesh;
 
 // The shared, drawable 3D object (record type 6): an ordered list of owned
@@ -65,6 +66,10 @@ public:
     // False when a mesh (or, in a derived model, other data) cannot be written any more.
     [[nodiscard]] virtual bool canWriteBinary() const;
 
+    // The arena the meshes' arrays are loaded into (see Mesh::setArrayArena),
+    // for the meshes now held and those a load makes; null for none.
+    void setArrayArena(ArrayArena* source);
+
     void setShadowMatrix(const Matrix4x4& m);
     // The first mesh's shadow degrade; 0 without meshes.
     [[nodiscard]] float getShadowDegrade() const;
@@ -81,4 +86,5 @@ protected:
     bool initialized = false;
     Colour colour{1.0f, 1.0f, 1.0f, 1.0f};
     std::vector<std::unique_ptr<Mesh>> meshes;
+    ArrayArena* arena = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "core/binary_data.h"
 #include "core/config_mgr.h"
 #include "core/file_utils.h"
+#include "models/array_arena.h"
 #include "models/model.h"
 #include "models/model_access.h"
 #include "models/model_table.h"
@@ -139,6 +140,10 @@ void ModelMgr::installPack(const std::string& contentDir, const std::string& cac
         }
     };
 
+    // Every array value is read from as many bytes of the pack, so a block of
+    // the pack's size holds the arrays of all its models (an array that finds
+    // no room left gets an allocation of its own).
+    ArrayArena arena(pack.size());
     for (int i = 0; i < kModelCount; ++i) {
         if (pack.bytesLeft() == 0) {
             fail("error initializing pack3, found " + std::to_string(i) + ":" + loadPath);
@@ -151,7 +156,7 @@ void ModelMgr::installPack(const std::string& contentDir, const std::string& cac
                 fail("error reading pack3 " + std::to_string(i));
                 return;
             }
-            Model* model = loadModelBinary(record, false);
+            Model* model = loadModelBinary(record, false, &arena);
             if (model == nullptr) {
                 fail("error loading pack3 " + std::to_string(i));
                 return;
@@ -179,14 +184,18 @@ void ModelMgr::installPack(const std::string& contentDir, const std::string& cac
     }
 }
 
-Model* ModelMgr::loadModelBinary(BinaryData& record, bool development) {
+Model* ModelMgr::loadModelBinary(BinaryData& record, bool development, ArrayArena* arena) {
     Model* model = nullptr;
     if (record.getType() == kSkeletalRecordType) {
         model = new SkeletalModel(development);
     } else {
         model = new Model(development);
     }
-    if (!model->load(record)) {
+    model->setArrayArena(arena);
+    const bool loaded = model->load(record);
+    // Later arrays (a development model edited) get allocations of their own.
+    model->setArrayArena(nullptr);
+    if (!loaded) {
         delete model;
         return nullptr;
     }

@@ -8,6 +8,7 @@
 #include "core/byte_array.h"
 #include "core/locked_text.h"
 
+class ArrayArena;
 class BinaryData;
 class Model;
 class ModelAccess;
@@ -50,8 +51,10 @@ public:
     void installPack(const std::string& contentDir, const std::string& cacheDir);
 
     // A SkeletalModel for a type-7 record, else a Model, loaded from the
-    // record; null when the load fails.
-    [[nodiscard]] static Model* loadModelBinary(BinaryData& record, bool development);
+    // record, its arrays carved from arena when one is given; null when the
+    // load fails.
+    [[nodiscard]] static Model* loadModelBinary(BinaryData& record, bool development,
+                                                ArrayArena* arena = nullptr);
     // The same from a file in the INTERNAL_MODEL_DIR folder; null when the
     // file cannot be read or loaded.
     [[nodiscard]] static Model* loadModelFile(const std::string& fileName, bool development);

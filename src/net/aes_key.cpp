@@ -10,12 +10,47 @@
 #include "net/crypto_support.h"
 #include "net/msg_type.h"
 
-AesKey::AesKey() : key(kKeySize) {
+// One direction's cipher with its own lock; keyed on first use and after the
+// key changed, resynchronised for every message after that.
+template <typename Mode>
+struct KeyedCipher {
+    std::mutex mutex;
+    Mode cipher;
+    bool keyed = false;
+
+    // Sets the IV (the key too when it is not set yet) and runs n bytes
+    // through. Throws what the library throws.
+    void process(const CryptoPP::SecByteBlock& key, const uint8_t* iv, uint8_t* out,
+                 const uint8_t* in, uint64_t n) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (keyed) {
+            cipher.Resynchronize(iv, static_cast<int>(AesKey::kIvSize));
+        } else {
+            cipher.SetKeyWithIV(key.BytePtr(), key.size(), iv, AesKey::kIvSize);
+            keyed = true;
+        }
+        if (n > 0) {
+            cipher.ProcessData(out, in, static_cast<size_t>(n));
+        }
+    }
+    void forget() {
+        const std::lock_guard<std::mutex> lock(mutex);
+        keyed = false;
+    }
+};
+
+struct AesKey::Ciphers {
+    KeyedCipher<CryptoPP::CFB_Mode<CryptoPP::AES>::Encryption> encryption;
+    KeyedCipher<CryptoPP::CFB_Mode<CryptoPP::AES>::Decryption> decryption;
+};
+
+AesKey::AesKey() : key(kKeySize), ciphers(std::make_unique<Ciphers>()) {
     std::memset(key.BytePtr(), 0, kKeySize);
     randomize();
 }
 
-AesKey::AesKey(BinaryData& record, bool* ok) : key(kKeySize) {
+AesKey::AesKey(BinaryData& record, bool* ok)
+    : key(kKeySize), ciphers(std::make_unique<Ciphers>()) {
     std::memset(key.BytePtr(), 0, kKeySize);
     const bool loaded = load(record);
     if (ok != nullptr) {
@@ -23,7 +58,25 @@ AesKey::AesKey(BinaryData& record, bool* ok) : key(kKeySize) {
     }
 }
 
+AesKey::AesKey(const AesKey& other) : key(other.key), ciphers(std::make_unique<Ciphers>()) {}
+
+AesKey& AesKey::operator=(const AesKey& other) {
+    if (this != &other) {
+        key = other.key;
+        keyChanged();
+    }
+    return *this;
+}
+
+AesKey::~AesKey() = default;
+
+void AesKey::keyChanged() {
+    ciphers->encryption.forget();
+    ciphers->decryption.forget();
+}
+
 void AesKey::randomize() {
+    keyChanged();
     try {
         RandomPool& rng = aesRandomPool();
         const std::lock_guard<std::mutex> lock(rng.mutex);
@@ -42,6 +95,7 @@ BinaryData AesKey::getBinary() const {
 }
 
 bool AesKey::load(BinaryData& record) {
+    keyChanged();
     uint64_t n = 0;
     if (!record.readNumber(&n, sizeof n) || n != kKeySize) {
         return false;
@@ -102,11 +156,7 @@ bool AesKey::encryptInto(const uint8_t* bytes, uint64_t n, uint8_t* block) const
             const std::lock_guard<std::mutex> lock(rng.mutex);
             rng.pool.GenerateBlock(block, kIvSize);
         }
-        CryptoPP::CFB_Mode<CryptoPP::AES>::Encryption cipher(key.BytePtr(), key.size(), block,
-                                                             kIvSize);
-        if (n > 0) {
-            cipher.ProcessData(block + kIvSize, bytes, n);
-        }
+        ciphers->encryption.process(key, block, block + kIvSize, bytes, n);
         return true;
     } catch (const std::exception&) {
         reportEncryptFailure();
@@ -140,9 +190,7 @@ bool AesKey::decryptInto(const uint8_t* bytes, uint64_t n, uint8_t* out) const {
         return false;
     }
     try {
-        CryptoPP::CFB_Mode<CryptoPP::AES>::Decryption cipher(key.BytePtr(), key.size(), bytes,
-                                                             kIvSize);
-        cipher.ProcessData(out, bytes + kIvSize, n - kIvSize);
+        ciphers->decryption.process(key, bytes, out, bytes + kIvSize, n - kIvSize);
         return true;
     } catch (const std::exception&) {
         reportDecryptFailure();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include <cryptopp/secblock.h>
 
@@ -10,6 +11,8 @@
 // The 32-byte session key of the AES layer (AES-256 in CFB mode). The key
 // bytes live in a block that is zeroed before it is freed. Its record is type
 // 11: a 64-bit length, always 32, then the key bytes.
+// Encrypting and decrypting may run on two threads at once (a session's
+// sending and receiving threads share its key); changing the key may not.
 class AesKey {
 public:
     static constexpr uint64_t kKeySize = 32;
@@ -19,6 +22,10 @@ public:
     AesKey();
     // Zero bytes, then load(record); ok receives its result.
     AesKey(BinaryData& record, bool* ok);
+    // The same key bytes; the cipher state is the copy's own.
+    AesKey(const AesKey& other);
+    AesKey& operator=(const AesKey& other);
+    ~AesKey();
 
     // Fills the key from the AES random pool.
     void randomize();
@@ -56,5 +63,13 @@ public:
     [[nodiscard]] uint64_t length() const { return key.size(); }
 
 private:
+    // The keyed cipher of each direction, kept between messages: setting up
+    // the key schedule costs about as much as encrypting a short message, so
+    // each message only resynchronises it with its IV.
+    struct Ciphers;
+    // The ciphers must be keyed again before their next use.
+    void keyChanged();
+
     CryptoPP::SecByteBlock key;
+    std::unique_ptr<Ciphers> ciphers;
 };

@@ -44,7 +44,10 @@ ByteArray sha256Bytes(const ByteArray& bytes) {
 }
 
 void sha256Into(const uint8_t* bytes, uint64_t n, uint8_t* digest) {
-    CryptoPP::SHA256 hash;
+    // One hash object per thread, reused: Final leaves it ready for the next
+    // message, and making and wiping a fresh one costs a tenth of hashing a
+    // short message.
+    thread_local CryptoPP::SHA256 hash;
     // Update takes size_t lengths; a message is far below their limit.
     hash.Update(bytes, static_cast<size_t>(n));
     hash.Final(digest);

@@ -32,7 +32,7 @@ const SampleCase kSampleCases[] = {
 class SampleVectorKeys : public ::testing::TestWithParam<SampleCase> {};
 
 TEST_P(SampleVectorKeys, blendsTheKeysAroundTheTime) {
-    const std::map<double, Vec3d> keys{{0.0, {0, 0, 0}}, {1.0, {1, 1, 1}}, {3.0, {3, 5, 7}}};
+    const KeyTrack<Vec3d> keys{{0.0, {0, 0, 0}}, {1.0, {1, 1, 1}}, {3.0, {3, 5, 7}}};
     const Vec3d v = sampleVectorKeys(keys, GetParam().t, Vec3d(9, 9, 9));
     EXPECT_NEAR(v.x, GetParam().expected.x, 1e-12);
     EXPECT_NEAR(v.y, GetParam().expected.y, 1e-12);
@@ -43,13 +43,13 @@ INSTANTIATE_TEST_SUITE_P(Keys, SampleVectorKeys, ::testing::ValuesIn(kSampleCase
                          [](const auto& i) { return std::string(i.param.name); });
 
 TEST(SampleKeys, positionKeysAtHalfASecondGiveTheQuarterWayTranslation) {
-    const std::map<double, Vec3d> keys{{0.0, {0, 0, 0}}, {2.0, {2, 4, 6}}};
+    const KeyTrack<Vec3d> keys{{0.0, {0, 0, 0}}, {2.0, {2, 4, 6}}};
     const Vec3d v = sampleVectorKeys(keys, 0.5, Vec3d());
     EXPECT_EQ(v, Vec3d(0.5, 1, 1.5));
 }
 
 TEST(SampleKeys, aSingleKeyHoldsAtEveryTimeAndAnEmptyListGivesTheDefault) {
-    const std::map<double, Vec3d> one{{1.0, {4, 5, 6}}};
+    const KeyTrack<Vec3d> one{{1.0, {4, 5, 6}}};
     for (const double t : {-5.0, 1.0, 100.0}) {
         EXPECT_EQ(sampleVectorKeys(one, t, Vec3d()), Vec3d(4, 5, 6));
     }
@@ -57,7 +57,7 @@ TEST(SampleKeys, aSingleKeyHoldsAtEveryTimeAndAnEmptyListGivesTheDefault) {
 }
 
 TEST(SampleKeys, endRotationsAreTakenUnnormalised) {
-    const std::map<double, Quaternion> keys{{0.0, {2, 0, 0, 0}}, {1.0, {0, 0, 3, 0}}};
+    const KeyTrack<Quaternion> keys{{0.0, {2, 0, 0, 0}}, {1.0, {0, 0, 3, 0}}};
     EXPECT_DOUBLE_EQ(sampleRotationKeys(keys, -1).w, 2.0);
     EXPECT_DOUBLE_EQ(sampleRotationKeys(keys, 5).y, 3.0);
     // Between the keys both are normalised before the blend.
@@ -91,7 +91,7 @@ TEST(Slerp, oppositeQuaternionsStayOnTheFirst) {
 }
 
 TEST(Slerp, aZeroKeyNextToTheTimePrintsItsMagnitude) {
-    const std::map<double, Quaternion> keys{
+    const KeyTrack<Quaternion> keys{
         {0.0, {1, 0, 0, 0}}, {1.0, {0, 0, 0, 0}}, {2.0, {1, 0, 0, 0}}};
     testing::internal::CaptureStderr();
     (void)sampleRotationKeys(keys, 0.5);

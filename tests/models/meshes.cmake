@@ -2,7 +2,9 @@
 eq_test(meshes_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/animation_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/array_arena_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/bone_mesh_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/key_track_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/mesh_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/model_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/record_truncation_test.cpp

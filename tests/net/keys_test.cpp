@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cryptopp/aes.h>
+#include <cryptopp/modes.h>
+
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -161,6 +165,52 @@ TEST(AesKey, encryptsBehindAFreshIv) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(key.decrypt(a.data, 16).size, 0u);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// The plaintext of an IV-and-ciphertext block, decrypted by a cipher made
+// from the key bytes alone.
+Bytes freshlyDecrypted(const AesKey& key, const ByteArray& block) {
+    CryptoPP::CFB_Mode<CryptoPP::AES>::Decryption cipher(key.bytes(), key.length(), block.data,
+                                                         AesKey::kIvSize);
+    Bytes out(block.size - AesKey::kIvSize);
+    cipher.ProcessData(out.data(), block.data + AesKey::kIvSize, out.size());
+    return out;
+}
+
+// The key keeps its ciphers between messages: every message must still come
+// out as a cipher made afresh for it would make it, lengths that end inside a
+// cipher block included, and every way of changing the key must reach them.
+TEST(AesKey, keptCiphersGiveWhatFreshOnesGiveAndFollowTheKey) {
+    AesKey key;
+    const AesKey other;
+    const std::function<void(AesKey&)> changes[] = {
+        [](AesKey&) {},
+        [&](AesKey& k) {
+            BinaryData record = other.getBinary();
+            ASSERT_TRUE(k.load(record));
+            ASSERT_TRUE(k == other);
+        },
+        [](AesKey& k) { k.randomize(); },
+        [](AesKey& k) { k = AesKey(); },
+    };
+    for (const auto& change : changes) {
+        change(key);
+        const AesKey copy = key;
+        for (const uint64_t n : {uint64_t{5}, uint64_t{33}, uint64_t{16}, uint64_t{1000}}) {
+            Bytes text(n);
+            for (uint64_t i = 0; i < n; ++i) {
+                text[i] = static_cast<uint8_t>(i * 7 + n);
+            }
+            const ByteArray block = key.encrypt(text.data(), text.size());
+            ASSERT_EQ(block.size, n + AesKey::kIvSize);
+            EXPECT_EQ(freshlyDecrypted(key, block), text) << n;
+            const ByteArray back = copy.decrypt(block);
+            EXPECT_EQ(Bytes(back.data, back.data + back.size), text) << n;
+            const ByteArray again = key.decrypt(block);
+            EXPECT_EQ(Bytes(again.data, again.data + again.size), text) << n;
+        }
+    }
+    EXPECT_FALSE(key == other);
 }
 
 TEST(AesKey, wrapperRecordRoundTrips) {
