@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "audio/recording_audio_engine.h"
+#include "audio/recorded_sounds.h"
 #include "audio/sound.h"
 #include "audio/sound_system.h"
 #include "support/gl/gl_test_env.h"
@@ -18,20 +18,13 @@ class ScreenSound : public GlShaderTest {
 protected:
     void SetUp() override {
         GlShaderTest::SetUp();
-        SoundSystem::reset([this] {
-            auto made = std::make_unique<RecordingAudioEngine>();
-            engine = made.get();
-            return made;
-        });
-        ASSERT_TRUE(SoundSystem::instance().createSources());
-        SoundSystem::instance().startEngine("test start: ");
-        ASSERT_NE(engine, nullptr);
+        sounds.start();
     }
 
     // The voices the engine was asked to start for a sound index.
     [[nodiscard]] std::vector<RecordingAudioEngine::Voice> voicesOf(int index) const {
         std::vector<RecordingAudioEngine::Voice> out;
-        for (const auto& [handle, v] : engine->voices) {
+        for (const auto& [handle, v] : sounds.engine->voices) {
             if (v.wave == SoundSystem::instance().source(index)) {
                 out.push_back(v);
             }
@@ -39,7 +32,7 @@ protected:
         return out;
     }
 
-    RecordingAudioEngine* engine = nullptr;
+    RecordedSounds sounds;
     ControlledTimer clock;
     Camera camera{&clock, 0.0, 0.0, 10.0};
     GlWindow window{&camera, &clock};

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "entity_test_support.h"
-#include "recorded_sounds.h"
+#include "audio/recorded_sounds.h"
 #include "world/creature_sounds.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "entity_test_support.h"
 #include "player_look_support.h"
-#include "recorded_sounds.h"
+#include "audio/recorded_sounds.h"
 #include "scene/environment.h"
 #include "scene/fire_effects.h"
 #include "scene/glow_effects.h"
