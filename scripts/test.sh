@@ -76,7 +76,8 @@ run_suite() {
     / Test +#[0-9]+: / {
       n++
       timeout[n] = /\*\*\*Timeout/
-      bad[n] = /\*\*\*/ && !/\*\*\*Skipped/
+      # Skipped and disabled tests (opt-in writers) are not failures.
+      bad[n] = /\*\*\*/ && !/\*\*\*Skipped/ && !/\*\*\*Not Run \(Disabled\)/
     }
     /The stop time has been passed/ { stop = n + 1 }
     END {
