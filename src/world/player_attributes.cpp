@@ -1,6 +1,7 @@
 #include "world/player.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -290,7 +291,10 @@ bool sameItems(const Item* a, const Item* b) {
 }  // namespace
 
 bool Player::equals(const Player& o) const {
-    const bool entitySame = name == o.name && position == o.position && facing == o.facing &&
+    // Facing by its bits: a record can carry any float, and a player holding
+    // a NaN facing still equals its own copy.
+    const bool entitySame = name == o.name && position == o.position &&
+                            std::bit_cast<uint32_t>(facing) == std::bit_cast<uint32_t>(o.facing) &&
                             town == o.town && battleMode == o.battleMode &&
                             hostile == o.hostile && hp == o.hp && mp == o.mp && sp == o.sp;
     const bool flagsSame =

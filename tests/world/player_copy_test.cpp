@@ -3,6 +3,7 @@
 // clocks and bring back running protections with their ground visuals.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 
@@ -59,6 +60,18 @@ TEST_F(PlayerCopy, aCopyHoldsTheSameStateWithItsOwnItems) {
     Player changed = source;
     changed.bag[7]->setCount(1);
     EXPECT_FALSE(changed.equals(source));
+}
+
+// A record can carry any facing bits; a NaN facing still equals its copy,
+// and another NaN does not.
+TEST_F(PlayerCopy, aNanFacingEqualsItsCopyByItsBits) {
+    Player source = sampleSource();
+    source.facing = std::bit_cast<float>(0xFFFF0000u);
+    const Player copy(source);
+    EXPECT_TRUE(copy.equals(source));
+    Player other(source);
+    other.facing = std::bit_cast<float>(0x7FC00000u);
+    EXPECT_FALSE(other.equals(source));
 }
 
 TEST_F(PlayerCopy, theCopyKeepsAHundredWarehouseItemsAndTheSourceItsOwn) {
