@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "scene/environment.h"
 #include "support/common/manual_clock.h"
@@ -26,6 +28,25 @@ protected:
             EXPECT_EQ(WorldScene::takeGlError(), 0u);
         }
         scene.reset();
+    }
+
+    // Frames 1/30 s apart on the manual clock, each leaving no GL error.
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            manual.advance(33);
+            scene->drawFrame();
+            ASSERT_EQ(WorldScene::takeGlError(), 0u);
+        }
+    }
+
+    // How far the picture changed since the colours were taken, in a window
+    // of (2 half + 1) pixels square around a world point that must be in
+    // view: the mean absolute difference per channel.
+    double changeAround(const std::vector<uint8_t>& before, const Vec3d& world, int half) const {
+        int x = 0;
+        int y = 0;
+        EXPECT_TRUE(scene->project(world, x, y));
+        return scene->changeAround(before, world, half);
     }
 
     ManualClock manual;

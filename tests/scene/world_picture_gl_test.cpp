@@ -26,22 +26,9 @@ constexpr int kHeight = 360;
 
 class WorldPicture : public WorldGl {
 protected:
-    // Frames 1/30 s apart on the manual clock.
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            manual.advance(33);
-            scene->drawFrame();
-            ASSERT_EQ(WorldScene::takeGlError(), 0u);
-        }
-    }
-
-    // How far the picture changed in a 7 x 7 window around a world point
-    // since the colours were taken: the mean absolute difference per channel.
+    // The change in a 7 x 7 window around a world point.
     double changeAround(const std::vector<uint8_t>& before, const Vec3d& world) const {
-        int x = 0;
-        int y = 0;
-        EXPECT_TRUE(scene->project(world, x, y));
-        return scene->changeAround(before, world, 3);
+        return WorldGl::changeAround(before, world, 3);
     }
 
     // Mean brightness of the lower third of the picture (the ground nearest

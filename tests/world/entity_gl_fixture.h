@@ -39,19 +39,11 @@ protected:
         WorldGl::TearDown();
     }
 
-    void frame() {
-        manual.advance(33);
-        scene->drawFrame();
-        ASSERT_EQ(WorldScene::takeGlError(), 0u);
-    }
+    void frame() { frames(1); }
 
-    // Mean absolute colour difference per channel in a 9 x 9 window around
-    // a world point between a picture taken before and the current one.
+    // The change in a 9 x 9 window around a world point.
     double changeAround(const std::vector<uint8_t>& before, const Vec3d& world) const {
-        int x = 0;
-        int y = 0;
-        EXPECT_TRUE(scene->project(world, x, y));
-        return scene->changeAround(before, world, 4);
+        return WorldGl::changeAround(before, world, 4);
     }
 
     // The colour at the projection of a world point.
