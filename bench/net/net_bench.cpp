@@ -4,7 +4,7 @@
 //   reassembly, decode) against raw datagrams of the same sizes sent and
 //   received with the platform's sendto/recvfrom;
 // - the AES layer alone (encode and decode) against bare Crypto++ AES-256-CFB
-//   plus SHA-256 of the same bytes.
+//   plus SHA-256 of the same bytes, its ciphers keyed once as the client's.
 // The client's receive thread and the raw loop both run warm, as they do in
 // a session. The runs are repeated in random interleaving (15 repetitions of
 // at least 0.1 s each by default), so a burst of load on a shared machine
@@ -32,6 +32,7 @@
 #include "net/udp_socket.h"
 #include "platform/net/net_handle.h"
 #include "support/default_flags.h"
+#include "support/machine_load.h"
 #include "support/ratio_reporter.h"
 
 namespace {
@@ -129,16 +130,22 @@ void bareCryptopp(benchmark::State& state) {
     std::vector<uint8_t> cipher(n + 32);
     std::vector<uint8_t> back(n + 32);
     uint8_t iv[16];
+    rng.GenerateBlock(iv, sizeof iv);
+    // Keyed once and resynchronised with each message's IV, as the client's
+    // AesKey keeps its ciphers, so neither side pays a key schedule per message.
+    CryptoPP::CFB_Mode<CryptoPP::AES>::Encryption enc(key, key.size(), iv);
+    CryptoPP::CFB_Mode<CryptoPP::AES>::Decryption dec(key, key.size(), iv);
+    CryptoPP::SHA256 sha;
     for (auto _ : state) {
         std::copy(message.buffer(), message.buffer() + n, plain.begin());
-        CryptoPP::SHA256().CalculateDigest(plain.data() + n, plain.data(), n);
+        sha.CalculateDigest(plain.data() + n, plain.data(), n);
         rng.GenerateBlock(iv, sizeof iv);
-        CryptoPP::CFB_Mode<CryptoPP::AES>::Encryption enc(key, key.size(), iv);
+        enc.Resynchronize(iv, sizeof iv);
         enc.ProcessData(cipher.data(), plain.data(), plain.size());
-        CryptoPP::CFB_Mode<CryptoPP::AES>::Decryption dec(key, key.size(), iv);
+        dec.Resynchronize(iv, sizeof iv);
         dec.ProcessData(back.data(), cipher.data(), cipher.size());
         uint8_t digest[32];
-        CryptoPP::SHA256().CalculateDigest(digest, back.data(), n);
+        sha.CalculateDigest(digest, back.data(), n);
         benchmark::DoNotOptimize(digest[0] == back[n]);
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
@@ -177,11 +184,13 @@ int main(int argc, char** argv) {
                             "--benchmark_enable_random_interleaving=true",
                             "--benchmark_report_aggregates_only=true"});
     RatioReporter reporter;
+    printMachineLoad("before");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* size : {"1024", "16384", "60000"}) {
         printSpeed(reporter, "frameAesLoopback", "rawLoopback", size, true);
         printSpeed(reporter, "aesLayer", "bareCryptopp", size, false);
     }
+    printMachineLoad("after");
     benchmark::Shutdown();
     return reporter.failedRuns == 0 ? 0 : 1;
 }

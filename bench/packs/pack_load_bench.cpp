@@ -32,6 +32,7 @@
 #include "models/model_mgr.h"
 #include "support/bare_pack_load.h"
 #include "support/default_flags.h"
+#include "support/machine_load.h"
 #include "support/ratio_reporter.h"
 
 extern char** environ;
@@ -212,6 +213,7 @@ int main(int argc, char** argv) {
         }
     }
     RatioReporter reporter;
+    printMachineLoad("before");
     if (cachesMade) {
         benchmark::RunSpecifiedBenchmarks(&reporter);
     } else {
@@ -225,6 +227,7 @@ int main(int argc, char** argv) {
                         *ratio);
         }
     }
+    printMachineLoad("after");
     benchmark::Shutdown();
     std::error_code ignored;
     std::filesystem::remove_all(home, ignored);
