@@ -1,0 +1,1 @@
+#include "frontend/client_start.h"

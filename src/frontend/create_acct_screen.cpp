@@ -1,0 +1,1 @@
+#include "frontend/create_acct_screen.h"

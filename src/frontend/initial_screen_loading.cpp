@@ -1,0 +1,1 @@
+#include "frontend/initial_screen.h"

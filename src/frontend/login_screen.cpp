@@ -1,0 +1,1 @@
+#include "frontend/login_screen.h"
