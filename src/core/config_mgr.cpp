@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -112,7 +113,9 @@ uint64_t configU64Or(const std::string& text, uint64_t fallback) {
 
 float configFloatOr(const std::string& text, float fallback) {
     float value = fallback;
-    return parseConfigFloat(text, value) ? value : fallback;
+    // "nan" and "inf" convert, yet no setting means them: a NaN weight or
+    // angle would spread through every sum and position it enters.
+    return parseConfigFloat(text, value) && std::isfinite(value) ? value : fallback;
 }
 
 ConfigMgr* ConfigMgr::getInstance() {

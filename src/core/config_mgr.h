@@ -76,7 +76,8 @@ private:
 [[nodiscard]] bool parseConfigU64(const std::string& text, uint64_t& value);
 [[nodiscard]] bool parseConfigFloat(const std::string& text, float& value);
 
-// The same, with a fallback for text that does not convert.
+// The same, with a fallback for text that does not convert; for a float,
+// also for text that reads as a NaN or an infinity.
 [[nodiscard]] int32_t configIntOr(const std::string& text, int32_t fallback);
 [[nodiscard]] uint64_t configU64Or(const std::string& text, uint64_t fallback);
 [[nodiscard]] float configFloatOr(const std::string& text, float fallback);

@@ -24,12 +24,11 @@ Environment*& environmentSingleton() {
 // A sun setting as a float; text that is not a finite number gives the
 // key's default.
 double sunSetting(ConfigKey key) {
-    const ConfigMgr& config = *ConfigMgr::getInstance();
-    const float value = config.getFloat(key);
-    if (std::isfinite(value)) {
-        return value;
-    }
-    return configFloatOr(config.getDefault(key), 0.0f);
+    return ConfigMgr::getInstance()->getFloat(key);
+}
+
+double sunDefault(ConfigKey key) {
+    return configFloatOr(ConfigMgr::getInstance()->getDefault(key), 0.0f);
 }
 
 // The ground layers as the environment builds them: flat quads, recoloured
@@ -166,8 +165,17 @@ void Environment::readSunSettings() {
     }
     sunRead = true;
     sunDistance = sunSetting(ConfigKey::SUN_DISTANCE);
-    sunMinAngle = sunSetting(ConfigKey::SUN_MIN_ANGLE) * kDegreesToRadians;
-    sunMaxAngle = sunSetting(ConfigKey::SUN_MAX_ANGLE) * kDegreesToRadians;
+    double minDegrees = sunSetting(ConfigKey::SUN_MIN_ANGLE);
+    double maxDegrees = sunSetting(ConfigKey::SUN_MAX_ANGLE);
+    if (minDegrees == maxDegrees) {
+        // The sun's height divides by the arc's width: an empty arc would
+        // put the sun, and the shadow pass's eye after it, at NaN.
+        std::cerr << "error: SUN_MIN_ANGLE equals SUN_MAX_ANGLE, using the defaults" << std::endl;
+        minDegrees = sunDefault(ConfigKey::SUN_MIN_ANGLE);
+        maxDegrees = sunDefault(ConfigKey::SUN_MAX_ANGLE);
+    }
+    sunMinAngle = minDegrees * kDegreesToRadians;
+    sunMaxAngle = maxDegrees * kDegreesToRadians;
     sunZOffset = sunSetting(ConfigKey::SUN_Z_OFFSET);
 }
 

@@ -428,4 +428,33 @@ TEST(ConfigParse, acceptsWhatTheCLibraryReadsAndNothingElse) {
     EXPECT_FLOAT_EQ(configFloatOr(".", 2.5F), 2.5F);
 }
 
+struct FloatCase {
+    const char* name;
+    const char* text;
+    float expected;
+};
+
+class ConfigFloat : public ConfigFile, public ::testing::WithParamInterface<FloatCase> {};
+
+// A float setting whose text does not convert, or converts to a NaN or an
+// infinity, reads as the key's default ("0.17"); finite numbers read as
+// written, negative ones included (range checks belong to the callers).
+TEST_P(ConfigFloat, nonFiniteTextReadsAsTheDefault) {
+    const FloatCase& c = GetParam();
+    ConfigMgr config(configKeyNames, configKeyDefaults);
+    ASSERT_TRUE(config.setValue(ConfigKey::INIT_REL_PCT_SND_LOAD, c.text, false));
+    EXPECT_FLOAT_EQ(config.getFloat(ConfigKey::INIT_REL_PCT_SND_LOAD), c.expected);
+    EXPECT_FLOAT_EQ(configFloatOr(c.text, 0.17F), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(ConfigFloat, ConfigFloat,
+                         ::testing::Values(FloatCase{"nan", "nan", 0.17F},
+                                           FloatCase{"inf", "inf", 0.17F},
+                                           FloatCase{"minusInf", "-inf", 0.17F},
+                                           FloatCase{"outOfRange", "1e999", 0.17F},
+                                           FloatCase{"letters", "x", 0.17F},
+                                           FloatCase{"negative", "-1", -1.0F},
+                                           FloatCase{"quarter", "0.25", 0.25F}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -133,6 +134,28 @@ TEST_F(WorldGl, sunSettingsThatAreNotNumbersUseTheirDefaults) {
     const Vec3d offset = env->lightPoint->position - scene->camera().target;
     EXPECT_NEAR(offset.y, 256.0, 1e-9);
     EXPECT_NEAR(offset.z, 10.0, 1e-9);
+}
+
+// Equal sun angles would leave the sun an empty arc to divide by: both take
+// their defaults, so at 9 o'clock the sun stands at 70 degrees as by default.
+TEST_F(WorldGl, equalSunAnglesPlaceTheSunWhereTheDefaultsDo) {
+    ConfigMgr* config = ConfigMgr::getInstance();
+    ASSERT_TRUE(config->setValue(ConfigKey::SUN_MIN_ANGLE, "90", false));
+    ASSERT_TRUE(config->setValue(ConfigKey::SUN_MAX_ANGLE, "90", false));
+    Environment::resetForTesting();
+    env = Environment::instance();
+    env->init(&scene->clock(), &scene->map());
+    env->setClock(9 * kHour, 1.0, 6.0, 2.0, 18.0, 2.0, 1.0, 0.0);
+    testing::internal::CaptureStderr();
+    env->update(&scene->camera());
+    const std::string err = testing::internal::GetCapturedStderr();
+    for (const ConfigKey key : {ConfigKey::SUN_MIN_ANGLE, ConfigKey::SUN_MAX_ANGLE}) {
+        config->setValue(key, config->getDefault(key), false);
+    }
+    const Vec3d offset = env->lightPoint->position - scene->camera().target;
+    EXPECT_NEAR(std::atan2(offset.y, offset.x) * kRadiansToDegrees, 70.0, 1e-6);
+    EXPECT_TRUE(std::isfinite(offset.z));
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
 TEST_F(WorldGl, aSecondFireOnABurningCellWaitsForTheFirstToEnd) {
