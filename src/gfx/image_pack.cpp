@@ -9,6 +9,7 @@
 
 #include <iostream>
 #include <optional>
+#include <set>
 
 std::map<int, ImageData> imageStore;
 std::mutex imageTableMutex;
@@ -21,6 +22,11 @@ namespace {
 
 // Written and read on the GL thread only.
 bool allLoadedFlag = false;
+
+// Names of the image textures made and not yet deleted, and the deletions of
+// a name that was not alive; guarded by imageTableMutex.
+std::set<uint32_t> liveTextures;
+uint64_t doubleDeletes = 0;
 
 void reportError(const std::string& line) {
     std::cerr << line << std::endl;
@@ -69,7 +75,12 @@ std::string decodePack9(const std::shared_ptr<BinaryData>& pack, const std::stri
             reportError("error unexpected trailing pack9 data");
             return "error unexpected trailing pack9 data: " + path;
         }
-        if (!readImageRecord(pack, imageStore[n])) {
+        ImageData& stored = imageStore[n];
+        // An id already uploaded from pack7 keeps that texture: the widgets
+        // built before this pack hold its name, so replacing it would leave
+        // them a deleted texture or leak it. pack9's copy is read past.
+        ImageData skipped;
+        if (!readImageRecord(pack, stored.texture != 0 ? skipped : stored)) {
             reportError("error initializing pack9 load " + std::to_string(n));
             return "error initializing pack9 load: " + path;
         }
@@ -231,6 +242,7 @@ bool sendImageToGfx(int id) {
         reportError("failed to load/send " + std::to_string(id));
         return false;
     }
+    liveTextures.insert(rec.texture);
     // The store only ever holds ids 0..508 (pack9 by position, pack7 checked).
     imageTable[id].texture = rec.texture;
     if (id == kLastImageId) {
@@ -286,8 +298,27 @@ bool allImagesLoaded() {
 void freeImages() {
     std::lock_guard<std::mutex> lock(imageTableMutex);
     for (auto& [id, rec] : imageStore) {
-        glDeleteTextures(1, &rec.texture);
+        if (rec.texture != 0) {
+            if (liveTextures.erase(rec.texture) == 0) {
+                ++doubleDeletes;
+            }
+            glDeleteTextures(1, &rec.texture);
+        }
         rec.pixels.reset();
     }
     imageStore.clear();
+    for (ImageTableRow& row : imageTable) {
+        row.texture = 0;
+    }
+    allLoadedFlag = false;
+}
+
+size_t liveImageTextureCount() {
+    std::lock_guard<std::mutex> lock(imageTableMutex);
+    return liveTextures.size();
+}
+
+uint64_t imageTextureDoubleDeletes() {
+    std::lock_guard<std::mutex> lock(imageTableMutex);
+    return doubleDeletes;
 }

@@ -55,5 +55,11 @@ void loadAndSendAllImages();
 uint32_t getImageTexture(int id);
 bool isImageLoaded(int id);
 bool allImagesLoaded();
-// GL thread: deletes every stored texture and empties the store.
+// GL thread: deletes every stored texture, empties the store and the
+// table's texture names.
 void freeImages();
+// Image textures made by sendImageToGfx and not yet deleted by freeImages,
+// and the deletions of a name that was no longer alive: a whole run ends
+// with 0 and 0. Any thread.
+[[nodiscard]] size_t liveImageTextureCount();
+[[nodiscard]] uint64_t imageTextureDoubleDeletes();

@@ -55,9 +55,11 @@ TEST(ImageGl, uploadsEarlyThenAllImagesOneIdPerCall) {
     EXPECT_TRUE(allImagesLoaded());
     EXPECT_EQ(0u, gltest::takeGlError());
 
-    // An id from both packs ends with pack9's texture; pack7's stays alive.
-    EXPECT_NE(earlyPanel, getImageTexture(295));
+    // An id from both packs keeps pack7's texture, which widgets built
+    // before pack9 hold; pack9's copy makes no second texture.
+    EXPECT_EQ(earlyPanel, getImageTexture(295));
     EXPECT_TRUE(glIsTexture(earlyPanel));
+    EXPECT_EQ(static_cast<size_t>(kImageCount), liveImageTextureCount());
 
     // Sending again changes nothing.
     const uint32_t texture = getImageTexture(7);
@@ -87,6 +89,16 @@ TEST(ImageGl, uploadsEarlyThenAllImagesOneIdPerCall) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(sendImageToGfx(9999));
     EXPECT_EQ("error sending img 9999 to gfx\n", testing::internal::GetCapturedStderr());
+
+    // Freeing deletes every texture still in the store, pack7's included,
+    // each once: only id 100's, which the test dropped above, is left.
+    freeImages();
+    EXPECT_EQ(1u, liveImageTextureCount());
+    EXPECT_EQ(0u, imageTextureDoubleDeletes());
+    EXPECT_FALSE(glIsTexture(earlyPanel));
+    EXPECT_FALSE(isImageLoaded(295));
+    EXPECT_FALSE(allImagesLoaded());
+    EXPECT_EQ(0u, gltest::takeGlError());
 }
 
 // pack7 records: each a 1 x 1 image after its id.
