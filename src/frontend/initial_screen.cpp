@@ -5,6 +5,8 @@
 
 #include "core/config_mgr.h"
 #include "frontend/client_version.h"
+#include "frontend/create_acct_screen.h"
+#include "frontend/login_screen.h"
 #include "frontend/prompt_for_update_screen.h"
 #include "frontend/version_check.h"
 #include "gfx/gl_window.h"
@@ -26,7 +28,9 @@ InitialScreen::InitialScreen(Camera* camera_, GlWindow* window_) : Screen(camera
     backgroundImageId = kBackgroundImage;
 }
 
-InitialScreen::~InitialScreen() = default;
+InitialScreen::~InitialScreen() {
+    joinLoader();
+}
 
 void InitialScreen::build() {
     requestVersion(webHostName(), versionSocket, versionTimer);
@@ -96,8 +100,9 @@ void InitialScreen::update() {
             updateCheckStep();
         } else if (!subScreens.empty()) {
             statusLabel->setText(kUpdateAvailableText);
+        } else {
+            loadingStep();
         }
-        // The staged content loading takes over here once it exists.
         statusStep();
     }
     Screen::update();
@@ -130,20 +135,6 @@ void InitialScreen::updateCheckStep() {
     }
 }
 
-void InitialScreen::statusStep() {
-    if (!loadError.empty()) {
-        statusLabel->setText("Loading failed: " + loadError);
-        if (!failureReported) {
-            sendReport(false, loadError, true);
-            failureReported = true;
-        }
-    } else if (versionSocket != kNoNetHandle) {
-        statusLabel->setText(kCheckingText);
-    } else if (subScreens.empty()) {
-        statusLabel->setText(kLoadingText);
-    }
-}
-
 void InitialScreen::sendReport(bool loadedFlag, const std::string& text, bool connectFirst) {
     if (connectFirst) {
         loginSocket.connectTo(config->getValue(ConfigKey::LOGIN_SERVER_IP),
@@ -156,8 +147,7 @@ void InitialScreen::sendReport(bool loadedFlag, const std::string& text, bool co
 
 void InitialScreen::onEnter() {
     Screen::onEnter();
-    // The button exists only once every pack is loaded and initialised.
-    if (loginButton != nullptr) {
+    if (loginButton != nullptr && allContentReady()) {
         setFocus(loginButton);
     }
 }
@@ -173,6 +163,11 @@ void InitialScreen::onButtonClicked(LabelGfx* widget) {
     } else if (widget == exitButton) {
         window->quit();
     }
+}
+
+void InitialScreen::onLeave() {
+    joinLoader();
+    Screen::onLeave();
 }
 
 bool InitialScreen::onEnterPressed() {

@@ -1,18 +1,64 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "core/timer.h"
+#include "frontend/client_start.h"
 #include "platform/net/net_handle.h"
 #include "ui/screen.h"
 
 class ButtonGfx;
+class CreateAcctScreen;
 class LabelGfx;
+class LoginScreen;
 class PromptForUpdateScreen;
+
+// Share of each stage's entries initialised on the main thread (0..1),
+// written by the init steps; read by the progress bar and by benchmarks.
+extern std::atomic<float> soundInitProgress;
+extern std::atomic<float> imageInitProgress;
+extern std::atomic<float> modelInitProgress;
+extern std::atomic<float> mapInitProgress;
+
+// One stage of the content loading: a pack read on the loader thread, then
+// its entries initialised one per frame on the main thread.
+struct LoadStage {
+    // Reads and decodes the pack; loader thread, no GL call.
+    std::function<void()> loader;
+    // Initialises entry i; main thread; false when it failed.
+    std::function<bool(int)> initStep;
+    // Entries 0..entries-1.
+    int entries = 0;
+    // The init fraction after n steps is n / divisor, at most 1; one less
+    // than the entries, so it reaches 1 one step before the last entry.
+    double divisor = 1.0;
+    // The stage's content is ready; the next stage runs only then.
+    std::function<bool()> ready;
+    // The loader's failure, empty while none; safe from any thread.
+    std::function<std::string()> errorText;
+    // Share of the pack the loader has read (0..1); safe from any thread.
+    std::function<float()> loadFraction;
+    // Where the init steps publish their share.
+    std::atomic<float>* initFraction = nullptr;
+    // The failure text of an entry that does not initialise.
+    const char* failureCode = "";
+};
+
+inline constexpr size_t kLoadStageCount = 4;
+
+// Sounds, images, models and terrain maps, in loading order.
+[[nodiscard]] std::array<LoadStage, kLoadStageCount> contentLoadStages();
+
+// The eight progress weights (load and init share of each stage in stage
+// order) from their configuration keys; a value that is not a finite
+// number or is below 0 gives the key's default.
+[[nodiscard]] std::array<float, 2 * kLoadStageCount> readLoadingWeights();
 
 // The first screen of the client. With a notice it shows only the notice and
 // an Exit button and reports the notice to the login server once. Without
@@ -22,6 +68,7 @@ class InitialScreen : public Screen {
 public:
     // No GL call, cannot fail.
     InitialScreen(Camera* camera, GlWindow* window);
+    // Joins a loader that still runs.
     ~InitialScreen() override;
 
     // Once, after notice is set: the version request, Steam, the widgets.
@@ -29,8 +76,15 @@ public:
     // Once per frame: the reports, then the notice or the update check.
     void update() override;
     void onEnter() override;
+    // Joins a loader that still runs (a quit during loading), then the base.
+    void onLeave() override;
     void onButtonClicked(LabelGfx* widget) override;
     bool onEnterPressed() override;
+
+    // Waits for the loader thread, if one runs, and deletes it. Main thread.
+    void joinLoader();
+    // Every stage's entries are initialised (the finish may run).
+    [[nodiscard]] bool allContentReady() const;
 
     // Sends an InitLoadMsg plain on the login socket, first pointing it at
     // the login server when connectFirst is set. Fire and forget.
@@ -63,8 +117,8 @@ public:
     ButtonGfx* createAccountButton = nullptr;
     ButtonGfx* exitButton = nullptr;
     // Targets of the two buttons above; null until the content is loaded.
-    Screen* loginScreen = nullptr;
-    Screen* createAcctScreen = nullptr;
+    LoginScreen* loginScreen = nullptr;
+    CreateAcctScreen* createAcctScreen = nullptr;
     // The one content loader; absent while none runs.
     std::unique_ptr<std::thread> loaderThread;
     // The start-up notice; empty means the normal start.
@@ -80,10 +134,23 @@ public:
     Timer versionTimer;
     // The user's Steam ID once Steam has started; 0 without Steam.
     uint64_t steamId = 0;
+    // The loading stages in order; tests put stand-ins in their place.
+    std::array<LoadStage, kLoadStageCount> stages = contentLoadStages();
+    // Called once with the content digest when the finish has made the
+    // login screen.
+    ContentDigestHook digestHook;
 
 private:
     void showNotice();
     // One step of the update check; opens the prompt when an update is published.
     void updateCheckStep();
+    // One step of the first stage not ready yet, or the finish.
+    void loadingStep();
+    void initStep(size_t stage);
+    // The key pack, the digest, the login and account screens, the buttons.
+    void finishLoading();
     void statusStep();
+    void showProgress();
+    [[nodiscard]] std::atomic<bool>& loadedFlag(size_t stage);
+    [[nodiscard]] uint64_t& initIndex(size_t stage);
 };

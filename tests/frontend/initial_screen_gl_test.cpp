@@ -126,7 +126,10 @@ TEST_P(InitialScreenPrompt, reportsTheStartChecksTheVersionAndOpensThePromptWhen
 
     if (GetParam().promptText == nullptr) {
         EXPECT_TRUE(screen.subScreens.empty());
-        EXPECT_EQ(screen.statusLabel->getText(), InitialScreen::kLoadingText);
+        // The loading has begun and shows its progress.
+        const std::string status = screen.statusLabel->getText();
+        EXPECT_EQ(status.rfind(InitialScreen::kLoadingText, 0), 0u) << status;
+        EXPECT_EQ(status.back(), '%') << status;
     } else {
         ASSERT_EQ(screen.subScreens.size(), 1u);
         EXPECT_EQ(screen.subScreens.back(), screen.updatePrompt);
