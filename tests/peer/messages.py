@@ -1272,7 +1272,109 @@ def class_of(mtype):
     return dict(TYPES).get(mtype)
 
 
+# ---- decoding whole records: the one decoder of the Python peers
+
+
+class Undecodable(Exception):
+    """A record that decodes to no message; the text says why."""
+
+
+HEADER = 16
+
+
+def decode(data):
+    """One serialised record (16-byte header, then the payload) as its class
+    name and field values, read as the client's reader of that class reads
+    them: only the low 32 bits of the type count, fields a message does not
+    carry (an optional part left out) are missing from the values, and bytes
+    after the last field are ignored. Raises Undecodable when the bytes are
+    not one whole record, no message class has its type, or the class does
+    not read its payload."""
+    data = bytes(data)
+    if len(data) < HEADER or struct.unpack(">Q", data[8:16])[0] != len(data) - HEADER:
+        raise Undecodable("not a record")
+    rtype = struct.unpack(">Q", data[:8])[0]
+    cls = class_of(rtype & 0xFFFFFFFF)
+    if cls is None:
+        raise Undecodable("no message type %d" % rtype)
+    values = unpack(cls, rtype, data[HEADER:])
+    if values is None:
+        raise Undecodable("%s does not read" % cls)
+    return cls, values
+
+
+def decode_text(data):
+    """decode as one line of text, "CLASS name=value ...": exactly what pack
+    takes (peer.py's pack command, pack(cls, parse_fields(cls, ...))), every
+    field the record carries in wire order. Packing the text again gives the
+    record back for every record pack writes; NaN floats come back as the
+    one NaN Python writes."""
+    cls, values = decode(data)
+    fields = format_fields(cls, values)
+    return cls + (" " + fields if fields else "")
+
+
+def check_decoder(golden_path):
+    """The decoder against every row of the golden table (see make_golden.py)
+    whose payload has no world placeholder: a row that reads decodes to text
+    of its class that packs again (for the rows pack writes, back to the
+    row's payload); a row that does not read does not decode; bytes that are
+    no record or no message do not decode. Returns the number of rows
+    checked; raises AssertionError on the first row that disagrees."""
+    checked = 0
+    with open(golden_path) as f:
+        for line in f:
+            if line.startswith("#") or not line.strip():
+                continue
+            cls, case, _, payload_hex, result, _, marks = line.rstrip("\n").split("\t")
+            if "{@" in payload_hex:
+                continue
+            where = "%s %s" % (cls, case)
+            rec = record(cls, b"" if payload_hex == "-" else bytes.fromhex(payload_hex))
+            if result != "ok":
+                try:
+                    decode(rec)
+                except Undecodable:
+                    checked += 1
+                    continue
+                raise AssertionError(where + ": decodes, the table says it does not read")
+            text = decode_text(rec)
+            name, _, fields = text.partition(" ")
+            assert name == cls, "%s: decodes as %s" % (where, name)
+            again = record(cls, pack(cls, parse_fields(cls, fields)).bytes_with(None))
+            # A record pack does not write (edited bytes, a list longer than
+            # the writer's cap) need not come back; its text must still pack.
+            if "unpack-only" not in marks.split(","):
+                assert again == rec, "%s: %r packs to %s" % (where, text, again.hex())
+                assert decode_text(again) == text, "%s: %r decodes otherwise" % (where, text)
+            checked += 1
+    for bad, why in ((b"", "not a record"), (bytes(15), "not a record"),
+                     (struct.pack(">QQ", 205, 2), "not a record"),
+                     (struct.pack(">QQ", 10, 0), "no message type 10"),
+                     (struct.pack(">QQ", 205, 0), "InitLoadMsg does not read")):
+        try:
+            decode(bad)
+        except Undecodable as e:
+            assert str(e) == why, "%s: %s, wants %s" % (bad.hex(), e, why)
+        else:
+            raise AssertionError(bad.hex() + " decodes")
+    return checked
+
+
 assert len(TYPES) == 141 and not RESERVED & {t for t, _ in TYPES}
 assert sorted(CLASSES) == sorted(c for _, c in TYPES)
 assert not RECORD_TYPES & {t for t, _ in TYPES}
 assert all(CLASSES[c].type == t for t, c in TYPES if c in CLASSES)
+
+
+if __name__ == "__main__":
+    # messages.py --check-decoder [GOLDEN]: check_decoder on the committed
+    # golden table (or the one given).
+    import os
+    import sys
+    if sys.argv[1:2] != ["--check-decoder"]:
+        sys.exit("usage: messages.py --check-decoder [GOLDEN_TABLE]")
+    default = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "net",
+                           "golden", "messages.tsv")
+    n = check_decoder(sys.argv[2] if len(sys.argv) > 2 else default)
+    print("decoder agrees with %d golden rows" % n)

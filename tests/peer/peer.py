@@ -9,7 +9,8 @@ frames with their checksum and fragments, the keyless scramble, the AES layer
 
 It also packs messages from their class and field values with its own codec
 (messages.py), so messages the client reads can come from a writer that is
-not the client's.
+not the client's, and unpacks records back into that text form, so what the
+client writes is read by a reader that is not the client's.
 
 It binds one UDP socket to 127.0.0.1 on a port the system picks, and only ever
 sends to 127.0.0.1. It is driven over stdin/stdout, one command a line, words
@@ -239,6 +240,16 @@ class Peer:
         if any(isinstance(p, messages.Placeholder) for p in writer.parts):
             return "fail world records cannot be packed here"
         return "ok " + tohex(messages.record(cls, writer.bytes_with(None)))
+
+    def cmd_unpack(self, record_hex):
+        """unpack RECORD: the message one serialised record holds, as its
+        class and field values in the text form pack takes ("ok CLASS
+        name=value ..."); "fail" and the reason when it decodes to no
+        message (messages.decode)."""
+        try:
+            return "ok " + messages.decode_text(unhex(record_hex))
+        except messages.Undecodable as e:
+            return "fail " + str(e)
 
     def cmd_rsa_dec(self, private_der, verify_der, block):
         record, failure = rsa_decode(unhex(private_der), unhex(verify_der), unhex(block))
