@@ -12,6 +12,8 @@
 #include "ui/text_block_gfx.h"
 #include "ui/text_entry_box_gfx.h"
 
+#include <cstdint>
+#include <memory>
 #include <mutex>
 
 class InitialScreen;
@@ -24,14 +26,28 @@ class PromptForUpdateScreen;
 // "pack6.zla" and that pack's digest, which the content digest includes.
 class CreateAcctScreen : public Screen {
 public:
-    // Makes a fresh 2048-bit client key pair and reads the account server's
-    // key pack; a pack that cannot be read (or holds no usable key) ends the
-    // process with code 565 after "error opening <path>". No GL call.
+    static constexpr const char* kKeyPackName = "pack6.zla";
+    static constexpr int kKeyPackMissingExit = 565;
+    static constexpr uint64_t kAccountNameMaxLength = 15;
+    static constexpr uint64_t kPasswordMaxLength = 25;
+    // E-mail, secret question and answer, and the e-mailed code.
+    static constexpr uint64_t kTextMaxLength = 40;
+
+    // Makes a fresh 2048-bit client key pair (on the calling thread: a
+    // noticeable pause) and reads the account server's key pack; a pack that
+    // cannot be read (or holds no usable key) ends the process with code 565
+    // after "error opening <path>". Starts in the form step. No GL call.
     CreateAcctScreen(Camera* camera, GlWindow* window, InitialScreen* initialScreen);
     ~CreateAcctScreen() override;
 
-    // The base build, the update prompt, then texts, lengths and layout.
+    // The base build, the update prompt (made and built the first time),
+    // then texts, maximum lengths and layout; empties every box. GL; may
+    // run again.
     void build() override;
+    // Create, Confirm and Cancel do nothing yet and Enter is left
+    // unhandled: the account server exchange is still to come.
+    void onButtonClicked(LabelGfx* widget) override;
+    bool onEnterPressed() override;
     // Shows the form rows and Create, hides the code row and Confirm, and
     // focuses the account name.
     void showFormStep();
@@ -42,7 +58,8 @@ public:
     InitialScreen* initialScreen;
     // Set by the initial screen right after it makes the login screen.
     LoginScreen* loginScreen = nullptr;
-    PromptForUpdateScreen* updatePrompt = nullptr;
+    // Opened over this screen when the server refuses the client's version.
+    std::unique_ptr<PromptForUpdateScreen> updatePrompt;
     LabelGfx accountNameLabel;
     TextEntryBoxGfx accountNameBox;
     LabelGfx passwordLabel;

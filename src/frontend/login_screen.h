@@ -1,7 +1,10 @@
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
 
+#include "core/binary_data.h"
 #include "core/byte_array.h"
 #include "net/private_rsa_key.h"
 #include "net/public_rsa_key.h"
@@ -15,24 +18,78 @@
 class InitialScreen;
 class PromptForUpdateScreen;
 
+// Reads the key pack CONTENT_DIR + fileName, a type-10 public-key record,
+// into key and returns the record. A pack that cannot be read, or whose
+// record the key loader refuses, is as good as missing: "error opening
+// <path>" goes to standard error and the process ends with exitCode (after
+// the pause, which never waits without a terminal). No GL call.
+BinaryData loadServerKeyPack(const std::string& fileName, int exitCode, PublicRsaKey& key);
+
+// How a front-end screen's build paints and aligns one widget before it
+// places it; colours are RGBA, alignment as LabelGfx::setHAlign/setVAlign.
+struct WidgetStyle {
+    struct Rgba {
+        double r, g, b, a;
+    };
+    Rgba colour{1, 1, 1, 1};
+    // Absent: the text keeps its colour (a widget that shows no text).
+    std::optional<Rgba> textColour;
+    int hAlign = 1;
+    int vAlign = 1;
+    // Fraction of the width kept free on both sides of the text.
+    float textInset = 0.0f;
+};
+
+// The look the login and account screens share: red captions on clear
+// labels, dark red text boxes and buttons, a status block written from
+// its top left.
+namespace frontend_style {
+inline constexpr WidgetStyle::Rgba kRedText{0.8, 0.1, 0.1, 1};
+inline constexpr WidgetStyle::Rgba kClear{0, 0, 0, 0};
+inline const WidgetStyle kFieldLabel{kClear, kRedText, 0};
+inline const WidgetStyle kButton{{0.6, 0, 0, 1}, WidgetStyle::Rgba{0.3, 0.1, 0.1, 1}};
+inline const WidgetStyle kStatus{kClear, kRedText, 2, 0};
+// A left-aligned text box whose text keeps the inset free on both sides.
+inline WidgetStyle textBox(float textInset) {
+    return {{0.4, 0.1, 0.1, 1}, kRedText, 2, 1, textInset};
+}
+}  // namespace frontend_style
+
+// Applies the style, then places the widget by fractions of the screen (the
+// inset is taken into account by that placement).
+void layOutWidget(Screen& screen, LabelGfx& widget, const WidgetStyle& style, float x0, float y0,
+                  float x1, float y1);
+
 // The screen on which the player logs in with an account name and password
 // (or a Steam ticket). Made once by the initial screen when the content is
 // loaded; holds the login server's key from "pack4.zla", a fresh client key
 // pair and the content digest the login sends.
 class LoginScreen : public Screen {
 public:
-    // Makes a fresh 2048-bit client key pair and reads the login server's
-    // key pack; a pack that cannot be read (or holds no usable key) ends the
-    // process with code 566 after "error opening <path>". No GL call.
+    static constexpr const char* kKeyPackName = "pack4.zla";
+    static constexpr int kKeyPackMissingExit = 566;
+    static constexpr uint64_t kAccountNameMaxLength = 15;
+    static constexpr uint64_t kPasswordMaxLength = 25;
+
+    // Makes a fresh 2048-bit client key pair (on the calling thread: a
+    // noticeable pause) and reads the login server's key pack; a pack that
+    // cannot be read (or holds no usable key) ends the process with code
+    // 566 after "error opening <path>". No GL call.
     LoginScreen(Camera* camera, GlWindow* window, InitialScreen* initialScreen,
                 const ByteArray& contentDigest);
     ~LoginScreen() override;
 
-    // The base build, the update prompt, then the layout.
+    // The base build, the update prompt (made and built the first time),
+    // then the texts, maximum lengths and layout. GL; may run again.
     void build() override;
+    // Login and Cancel do nothing yet and Enter is left unhandled: the
+    // login exchange and the way back are still to come.
+    void onButtonClicked(LabelGfx* widget) override;
+    bool onEnterPressed() override;
 
     InitialScreen* initialScreen;
-    PromptForUpdateScreen* updatePrompt = nullptr;
+    // Opened over this screen when the server refuses the client's version.
+    std::unique_ptr<PromptForUpdateScreen> updatePrompt;
     LabelGfx backdropLabel;
     LabelGfx titleLabel;
     LabelGfx accountNameLabel;
