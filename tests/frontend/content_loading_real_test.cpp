@@ -160,6 +160,9 @@ TEST_F(ContentLoadingReal, readsThePacksOnLoaderThreadsAndInitialisesOnTheMainTh
 // A quit while a pack is read makes the current screen leave, which waits
 // for the loader: the quit returns with no thread left running.
 TEST_F(ContentLoadingReal, aQuitDuringLoadingReturnsWithTheLoaderJoined) {
+    if (screen.allContentReady()) {
+        GTEST_SKIP() << "the content loads once per process; run this test alone";
+    }
     window.currentScreen = &screen;
     ASSERT_TRUE(runUntil([&] { return screen.loaderThread != nullptr; }));
     window.quit();
