@@ -256,7 +256,7 @@ protected:
 // thread, stage after stage, each after its pack was read on a loader
 // thread; then the finish makes the buttons and hands on the digest.
 TEST_F(ContentLoading, initialisesOneEntryPerFrameStageAfterStage) {
-    build();
+    ASSERT_NO_FATAL_FAILURE(build());
     ASSERT_TRUE(runUntil([&] { return screen.loginButton != nullptr; }));
     std::vector<std::string> expected;
     for (const char* stage : {"sounds", "images", "models", "maps"}) {
@@ -301,7 +301,7 @@ TEST_F(ContentLoading, initialisesOneEntryPerFrameStageAfterStage) {
 // 0.38 + 0.07 of the bar.
 TEST_F(ContentLoading, showsTheWeightedShareOfTheStagesDone) {
     models.closeGate();
-    build();
+    ASSERT_NO_FATAL_FAILURE(build());
     ASSERT_TRUE(runUntil([&] { return models.loaderStarted.load(); }));
     frame();
     EXPECT_EQ(screen.statusLabel->getText(), "Loading...66%");
@@ -311,7 +311,7 @@ TEST_F(ContentLoading, showsTheWeightedShareOfTheStagesDone) {
 
 TEST_F(ContentLoading, neverShowsMoreThanNinetyNinePercent) {
     sounds.closeGate();
-    build();
+    ASSERT_NO_FATAL_FAILURE(build());
     ASSERT_TRUE(runUntil([&] { return sounds.loaderStarted.load(); }));
     for (FakeStage* stage : {&sounds, &images, &models, &maps}) {
         stage->loadFraction = 1.0f;
@@ -324,7 +324,7 @@ TEST_F(ContentLoading, neverShowsMoreThanNinetyNinePercent) {
 
 TEST_F(ContentLoading, aLoaderErrorIsShownAndReportedOnce) {
     images.loaderError = "error opening ../content/pack9.zla";
-    build();
+    ASSERT_NO_FATAL_FAILURE(build());
     runToTheEnd();
     EXPECT_EQ(screen.statusLabel->getText(),
               "Loading failed: error opening ../content/pack9.zla");
@@ -341,7 +341,7 @@ TEST_F(ContentLoading, aLoaderErrorIsShownAndReportedOnce) {
 // the stage is never ready, so no model is loaded and no Login appears.
 TEST_F(ContentLoading, aFailedImageStopsTheLoadingAfterItsStage) {
     images.failing = {1};
-    build();
+    ASSERT_NO_FATAL_FAILURE(build());
     runToTheEnd();
     EXPECT_EQ(screen.loadError, "5167");
     EXPECT_EQ(screen.statusLabel->getText(), "Loading failed: 5167");
@@ -360,7 +360,7 @@ TEST_F(ContentLoading, aFailedImageStopsTheLoadingAfterItsStage) {
 // follows the failure report, and no Login appears.
 TEST_F(ContentLoading, aFailedSoundOtherThanTheLastLetsTheLaterStagesRun) {
     sounds.failing = {0};
-    build();
+    ASSERT_NO_FATAL_FAILURE(build());
     runToTheEnd();
     EXPECT_EQ(screen.statusLabel->getText(), "Loading failed: 5166");
     EXPECT_TRUE(logged("init maps 2"));
@@ -378,7 +378,7 @@ TEST_F(ContentLoading, withSteamOnlyStartAndExitAreShown) {
     config()->setValue(ConfigKey::STEAM_ENABLED, "1", false);
     SteamApi::setClientRunningForTests(true, 76561198000000042ull);
     ::testing::internal::CaptureStderr();
-    build();
+    ASSERT_NO_FATAL_FAILURE(build());
     ASSERT_TRUE(runUntil([&] { return screen.loginButton != nullptr; }));
     (void)::testing::internal::GetCapturedStderr();
     EXPECT_EQ(screen.loginButton->getText(), "Start");
@@ -390,7 +390,7 @@ TEST_F(ContentLoading, withSteamOnlyStartAndExitAreShown) {
 // Back from the login screen nothing is loaded again and the buttons are
 // there at once, Login focused.
 TEST_F(ContentLoading, returningFromTheLoginScreenLoadsNothingAgain) {
-    build();
+    ASSERT_NO_FATAL_FAILURE(build());
     ASSERT_TRUE(runUntil([&] { return screen.loginButton != nullptr; }));
     const size_t events = log.events().size();
     screen.onButtonClicked(screen.loginButton);
@@ -408,7 +408,7 @@ TEST_F(ContentLoading, returningFromTheLoginScreenLoadsNothingAgain) {
 // loader: nothing runs on after the screen is gone.
 TEST_F(ContentLoading, leavingDuringALoadJoinsTheLoader) {
     images.closeGate();
-    build();
+    ASSERT_NO_FATAL_FAILURE(build());
     ASSERT_TRUE(runUntil([&] { return images.loaderStarted.load(); }));
     ASSERT_NE(screen.loaderThread, nullptr);
     std::thread opener([&] {
