@@ -349,6 +349,11 @@ void GlWindow::quit() {
 
 void GlWindow::killGlWindow() {
     if (platformWindow && platformWindow->isOpen()) {
+        if (beforeTeardown) {
+            const std::function<void()> release = std::move(beforeTeardown);
+            beforeTeardown = nullptr;
+            release();
+        }
         glDeleteFramebuffers(1, &sceneFbo);
         glDeleteFramebuffers(1, &resolveFbo);
         glDeleteFramebuffers(1, &pickDepthFbo);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,9 @@ public:
     void quit();
     void pushScreen(InputListener* screen);
     void removeScreen(InputListener* screen);
+    // Runs once when the window is torn down, while its GL context is still
+    // current: the owner gives back the GL objects it made.
+    std::function<void()> beforeTeardown;
     void setCursorHidden(bool hidden);
     void setShadowsEnabled(bool on) { shadowsEnabled = on; }
     void setClearColor(const Vec3d& colour);

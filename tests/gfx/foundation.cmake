@@ -25,6 +25,12 @@ eq_test(gfx_window_gl_tests
   DEPS eq_test_gl eq_gfx
   PACKS pack1.zla)
 
+# The window's teardown, in a process of its own.
+eq_test(gfx_window_teardown_gl_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/gl_window_teardown_gl_test.cpp
+  DEPS eq_test_gl eq_gfx)
+
 # A context without multisampled scene attachments.
 eq_test(gfx_single_sample_gl_tests
   SOURCES
