@@ -17,12 +17,15 @@
 // Times are taken on a clock that stands still, so the files are the same
 // on every run.
 //
-// Usage: eq_records_gen <output folder>
+// It also writes one record from fields given on its command line, for tests
+// that need a character or an NPC the kit does not hold (see kUsage).
 
 #include <array>
+#include <charconv>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -39,6 +42,19 @@
 #include "world/weapon.h"
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: eq_records_gen <output folder>\n"
+    "       eq_records_gen --record <type> <file> [field=value ...]\n"
+    "The first form writes the record kit into the folder. The second writes one\n"
+    "record to <file>: a character's owner (51), visible (15) or visible with\n"
+    "protection (118) record, or an NPC's record (86), from a fresh character or\n"
+    "NPC given these fields (values are decimal, texts as they are):\n"
+    "  characters: name, x, z (tile), level (1..max level, owner record only),\n"
+    "              gender (0..1), skin (0..7), hairStyle, hairColour,\n"
+    "              underwear (0..15 each), town (0..2)\n"
+    "  NPCs:       name, x, z (tile), id, npcType (0..78), town (0..2),\n"
+    "              hostile (0..1)\n";
 
 class StillClock : public MsClock {
 public:
@@ -324,17 +340,168 @@ bool readNpc(BinaryData& record) {
     return npc != nullptr && npc->load(record);
 }
 
+// The fields of one record given on the command line, by name; each is
+// taken out as it is applied, so what is left was not understood.
+class GivenFields {
+public:
+    // False, with the reason, for an argument that is not "name=value" or a
+    // name given twice.
+    bool parse(int argc, char** argv, int first, std::string& why) {
+        for (int i = first; i < argc; ++i) {
+            const std::string arg = argv[i];
+            const size_t eq = arg.find('=');
+            if (eq == std::string::npos || eq == 0) {
+                why = "not a field: " + arg;
+                return false;
+            }
+            if (!values.emplace(arg.substr(0, eq), arg.substr(eq + 1)).second) {
+                why = "field given twice: " + arg.substr(0, eq);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void text(const char* name, std::string& out) {
+        const auto it = values.find(name);
+        if (it != values.end()) {
+            out = it->second;
+            values.erase(it);
+        }
+    }
+
+    // A decimal integer within [low, high] into out; a field that is not
+    // one is remembered as the failure.
+    template <class T>
+    void number(const char* name, int64_t low, int64_t high, T& out) {
+        const auto it = values.find(name);
+        if (it == values.end()) {
+            return;
+        }
+        const std::string& v = it->second;
+        int64_t n = 0;
+        const auto [end, err] = std::from_chars(v.data(), v.data() + v.size(), n);
+        if (err != std::errc() || end != v.data() + v.size() || n < low || n > high) {
+            bad += std::string(bad.empty() ? "" : ", ") + name + "=" + v + " (" +
+                   std::to_string(low) + ".." + std::to_string(high) + ")";
+        } else {
+            out = static_cast<T>(n);
+        }
+        values.erase(it);
+    }
+
+    [[nodiscard]] bool has(const char* name) const { return values.count(name) != 0; }
+
+    // Empty when every field was taken and held a value in range.
+    [[nodiscard]] std::string failure() const {
+        std::string why = bad.empty() ? "" : "out of range or not a number: " + bad;
+        for (const auto& [name, value] : values) {
+            why += (why.empty() ? "unknown field: " : "; unknown field: ") + name;
+        }
+        return why;
+    }
+
+private:
+    std::map<std::string, std::string> values;
+    std::string bad;
+};
+
+// The character of the given fields (name, place, level, looks, town); the
+// rest is a fresh level-1 character's.
+std::unique_ptr<Player> givenCharacter(GivenFields& fields) {
+    auto p = std::make_unique<Player>();
+    fields.text("name", p->name);
+    int16_t tileX = static_cast<int16_t>(p->position.x);
+    int16_t tileZ = static_cast<int16_t>(p->position.z);
+    fields.number("x", INT16_MIN, INT16_MAX, tileX);
+    fields.number("z", INT16_MIN, INT16_MAX, tileZ);
+    p->setTilePosition(tileX, tileZ);
+    uint16_t level = p->level;
+    fields.number("level", 1, Player::maxLevel(), level);
+    p->setLevel(level);
+    // The ranges are the bits the records keep of each.
+    fields.number("gender", 0, 1, p->gender);
+    fields.number("skin", 0, 7, p->skinColour);
+    fields.number("hairStyle", 0, 15, p->hairStyle);
+    fields.number("hairColour", 0, 15, p->hairColour);
+    fields.number("underwear", 0, 15, p->underwearColour);
+    fields.number("town", 0, 2, p->town);
+    return p;
+}
+
+std::unique_ptr<Npc> givenNpc(GivenFields& fields) {
+    uint16_t type = 0;
+    fields.number("npcType", 0, kNpcTypeCount - 1, type);
+    std::unique_ptr<Npc> npc(createNpc(type));
+    fields.text("name", npc->name);
+    fields.number("id", 0, UINT32_MAX, npc->npcId);
+    int16_t tileX = static_cast<int16_t>(npc->position.x);
+    int16_t tileZ = static_cast<int16_t>(npc->position.z);
+    fields.number("x", INT16_MIN, INT16_MAX, tileX);
+    fields.number("z", INT16_MIN, INT16_MAX, tileZ);
+    npc->setTilePosition(tileX, tileZ);
+    fields.number("town", 0, 2, npc->town);
+    uint8_t hostile = npc->hostile ? 1 : 0;
+    fields.number("hostile", 0, 1, hostile);
+    npc->hostile = hostile == 1;
+    return npc;
+}
+
+// eq_records_gen --record <type> <file> [field=value ...] (argc >= 4): the
+// exit code.
+int writeOneRecord(int argc, char** argv, HeldBackErrors& errors) {
+    const std::string type = argv[2];
+    const std::string path = argv[3];
+    GivenFields fields;
+    std::string why;
+    if (!fields.parse(argc, argv, 4, why)) {
+        return errors.fail(why);
+    }
+    BinaryData record;
+    std::function<bool(BinaryData&)> readBack;
+    if (type == "86") {
+        record = givenNpc(fields)->getBaseBinary();
+        readBack = readNpc;
+    } else if (type == "51" || type == "15" || type == "118") {
+        // Only the owner record carries the experience the level comes from.
+        if (type != "51" && fields.has("level")) {
+            return errors.fail("the " + type + " record carries no level");
+        }
+        const std::unique_ptr<Player> p = givenCharacter(fields);
+        record = type == "51" ? p->getOwnerBinary()
+                 : type == "15" ? p->getBaseBinary()
+                                : p->getBinary();
+        readBack = readPlayer;
+    } else {
+        return errors.fail("no record type " + type + " here (51, 15, 118 or 86)");
+    }
+    if (!fields.failure().empty()) {
+        return errors.fail(fields.failure());
+    }
+    if (!readBack(record)) {
+        return errors.fail("the record does not read back");
+    }
+    if (!record.save(path, false)) {
+        return errors.fail("cannot write " + path);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: eq_records_gen <output folder>\n";
+    const bool oneRecord = argc >= 4 && std::string(argv[1]) == "--record";
+    if (argc != 2 && !oneRecord) {
+        std::cerr << kUsage;
         return 2;
     }
     StillClock still;
     Timer::setClock(&still);
-    const std::string folder = argv[1];
     HeldBackErrors errors;
+    if (oneRecord) {
+        return writeOneRecord(argc, argv, errors);
+    }
+    const std::string folder = argv[1];
     if (!createDirectories(folder)) {
         return errors.fail("cannot create " + folder);
     }
