@@ -215,7 +215,7 @@ public:
     [[nodiscard]] static VariableSizeTextGfx* castRenderer();
     [[nodiscard]] static VariableSizeTextGfx* chatRenderer();
 
-    // The Part's fields, in declaration order (see the data model).
+    // The entity's fields, in declaration order.
     Timer effectClock;
     std::string name;
     Vec3d position{10.5, 0.0, 30.5};

@@ -238,8 +238,8 @@ struct AreaCase {
 
 class AreaSpell : public WorldGl, public ::testing::WithParamInterface<AreaCase> {};
 
-// Cells are given relative to a base point on the map, as the Part's
-// examples are relative to the origin.
+// Cells are given relative to a base point on the map, as the spells'
+// areas are laid out relative to the origin.
 TEST_P(AreaSpell, marksItsCells) {
     const AreaCase& c = GetParam();
     const Vec3d base(std::floor(scene->camera().target.x), 0, std::floor(scene->camera().target.z));
