@@ -1,0 +1,279 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "audio/sound.h"
+#include "core/binary_data.h"
+#include "core/ordered_mutex.h"
+#include "core/timer.h"
+#include "core/vec3d.h"
+#include "gfx/fixed_size_text_gfx.h"
+#include "gfx/image2d_gfx.h"
+#include "models/model_access.h"
+#include "net/aes_key.h"
+#include "net/msg/party_quest_msgs.h"
+#include "net/msg/world_entry_msgs.h"
+#include "session/game_ui_port.h"
+#include "session/msg_queues.h"
+#include "session/resend_record.h"
+#include "session/session_inbox.h"
+#include "ui/screen.h"
+#include "world/item_icon.h"
+#include "world/player.h"
+
+class AesGameInitMsg;
+class AesHandoverMsg;
+class AesWhoIsMsg;
+class Entity;
+class Environment;
+class Terrain;
+class UdpSocket;
+
+// The three bits of the ping's activity word that tell the server the
+// player used the mouse since the last ping; the other bits are random.
+inline constexpr uint64_t kActivityBits = (1ULL << 7) | (1ULL << 29) | (1ULL << 50);
+
+// The in-world screen: one game session's connection, world, inboxes,
+// pending action and resend list, and the in-game interface. Built once as
+// a member of the character-selection screen; entering and leaving the
+// world switch it in and out.
+//
+// Threads: the main thread runs every slot, the frame step, drawing and the
+// requests; the receive thread fills the inboxes and applies world entry
+// and hand-over. Locks, in the only order they are taken: gameStateMutex, a
+// queue's mutex, resendMutex, socketMutex. The frame step takes the
+// game-state lock and the main-pass draw releases it; input slots hold it
+// for their run.
+class GameScreen : public Screen {
+public:
+    // No GL call. returnScreen: where the session falls back when it ends.
+    GameScreen(Camera* camera, GlWindow* window, Screen* returnScreen);
+    // Stops a receive thread that still runs ("GScreen: waiting for thread").
+    ~GameScreen() override;
+    GameScreen(const GameScreen&) = delete;
+    GameScreen& operator=(const GameScreen&) = delete;
+
+    // Once, with the GL context: the base, the interface, the cursor
+    // models, the illusion look, the ground icons and the party bars.
+    void build() override;
+    // The frame step; returns holding the game-state lock, which the
+    // main-pass draw releases.
+    void update() override;
+    // First-frame set-up, then the world while in it, the base, and in the
+    // main pass the lock's release before the interface.
+    void draw() override;
+    void onEnter() override;
+    void onLeave() override;
+    void onButtonClicked(LabelGfx* widget) override;
+    bool onEnterPressed() override;
+
+    // --- Entering and leaving the world (receive thread or the selection
+    // worker for the first entry; each holds the game-state lock) ---
+    void handover(const AesHandoverMsg& msg, const std::string& name);
+    void applyGameInit(const AesGameInitMsg& msg);
+
+    // --- Sending (main thread unless noted) ---
+    // The reliable send: nothing while not connected; else the next sequence
+    // number goes into msg.id, a resend record is kept when retries > 0,
+    // and the message goes out AES-encrypted or plain.
+    template <typename M>
+    void sendMsg(M& msg, uint64_t retries, bool encrypted);
+    // A numbered send without a record, always encrypted.
+    template <typename M>
+    void sendOnce(M& msg);
+    // Asks the server for an entity it named that the client does not know.
+    void sendWhoIs(AesWhoIsMsg& msg, uint64_t retries);
+    // Once per frame, before the game-state lock: resends what is due.
+    void resendReliable();
+    // Receive thread: acknowledges a numbered server message to its sender.
+    void sendAckId(uint32_t id);
+    // Orderly logout: the request when in the world, else straight back to
+    // returnScreen.
+    void requestLogout();
+    void stopLogout();
+    // Ends pending or running manufacture, alchemy and fishing.
+    void cancelActivities();
+
+    // The receive thread's body.
+    void receiveThread();
+    // Once per frame under the game-state lock: every queue in table order,
+    // then the connection watch.
+    void messagePump();
+    // The pending action of the frame (filled by the action code later).
+    void executeAction();
+    // Entity movement of the frame (filled by the world drawing later).
+    void updateEntities();
+    // Steam statistics after a change of the player (a hook until Steam
+    // statistics are reported).
+    void updateSteamStats();
+
+    // Marks input activity for the next ping reply: all three bits at once.
+    void markInputActivity() { activityWord.fetch_or(kActivityBits); }
+    // The interface.
+    [[nodiscard]] GameUiPort& interface() { return *ui; }
+
+    // The handler slot of each queue, one overload per message class.
+#define EQ_QUEUE_HANDLER(index, type, cls, kind, dup) void handleMessage(cls& msg);
+    EQ_MSG_QUEUES(EQ_QUEUE_HANDLER)
+#undef EQ_QUEUE_HANDLER
+
+    // The map music of a map id.
+    [[nodiscard]] static int32_t mapMusicFor(int mapId);
+
+    // --- State (see the class comment for the threads and locks) ---
+    bool environmentInitPending = true;
+    bool playerPreparePending = true;
+    bool readyForInitPending = false;
+    std::string readyForInitText;
+    uint16_t readyForInitNumber = 0;
+    bool entitiesNeedPrepare = false;
+    // The ping the receive thread answers with: its time is the session
+    // clock at the last ping; its word is taken from activityWord.
+    AesPingMsg keptPing{0, 0};
+    std::atomic<uint64_t> activityWord{0};
+    std::unique_ptr<std::thread> receiveThreadHandle;
+    std::atomic<bool> receiveThreadRunning{false};
+    OrderedMutex gameStateMutex{LockRank::GameState, "gameStateMutex"};
+    std::atomic<bool> stopReceiveThread{false};
+    Screen* returnScreen;
+    std::atomic<bool> connected{false};
+    std::atomic<bool> inWorld{false};
+    std::atomic<bool> gameInitReceived{false};
+    // The game connection: the shared login socket, pointed at the game
+    // server by hand-over; its sends and peer address under the socket
+    // lock (socketMutex, beside the socket).
+    UdpSocket* socket;
+    // The session key, taken from the login at entry.
+    std::unique_ptr<AesKey> sessionKey;
+    Terrain* terrain = nullptr;
+    Environment* environment = nullptr;
+    Player player;
+    Player illusionAppearance;
+    std::vector<std::unique_ptr<Entity>> entities;
+    // Removed dead entities, drawn until their world-clock time.
+    std::deque<std::pair<std::unique_ptr<Entity>, double>> fadingEntities;
+    ControlledTimer worldClock;
+    // Clock of the pending actions and of every send time.
+    Timer actionClock;
+    FixedSizeTextGfx nameLabel{0.05};
+    std::array<Image2dGfx, 3> partyVitalBars;
+    std::unique_ptr<AesPartyListMsg> partyList;
+    bool alwaysRun = false;
+    uint32_t pendingAction = 0;
+    double nextActionTime = 0.0;
+    bool hitDelayApplied = false;
+    Vec3d walkTarget;
+    Entity* actionTarget = nullptr;
+    uint64_t walkSteps = 0;
+    bool battleModeRequest = false;
+    double nextBattleModeTime = 0.0;
+    double nextFaceTime = 0.0;
+    double nextConsumeTime = 0.0;
+    double nextCraftTime = 0.0;
+    int32_t castSpellId = 0;
+    std::atomic<double> roundTripTime{0.5};
+    bool leftButtonDown = false;
+    bool rightButtonDown = false;
+    bool castClickLatch = false;
+    OrderedMutex resendMutex{LockRank::Resend, "resendMutex"};
+    std::vector<ResendRecord> resendList;
+    Timer lostMessageTimer;
+    // Raised by the receive thread after 20 s and 30 s of silence.
+    std::atomic<bool> connectionLost{false};
+    std::atomic<bool> connectionDead{false};
+    std::atomic<uint32_t> sendSequence{0};
+    std::string repVoteName;
+    bool repVoteUp = true;
+    Vec3d lastConfirmedPosition;
+    ModelAccess hostileCursor;
+    ModelAccess normalCursor;
+    ModelAccess chargingCursor;
+    ModelAccess battleCursor;
+    ModelAccess holdingCursor;
+    ModelAccess groundItemCursor;
+    ModelAccess groundItemCursorAlt;
+    bool safeMode = false;
+    std::unique_ptr<GameUiPort> ui;
+    Item2dGfx groundItemGfx;
+    // Ground item records and their positions, in step.
+    std::vector<BinaryData> groundItems;
+    std::vector<Vec3d> groundItemPositions;
+    int32_t savedMusicIndex = 0;
+    int32_t mapMusicIndex = 0;
+    Sound fireAmbient{257, true};
+    double nextAmbientCheck = 0.0;
+    Sound rainAmbient{258, true};
+    std::atomic<bool> forcedLogout{false};
+    std::array<bool, 6> levelAchievementsGot{};
+    std::array<int32_t, 16> skillStatsReported{};
+    // Per game-server address, the stamp of the last hand-over applied from
+    // it; receive thread only, emptied by onLeave.
+    std::map<std::pair<uint32_t, uint16_t>, float> handoverStamps;
+    // The own ".gfxcfg" marker, held while in the world.
+    std::ofstream markerFile;
+    std::string markerPath;
+    int markerLock = -1;
+    MsgQueues queues;
+    std::string lastPopup;
+    // Work of other threads for the frame step.
+    SessionInbox inbox;
+
+    // The world clock's time of the last distance purge; process-wide.
+    static inline double lastPurgeTime = 0.0;
+
+private:
+    // The record of a reliable send, made before its first datagram leaves.
+    void sendRecorded(BinaryData packed, uint32_t id, uint64_t retries, bool encrypted);
+    // One send of packed bytes to the current peer under the socket lock.
+    void sendPacked(const BinaryData& packed, bool encrypted);
+    // Entities out of range go, every 30 s of world time.
+    void purgeDistantEntities();
+    void followWithCamera();
+    void firstFrameSetUp();
+    // The main thread holds the game-state lock from update to the
+    // main-pass draw.
+    bool frameLockHeld = false;
+};
+
+// Process-wide ring of the last 100 sequence numbers received, newest first.
+extern std::array<int32_t, 100> recentMessageIds;
+// True when n is among them; otherwise n goes in front and the oldest falls
+// out. Receive thread.
+[[nodiscard]] bool isDuplicateMessageId(int32_t n);
+// Writes n into every entry (the first message after a start or hand-over).
+void fillRecentMessageIds(int32_t n);
+
+// Minimum wait before a resend, per message class: RESEND_MIN_WAIT_TIME as
+// read at the class's first send with retries.
+[[nodiscard]] double resendMinimumWaitFor(uint32_t messageType);
+
+template <typename M>
+void GameScreen::sendMsg(M& msg, uint64_t retries, bool encrypted) {
+    if (!connected) {
+        return;
+    }
+    msg.id = sendSequence.fetch_add(1);
+    if (retries > 0) {
+        sendRecorded(msg.pack(), msg.id, retries, encrypted);
+    }
+    sendPacked(msg.pack(), encrypted);
+}
+
+template <typename M>
+void GameScreen::sendOnce(M& msg) {
+    if (!connected) {
+        return;
+    }
+    msg.id = sendSequence.fetch_add(1);
+    sendPacked(msg.pack(), true);
+}

@@ -1,0 +1,5 @@
+#include "session/game_screen.h"
+
+void GameScreen::receiveThread() {
+    receiveThreadRunning = false;
+}

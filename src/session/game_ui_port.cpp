@@ -1,0 +1,71 @@
+#include "session/game_ui_port.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "net/msg/party_quest_msgs.h"
+
+namespace {
+
+std::mutex factoryMutex;
+GameUiFactory installedFactory;
+
+}  // namespace
+
+void setGameUiFactory(GameUiFactory factory) {
+    const std::lock_guard<std::mutex> lock(factoryMutex);
+    installedFactory = std::move(factory);
+}
+
+std::unique_ptr<GameUiPort> makeGameUi(GameScreen& game, Camera* camera, GlWindow* window,
+                                       Player& player) {
+    GameUiFactory factory;
+    {
+        const std::lock_guard<std::mutex> lock(factoryMutex);
+        factory = installedFactory;
+    }
+    if (factory) {
+        return factory(game, camera, window, player);
+    }
+    return std::make_unique<RecordingGameUi>();
+}
+
+void RecordingGameUi::setPartyList(const AesPartyListMsg& list) {
+    record("setPartyList " + std::to_string(list.partyId) + " " +
+           std::to_string(list.members.size()));
+}
+
+void RecordingGameUi::onMapChanged(Terrain* terrain) {
+    std::ostringstream text;
+    text << "onMapChanged " << static_cast<const void*>(terrain);
+    record(text.str());
+}
+
+void RecordingGameUi::syncClock(double serverSeconds) {
+    std::ostringstream text;
+    text << "syncClock " << serverSeconds;
+    record(text.str());
+}
+
+std::vector<std::string> RecordingGameUi::calls() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return calls_;
+}
+
+bool RecordingGameUi::allCallsOn(std::thread::id thread) const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return std::all_of(threads_.begin(), threads_.end(),
+                       [thread](std::thread::id t) { return t == thread; });
+}
+
+void RecordingGameUi::clearCalls() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    calls_.clear();
+    threads_.clear();
+}
+
+void RecordingGameUi::record(const std::string& call) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    calls_.push_back(call);
+    threads_.push_back(std::this_thread::get_id());
+}

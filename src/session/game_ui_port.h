@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class AesPartyListMsg;
+class Camera;
+class GameScreen;
+class GlWindow;
+class Player;
+class Terrain;
+
+// What the game screen asks of the in-game interface. The interface lives a
+// layer above the session, so the session sees it only through this port;
+// the client installs a factory that makes the real one. Every call comes
+// from the main thread.
+class GameUiPort {
+public:
+    virtual ~GameUiPort() = default;
+
+    virtual void build() = 0;
+    // Inside the game-state lock, after the pump and the pending actions.
+    virtual void update() = 0;
+    // In both passes; the shadow pass is told by the shader manager.
+    virtual void draw() = 0;
+    virtual void drawOverlay() = 0;
+    virtual void onEnter() = 0;
+    virtual void onLeave() = 0;
+
+    // The settings dialog's choice of shadows (detail level 3 and shadows on).
+    [[nodiscard]] virtual bool shadowsActive() const = 0;
+
+    virtual void addSystemMessage(const std::string& text) = 0;
+    virtual void clearQuests() = 0;
+    virtual void clearMapMarker() = 0;
+    virtual void setPartyList(const AesPartyListMsg& list) = 0;
+    virtual void onMapChanged(Terrain* terrain) = 0;
+    virtual void setMapName(const std::string& name) = 0;
+    virtual void hideMap() = 0;
+    virtual void refreshSkills() = 0;
+    virtual void setDailyQuestLimit(uint8_t limit) = 0;
+    virtual void setInitValues(uint8_t armourRisk, uint8_t weaponRisk) = 0;
+    // The interface clock follows the server's ping time (seconds).
+    virtual void syncClock(double serverSeconds) = 0;
+    virtual void cancelLogoutCountdown() = 0;
+};
+
+using GameUiFactory = std::function<std::unique_ptr<GameUiPort>(
+    GameScreen& game, Camera* camera, GlWindow* window, Player& player)>;
+
+// Installs the factory every game screen made afterwards uses; an empty one
+// brings back the default, a RecordingGameUi.
+void setGameUiFactory(GameUiFactory factory);
+[[nodiscard]] std::unique_ptr<GameUiPort> makeGameUi(GameScreen& game, Camera* camera,
+                                                     GlWindow* window, Player& player);
+
+// The interface until the real one is installed, and the tests' witness:
+// it records each call as one line (the operation's name, then its
+// arguments separated by blanks) with the thread that made it, and answers
+// queries with values the test sets.
+class RecordingGameUi : public GameUiPort {
+public:
+    void build() override { record("build"); }
+    void update() override {}
+    void draw() override {}
+    void drawOverlay() override {}
+    void onEnter() override { record("onEnter"); }
+    void onLeave() override { record("onLeave"); }
+    [[nodiscard]] bool shadowsActive() const override { return shadows; }
+    void addSystemMessage(const std::string& text) override { record("addSystemMessage " + text); }
+    void clearQuests() override { record("clearQuests"); }
+    void clearMapMarker() override { record("clearMapMarker"); }
+    void setPartyList(const AesPartyListMsg& list) override;
+    void onMapChanged(Terrain* terrain) override;
+    void setMapName(const std::string& name) override { record("setMapName " + name); }
+    void hideMap() override { record("hideMap"); }
+    void refreshSkills() override { record("refreshSkills"); }
+    void setDailyQuestLimit(uint8_t limit) override {
+        record("setDailyQuestLimit " + std::to_string(limit));
+    }
+    void setInitValues(uint8_t armourRisk, uint8_t weaponRisk) override {
+        record("setInitValues " + std::to_string(armourRisk) + " " + std::to_string(weaponRisk));
+    }
+    void syncClock(double serverSeconds) override;
+    void cancelLogoutCountdown() override { record("cancelLogoutCountdown"); }
+
+    // The calls so far, oldest first; any thread.
+    [[nodiscard]] std::vector<std::string> calls() const;
+    // True when every call so far came from that thread.
+    [[nodiscard]] bool allCallsOn(std::thread::id thread) const;
+    void clearCalls();
+
+    bool shadows = false;
+
+private:
+    void record(const std::string& call);
+
+    mutable std::mutex mutex_;
+    std::vector<std::string> calls_;
+    std::vector<std::thread::id> threads_;
+};
