@@ -63,6 +63,12 @@ void GlWindow::run(ScreenBase* firstScreen) {
         if (next != nullptr) {
             removeScreen(currentScreen);
             currentScreen->onLeave();
+            // A screen that stores another screen while it leaves (the game
+            // screen's logout falls back to its return screen) redirects
+            // this switch rather than causing a second one.
+            if (ScreenBase* redirected = pendingScreen.exchange(nullptr)) {
+                next = redirected;
+            }
             currentScreen = next;
             currentScreen->onEnter();
             pushScreen(currentScreen);

@@ -129,6 +129,53 @@ void switchingAndQuittingFromAScreen() {
     s.finish();
 }
 
+// A screen that stores its fallback while it leaves, as the game screen's
+// logout does.
+class FallingBackScreen : public ScriptScreen {
+public:
+    void onLeave() override {
+        ScriptScreen::onLeave();
+        if (window != nullptr && fallback != nullptr) {
+            window->pendingScreen = fallback;
+        }
+    }
+    GlWindow* window = nullptr;
+    ScreenBase* fallback = nullptr;
+};
+
+void aScreenLeavingWithAPendingScreenRedirectsTheSwitch() {
+    Scenario s;
+    FallingBackScreen first;
+    ScriptScreen asked;
+    ScriptScreen fallback;
+    first.window = &s.window;
+    first.fallback = &fallback;
+    first.script = [&](int frame) {
+        if (frame == 2) {
+            s.window.pendingScreen = &asked;
+        }
+    };
+    fallback.script = [&](int frame) {
+        if (frame == 1) {
+            s.check(s.window.pendingScreen.load() == nullptr, "nothing is left pending");
+        }
+        if (frame == 3) {
+            s.window.quit();
+        }
+    };
+    if (s.start(&first)) {
+        s.window.run(&first);
+    }
+    s.check(first.frames == 2 && first.count("leave") == 1, "the first screen leaves once");
+    s.check(asked.log.empty(), "the screen asked for first is never entered");
+    s.check(fallback.count("enter") == 1, "the fallback enters once");
+    s.check(fallback.frames == 3, "the fallback runs until its quit, got " +
+                                      std::to_string(fallback.frames));
+    s.check(s.window.inputScreens.size() == 1 && s.window.inputScreens[0] == &fallback,
+            "the input list holds the fallback alone");
+    s.finish();
+}
+
 void closingTheWindowEndsAfterOneMoreFrame() {
     Scenario s;
     ScriptScreen screen;
@@ -381,6 +428,8 @@ TEST_P(RunLoop, behavesAsItsScenarioExpects) {
 INSTANTIATE_TEST_SUITE_P(
     Gfx, RunLoop,
     ::testing::Values(LoopCase{"switchingAndQuittingFromAScreen", switchingAndQuittingFromAScreen},
+                      LoopCase{"aScreenLeavingWithAPendingScreenRedirectsTheSwitch",
+                               aScreenLeavingWithAPendingScreenRedirectsTheSwitch},
                       LoopCase{"closingTheWindowEndsAfterOneMoreFrame",
                                closingTheWindowEndsAfterOneMoreFrame},
                       LoopCase{"keysAndButtonsReachTheScreenWithTheirCodes",
