@@ -1,0 +1,596 @@
+#!/usr/bin/python3
+"""A stand-in game server for the client's game session tests.
+
+Built on the peer's layers (peer.py: frames, AES) and codec (messages.py), so
+what the client's session sends is read, and what it receives is written, by
+code that is not the client's. It binds two UDP sockets on 127.0.0.1, the
+first and the second game server (1 and 2), and on command a third (3), a
+stranger sending from a port the client was never told of. It only ever
+sends to 127.0.0.1.
+
+    game_server.py KEY_HEX [SEED]
+
+KEY_HEX is the 32-byte AES session key; SEED (default 1) seeds the simulated
+loss, duplication and reordering and the garbage bytes, so a run repeats.
+
+What it does by itself:
+- reassembles the client's messages from their frames, keyed by socket,
+  client port and message number, so fragments of different messages may
+  interleave; its own frames take numbers from its own counter;
+- gives every numbered message it sends the next id of the sending socket
+  (each socket counts from 1, as a fresh server does) and sends it again
+  every resend interval until the client's AckIdMsg for that id arrives on
+  that socket, at most the resend bound times;
+- answers every client message that carries an id (all requests) with an
+  AckIdMsg from the socket that received it to the port it came from,
+  unless acks are off;
+- answers the client's plain AesReadyForInitMsg with a numbered
+  AesGameInitMsg holding the player record of the init file (default
+  content/records/ann.51.rec), once per ready id and socket, after its ack;
+  while told to stay silent it neither acknowledges nor answers a ready;
+- remembers every client message it handled, for the queries below;
+- sends to the client's last address: the source port of the last whole
+  message it handled, or the port set with "client".
+
+Commands, one a line on stdin; each answer is one line on stdout beginning
+with "ok", "fail" or "timeout". The first line it writes is "ok PORT1 PORT2".
+S names a socket: 1, 2 or 3 (default 1). A CLASS and its fields are written
+as messages.py writes them ("AesChatMsg text=\"hi\" globalChannel=1").
+    ports                        ok PORT1 PORT2 [PORT3]
+    client PORT                  the client's address is 127.0.0.1:PORT
+    stranger                     opens socket 3: ok PORT3
+    send [from=S] [plain] [once] CLASS fields...
+                                 packs and sends one message, AES unless
+                                 plain; numbered (id given here, resent
+                                 until acknowledged) unless once or the
+                                 class has no id: ok ID ("-" for no id);
+                                 a ping: send AesPingMsg time=75.5
+    handover [from=S] TO MAP STAMP [fields...]
+                                 a numbered AesHandoverMsg naming socket TO
+                                 (127.0.0.1 and its port), map id MAP and
+                                 stamp STAMP; more AesHandoverMsg fields
+                                 may follow: ok ID
+    nak [from=S] TEXT            a plain NakMsg (id 0) with the rest of the
+                                 line as its text
+    garbage [from=S] [framed|aes] HEX|N
+                                 the bytes (N: N seeded random bytes) as one
+                                 datagram as they are, framed as one
+                                 message, or framed through the AES layer
+                                 (bytes that are no record decrypt to type
+                                 40 in the client)
+    lossy in|out|both [loss=P] [dup=P] [reorder=SECONDS]
+                                 impair what it receives or sends: each
+                                 datagram is lost with probability P, else
+                                 sent (handled) once more with probability
+                                 dup, each copy delayed by a uniform time
+                                 of up to SECONDS; unnamed settings are 0
+    acks on|off                  acknowledge client requests or not
+    silent N                     stay silent for the next N ready messages
+    init FILE|- [fields...]      the answer to a ready message: the player
+                                 record file (- keeps it) and AesGameInitMsg
+                                 fields other than id and player
+    resend SECONDS TIMES         resend interval and bound (0.25 s, 20)
+    count CLASS [from=S]         ok N: messages of the class handled
+    values CLASS FIELD [from=S]  ok V1 V2 ...: the field of each, in order
+    ids CLASS [from=S]           values CLASS id
+    last CLASS [from=S]          ok CLASS fields...: the latest, decoded
+    wait CLASS N SECONDS [from=S]
+                                 runs until N of the class were handled:
+                                 ok COUNT, or timeout COUNT
+    pending [from=S]             ok ID ...: numbered messages not yet
+                                 acknowledged, still being resent
+    forget                       forgets the messages handled so far
+    quit                         ends (so does end of input, or 120 s
+                                 without a command)
+
+Side channel: every datagram it handles or sends, or loses on purpose, is
+also written to stdout as one line beginning with "dgram ", never as an
+answer, in the order things happen:
+    dgram DIR S PORT FRAME WHAT
+DIR is in, out, in-lost (received, dropped by the simulated loss) or
+out-lost (never sent); PORT the client's port; FRAME "NUMBER:INDEX/COUNT",
+or "-" for a datagram that is no frame; WHAT is, for a frame that completes
+a message, its layer and the message as peer.py unpack decodes it ("aes
+CLASS fields", "plain CLASS fields", or "aes undecodable REASON HEX" /
+"undecodable HEX" when it reads as no message), "fragment" for a frame that
+does not complete one, "bad HEX" for a datagram that is no sound frame, and
+for garbage sent "raw HEX", "framed HEX" or "aes garbage HEX".
+"""
+
+import heapq
+import os
+import random
+import select
+import socket
+import struct
+import sys
+import time
+
+import messages
+from peer import IDLE_LIMIT_S, LOOPBACK, aes_decode, aes_encode, cut_frames, parse_frame
+from peer import record_ok, tohex, unhex
+
+# One frame carries any message the server sends.
+FRAGMENT = 65000
+RESEND_INTERVAL_S = 0.25
+RESEND_TIMES = 20
+# A message whose frames do not all arrive within this time is dropped.
+PARTIAL_LIMIT_S = 10.0
+DEFAULT_RECORD = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir,
+                              "content", "records", "ann.51.rec")
+# A plausible day: noon, real-time clock, light ramps at 6 and 18 o'clock.
+DEFAULT_INIT = {"timeOfDay": 43200.0, "clockSpeed": 1.0, "morningStart": 6, "morningLength": 2,
+                "eveningStart": 18, "eveningLength": 2, "dailyQuestLimit": 3,
+                "baseLight": 0.4, "lightAmplitude": 0.6}
+
+
+def has_id(cls):
+    return "id" in messages.CLASSES[cls].names()
+
+
+def read_record_file(path):
+    """A record file as the client saves it (16-byte header, payload) as a
+    nested record."""
+    with open(path, "rb") as f:
+        data = f.read()
+    rtype, n = struct.unpack(">QQ", data[:16])
+    if n != len(data) - 16:
+        raise ValueError("not one record: " + path)
+    return messages.Rec(rtype, data[16:])
+
+
+def record_text(record):
+    """A record as peer.py unpack decodes it, or why it does not decode."""
+    try:
+        return messages.decode_text(record)
+    except messages.Undecodable as e:
+        return "undecodable %s %s" % (e, tohex(record))
+
+
+def describe(key, message):
+    """(layer, class, values, text) of a whole message from the client;
+    class and values are None when it reads as no message."""
+    record, layer = aes_decode(key, message), "aes"
+    if record is None:
+        record, layer = message, "plain"
+        if not record_ok(record):
+            return None, None, None, "undecodable " + tohex(message)
+    try:
+        cls, values = messages.decode(record)
+    except messages.Undecodable as e:
+        return layer, None, None, "%s undecodable %s %s" % (layer, e, tohex(record))
+    return layer, cls, values, layer + " " + messages.decode_text(record)
+
+
+class Impairment:
+    """Simulated loss, duplication and reordering of one direction."""
+
+    def __init__(self, rng):
+        self.rng = rng
+        self.loss = self.dup = self.reorder = 0.0
+
+    def delays(self):
+        """The delay of each copy of one datagram; none when it is lost."""
+        if self.rng.random() < self.loss:
+            return []
+        copies = 2 if self.rng.random() < self.dup else 1
+        return [self.rng.uniform(0.0, self.reorder) if self.reorder > 0 else 0.0
+                for _ in range(copies)]
+
+
+class Resend:
+    def __init__(self, sock, record, plain, due, left):
+        self.sock, self.record, self.plain, self.due, self.left = sock, record, plain, due, left
+
+
+class GameServer:
+    def __init__(self, key, seed):
+        self.key = key
+        self.rng = random.Random(seed)
+        self.socks = {}
+        for s in (1, 2):
+            self.open_socket(s)
+        self.client_port = 0
+        self.frame_number = 0
+        self.next_id = {1: 1, 2: 1, 3: 1}
+        self.impair = {"in": Impairment(self.rng), "out": Impairment(self.rng)}
+        # (due, order, ...) heaps of delayed datagrams.
+        self.delayed_in, self.delayed_out, self.order = [], [], 0
+        self.partial = {}
+        self.resends = {}
+        self.resend_interval, self.resend_times = RESEND_INTERVAL_S, RESEND_TIMES
+        self.acking = True
+        self.silent_readies = 0
+        self.answered_readies = set()
+        self.init_record = DEFAULT_RECORD
+        self.init_fields = dict(DEFAULT_INIT)
+        self.handled = []
+        self.out = sys.stdout
+
+    # ---- sockets and the side channel
+
+    def open_socket(self, s):
+        sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        sock.bind((LOOPBACK, 0))
+        self.socks[s] = sock
+
+    def port_of(self, s):
+        return self.socks[s].getsockname()[1]
+
+    def write(self, line):
+        self.out.write(line + "\n")
+        self.out.flush()
+
+    def log(self, direction, s, port, frame, what):
+        self.write("dgram %s %d %d %s %s" % (direction, s, port, frame, what))
+
+    # ---- sending
+
+    def take_frame_number(self):
+        self.frame_number = (self.frame_number + 1) & 0xFFFF
+        return self.frame_number
+
+    def emit(self, s, datagram, frame, what):
+        """One datagram to the client through the outgoing impairment."""
+        port = self.client_port
+        delays = self.impair["out"].delays()
+        if not delays:
+            self.log("out-lost", s, port, frame, what)
+        for delay in delays:
+            if delay <= 0:
+                self.put_on_wire(s, port, datagram, frame, what)
+            else:
+                self.order += 1
+                heapq.heappush(self.delayed_out, (time.monotonic() + delay, self.order,
+                                                  s, port, datagram, frame, what))
+
+    def put_on_wire(self, s, port, datagram, frame, what):
+        if port == 0:
+            self.log("out-lost", s, port, frame, what + " (no client address yet)")
+            return
+        self.socks[s].sendto(datagram, (LOOPBACK, port))
+        self.log("out", s, port, frame, what)
+
+    def send_record(self, s, record, plain):
+        """A whole record as one message, plain or through the AES layer."""
+        message = record if plain else aes_encode(self.key, record)
+        self.send_framed(s, message, ("plain " if plain else "aes ") + record_text(record))
+
+    def send_framed(self, s, message, what):
+        number = self.take_frame_number()
+        frames = cut_frames(message, FRAGMENT, number)
+        for index, frame in enumerate(frames):
+            self.emit(s, frame, "%d:%d/%d" % (number, index, len(frames)), what)
+
+    def send_message(self, s, cls, values, plain=False, numbered=True):
+        """Packs and sends one message; its id, or None for a class without
+        one. A numbered message is resent until its acknowledgement."""
+        numbered = numbered and has_id(cls)
+        if numbered:
+            values["id"] = self.next_id[s]
+            self.next_id[s] = (self.next_id[s] + 1) & 0xFFFFFFFF
+        writer = messages.pack(cls, values)
+        if any(isinstance(p, messages.Placeholder) for p in writer.parts):
+            raise ValueError("world records cannot be packed here")
+        record = messages.record(cls, writer.bytes_with(None))
+        self.send_record(s, record, plain)
+        if numbered and self.resend_times > 0:
+            self.resends[(s, values["id"])] = Resend(
+                s, record, plain, time.monotonic() + self.resend_interval, self.resend_times)
+        return values.get("id") if has_id(cls) else None
+
+    # ---- receiving
+
+    def receive(self, s):
+        try:
+            data, (_, port) = self.socks[s].recvfrom(70000)
+        except OSError:
+            return
+        delays = self.impair["in"].delays()
+        if not delays:
+            frame = parse_frame(data)
+            self.log("in-lost", s, port, self.frame_text(frame), self.frame_what(frame))
+        for delay in delays:
+            if delay <= 0:
+                self.handle_datagram(s, port, data)
+            else:
+                self.order += 1
+                heapq.heappush(self.delayed_in, (time.monotonic() + delay, self.order,
+                                                 s, port, data))
+
+    @staticmethod
+    def frame_text(frame):
+        return "-" if frame is None else "%d:%d/%d" % frame[:3]
+
+    def frame_what(self, frame):
+        """What a lost frame held, as far as one frame tells."""
+        if frame is None:
+            return "bad"
+        if frame[2] != 1:
+            return "fragment"
+        return describe(self.key, frame[3])[3]
+
+    def handle_datagram(self, s, port, data):
+        frame = parse_frame(data)
+        if frame is None:
+            self.log("in", s, port, "-", "bad " + tohex(data))
+            return
+        message = self.reassemble(s, port, frame)
+        if message is None:
+            self.log("in", s, port, self.frame_text(frame), "fragment")
+            return
+        self.client_port = port
+        layer, cls, values, text = describe(self.key, message)
+        self.log("in", s, port, self.frame_text(frame), text)
+        if cls is not None:
+            self.handle_message(s, port, layer, cls, values, text)
+
+    def reassemble(self, s, port, frame):
+        """The whole message once the frame completes it, else None."""
+        number, index, count, payload = frame
+        if count <= 1:
+            return payload
+        now = time.monotonic()
+        for k in [k for k, p in self.partial.items() if now - p[0] > PARTIAL_LIMIT_S]:
+            del self.partial[k]
+        key = (s, port, number, count)
+        started, parts = self.partial.setdefault(key, (now, {}))
+        parts[index] = payload
+        if len(parts) < count:
+            return None
+        del self.partial[key]
+        return b"".join(parts[i] for i in sorted(parts))
+
+    def handle_message(self, s, port, layer, cls, values, text):
+        self.handled.append((s, cls, values, text[len(layer) + 1:]))
+        if cls == "AckIdMsg":
+            self.resends.pop((s, values["ackedId"]), None)
+            return
+        if cls == "AesReadyForInitMsg" and self.silent_readies > 0:
+            self.silent_readies -= 1
+            return
+        if has_id(cls) and self.acking:
+            self.send_message(s, "AckIdMsg", {"ackedId": values["id"]}, numbered=False)
+        if cls == "AesReadyForInitMsg" and (s, values["id"]) not in self.answered_readies:
+            self.answered_readies.add((s, values["id"]))
+            init = dict(self.init_fields)
+            init["player"] = read_record_file(self.init_record)
+            self.send_message(s, "AesGameInitMsg", init)
+
+    # ---- the loop
+
+    def next_due(self):
+        dues = [h[0][0] for h in (self.delayed_in, self.delayed_out) if h]
+        dues += [r.due for r in self.resends.values()]
+        return min(dues) if dues else None
+
+    def run_timers(self):
+        now = time.monotonic()
+        while self.delayed_out and self.delayed_out[0][0] <= now:
+            _, _, s, port, datagram, frame, what = heapq.heappop(self.delayed_out)
+            self.put_on_wire(s, port, datagram, frame, what)
+        while self.delayed_in and self.delayed_in[0][0] <= now:
+            _, _, s, port, data = heapq.heappop(self.delayed_in)
+            self.handle_datagram(s, port, data)
+        for key, r in list(self.resends.items()):
+            if r.due <= now:
+                self.send_record(r.sock, r.record, r.plain)
+                r.left -= 1
+                r.due = now + self.resend_interval
+                if r.left <= 0:
+                    del self.resends[key]
+
+    def pump(self, extra_fds, until):
+        """Handles datagrams and timers until one of extra_fds is readable
+        (returned) or the time until has come (an empty list)."""
+        while True:
+            now = time.monotonic()
+            wake = min(t for t in (until, self.next_due()) if t is not None)
+            ready, _, _ = select.select(list(self.socks.values()) + extra_fds, [], [],
+                                        max(0.0, wake - now))
+            for s, sock in list(self.socks.items()):
+                if sock in ready:
+                    self.receive(s)
+            self.run_timers()
+            got = [fd for fd in extra_fds if fd in ready]
+            if got or time.monotonic() >= until:
+                return got
+
+    # ---- commands
+
+    def handled_of(self, cls, s):
+        return [h for h in self.handled if h[1] == cls and (s is None or h[0] == s)]
+
+    def cmd_ports(self):
+        return "ok " + " ".join(str(self.port_of(s)) for s in sorted(self.socks))
+
+    def cmd_client(self, port):
+        self.client_port = int(port)
+        return "ok"
+
+    def cmd_stranger(self):
+        if 3 not in self.socks:
+            self.open_socket(3)
+        return "ok %d" % self.port_of(3)
+
+    def cmd_send(self, rest):
+        opts, cls, fields = split_options(rest, ("from", "plain", "once"))
+        if cls not in messages.CLASSES:
+            return "fail unknown class"
+        got = self.send_message(sock_of(opts), cls, messages.parse_fields(cls, fields),
+                                plain="plain" in opts, numbered="once" not in opts)
+        return "ok " + ("-" if got is None else str(got))
+
+    def cmd_handover(self, rest):
+        opts, words, fields = split_options(rest, ("from",), positional=3)
+        to, map_id, stamp = words
+        values = messages.parse_fields("AesHandoverMsg", fields)
+        values.update({"serverAddress": LOOPBACK, "serverPort": self.port_of(int(to)),
+                       "mapId": int(map_id), "handoverStamp": float(stamp)})
+        return "ok %d" % self.send_message(sock_of(opts), "AesHandoverMsg", values)
+
+    def cmd_nak(self, rest):
+        opts, _, text = split_options(rest, ("from",), positional=0)
+        self.send_message(sock_of(opts), "NakMsg", {"text": text}, plain=True, numbered=False)
+        return "ok"
+
+    def cmd_garbage(self, rest):
+        opts, words, _ = split_options(rest, ("from", "framed", "aes"), positional=1)
+        word = words[0]
+        data = (bytes(self.rng.randrange(256) for _ in range(int(word)))
+                if word.isdigit() else unhex(word))
+        s = sock_of(opts)
+        if "aes" in opts:
+            self.send_framed(s, aes_encode(self.key, data), "aes garbage " + tohex(data))
+        elif "framed" in opts:
+            self.send_framed(s, data, "framed " + tohex(data))
+        else:
+            self.emit(s, data, "-", "raw " + tohex(data))
+        return "ok"
+
+    def cmd_lossy(self, direction, *settings):
+        if direction not in ("in", "out", "both"):
+            return "fail direction"
+        values = dict(w.split("=", 1) for w in settings)
+        if set(values) - {"loss", "dup", "reorder"}:
+            return "fail setting"
+        for d in (("in", "out") if direction == "both" else (direction,)):
+            imp = self.impair[d]
+            imp.loss = float(values.get("loss", 0))
+            imp.dup = float(values.get("dup", 0))
+            imp.reorder = float(values.get("reorder", 0))
+        return "ok"
+
+    def cmd_acks(self, state):
+        if state not in ("on", "off"):
+            return "fail state"
+        self.acking = state == "on"
+        return "ok"
+
+    def cmd_silent(self, n):
+        self.silent_readies = int(n)
+        return "ok"
+
+    def cmd_init(self, rest):
+        path, _, fields = rest.partition(" ")
+        values = messages.parse_fields("AesGameInitMsg", fields)
+        if set(values) & {"id", "player"}:
+            return "fail id and player are the server's"
+        if path != "-":
+            read_record_file(path)
+            self.init_record = path
+        self.init_fields.update(values)
+        return "ok"
+
+    def cmd_resend(self, seconds, times):
+        self.resend_interval, self.resend_times = float(seconds), int(times)
+        return "ok"
+
+    def cmd_count(self, cls, *opts):
+        return "ok %d" % len(self.handled_of(cls, filter_sock(opts)))
+
+    def cmd_values(self, cls, field, *opts):
+        got = [h[2].get(field) for h in self.handled_of(cls, filter_sock(opts))]
+        return " ".join(["ok"] + [messages.format_value(v) for v in got if v is not None])
+
+    def cmd_ids(self, cls, *opts):
+        return self.cmd_values(cls, "id", *opts)
+
+    def cmd_last(self, cls, *opts):
+        got = self.handled_of(cls, filter_sock(opts))
+        return "ok " + got[-1][3] if got else "fail none"
+
+    def cmd_wait(self, cls, n, seconds, *opts):
+        s = filter_sock(opts)
+        until = time.monotonic() + float(seconds)
+        while len(self.handled_of(cls, s)) < int(n) and time.monotonic() < until:
+            self.pump([], min(until, time.monotonic() + 0.05))
+        count = len(self.handled_of(cls, s))
+        return ("ok %d" if count >= int(n) else "timeout %d") % count
+
+    def cmd_pending(self, *opts):
+        s = filter_sock(opts)
+        ids = sorted(i for (k, i) in self.resends if s is None or k == s)
+        return " ".join(["ok"] + [str(i) for i in ids])
+
+    def cmd_forget(self):
+        self.handled = []
+        return "ok"
+
+
+# Commands whose arguments are the rest of the line, not words.
+WHOLE_LINE = {"send", "handover", "nak", "garbage", "init"}
+
+
+def split_options(rest, names, positional=None):
+    """Leading option words (name=value or a bare name), then either the
+    class name (positional None) or that many words, then the rest of the
+    line."""
+    opts, words = {}, rest.split(" ")
+    i = 0
+    while i < len(words) and (words[i] in names or words[i].split("=", 1)[0] in names
+                              and "=" in words[i]):
+        name, _, value = words[i].partition("=")
+        opts[name] = value
+        i += 1
+    if positional is None:
+        return opts, words[i] if i < len(words) else "", " ".join(words[i + 1:])
+    return opts, words[i:i + positional], " ".join(words[i + positional:])
+
+
+def sock_of(opts):
+    s = int(opts.get("from", "1") or 1)
+    if s not in (1, 2, 3):
+        raise ValueError("no socket %d" % s)
+    return s
+
+
+def filter_sock(opts):
+    for w in opts:
+        if w.startswith("from="):
+            return int(w[5:])
+    return None
+
+
+def main():
+    if len(sys.argv) not in (2, 3):
+        sys.exit("usage: game_server.py KEY_HEX [SEED]")
+    key = bytes.fromhex(sys.argv[1])
+    if len(key) != 32:
+        sys.exit("the session key is 32 bytes")
+    server = GameServer(key, int(sys.argv[2]) if len(sys.argv) == 3 else 1)
+    server.write(server.cmd_ports())
+    pending = b""
+    last_command = time.monotonic()
+    while True:
+        while b"\n" not in pending:
+            got = server.pump([0], last_command + IDLE_LIMIT_S)
+            if not got:
+                return
+            chunk = os.read(0, 65536)
+            if not chunk:
+                return
+            pending += chunk
+        raw, _, pending = pending.partition(b"\n")
+        last_command = time.monotonic()
+        line = raw.decode("latin-1").strip()
+        name, _, rest = line.partition(" ")
+        if not name:
+            continue
+        if name == "quit":
+            return
+        handler = getattr(server, "cmd_" + name, None)
+        try:
+            if handler is None:
+                answer = "fail unknown"
+            elif name in WHOLE_LINE:
+                answer = handler(rest)
+            else:
+                answer = handler(*rest.split())
+        except Exception as e:  # a bad request is answered, never fatal
+            answer = "fail error %s %s" % (type(e).__name__, e)
+        server.write(answer)
+
+
+if __name__ == "__main__":
+    main()
