@@ -11,8 +11,8 @@
 #include "net/net_test_support.h"
 #include "net/private_rsa_key.h"
 #include "net/public_rsa_key.h"
-#include "net/python_peer.h"
 #include "net/socket.h"
+#include "support/peer/python_peer.h"
 
 // The server key packs the content kit writes (tools/keypacks): pack4.zla
 // holds the login server's public key, pack6.zla the account server's, each

@@ -11,7 +11,7 @@
 #include "net/msg/world_entry_msgs.h"
 #include "net/msg_type.h"
 #include "net/net_test_support.h"
-#include "net/python_peer.h"
+#include "support/peer/python_peer.h"
 
 // Records the client's messages pack, read back by the Python peer's own
 // decoder (peer.py unpack, messages.decode): the peer names the class and

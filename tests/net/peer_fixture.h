@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "net/net_test_support.h"
-#include "net/python_peer.h"
+#include "support/peer/python_peer.h"
 
 // A datagram socket of the client and the Python peer on 127.0.0.1, each
 // knowing the other's port: one peer per test suite, one socket per test,

@@ -12,9 +12,9 @@
 #include "net/peer_fixture.h"
 #include "net/private_rsa_key.h"
 #include "net/public_rsa_key.h"
-#include "net/python_peer.h"
 #include "net/socket_address.h"
 #include "net/udp_socket.h"
+#include "support/peer/python_peer.h"
 
 namespace {
 
