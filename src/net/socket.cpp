@@ -5,6 +5,7 @@
 
 #include "core/config_mgr.h"
 #include "net/socket_log.h"
+#include "platform/perf_counter.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ uint16_t takeMessageNumber() {
     return messageCounter++;
 }
 
-Socket::Socket() : rxBuffer(new uint8_t[RX_BUFFER_SIZE]), txBuffer(new uint8_t[MAX_DATAGRAM_SIZE]) {
+Socket::Socket() : txBuffer(new uint8_t[MAX_DATAGRAM_SIZE]), rxBuffer(new uint8_t[RX_BUFFER_SIZE]) {
     initWinsock();
 }
 
@@ -148,8 +149,13 @@ int Socket::waitReadable(double seconds) {
     const long micro = static_cast<long>((seconds - static_cast<double>(whole)) * 1000000.0);
     const int r = netWaitReadable(handle, whole, micro);
     if (r < 0) {
-        lastError = netLastError();
+        rxError = netLastError();
     }
     return r;
+}
+
+double Socket::steadySeconds() const {
+    return static_cast<double>(platform::perfCounter()) /
+           static_cast<double>(platform::perfFrequency());
 }
 

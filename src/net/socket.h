@@ -19,8 +19,14 @@ class PublicRsaKey;
 // resynchronisation and reassembly, the typed receives and the AES and RSA
 // payload layers. Subclasses supply sendRaw and recvRaw.
 //
-// A socket has no lock: one thread uses it at a time (callers serialise).
-// Only the process-wide message counter is shared, under its own mutex.
+// A socket has no lock. One thread may send while another receives: the
+// send side (sendData, sendRaw, txBuffer, sent) and the receive side (the
+// receive buffer, the deferred message, the scratch buffers, received,
+// rxError) share no field that either writes, and a failed send keeps its
+// error to itself. Callers serialise the sends among themselves, receive on
+// one thread at a time, and open or close the socket only while neither
+// side runs. Only the process-wide message counter is shared, under its own
+// mutex.
 class Socket {
 public:
     Socket();
@@ -126,8 +132,13 @@ protected:
     // sendData with a given fragment size (1 to MAX_FRAME_PAYLOAD).
     uint64_t sendFragments(const uint8_t* bytes, uint64_t size, uint64_t fragment);
     // Waits until the transport has bytes or the time is over: 1 readable,
-    // 0 time-out, -1 failure (lastError says why).
+    // 0 time-out, -1 failure (rxError says why).
     virtual int waitReadable(double seconds);
+    // Seconds on a steady clock, the clock of the time-limited receives. Not
+    // Timer's clock: a test that stops Timer's clock must not stop a socket
+    // wait with it. Scripted transports override it so their limits pass
+    // without sleeping.
+    [[nodiscard]] virtual double steadySeconds() const;
     // Shuts down and closes an open handle and marks the socket closed.
     void closeHandle();
     // True when a frame of length bytes may go out: the socket is open and
@@ -135,21 +146,29 @@ protected:
     // ("TCP", "UDP").
     [[nodiscard]] bool canSend(uint64_t length, const char* transport) const;
 
+    // Set-up: written while neither side runs.
     bool isOpen = false;
     NetHandle handle = kNoNetHandle;
     NetAddress localAddress;
-    bool sent = false;
-    bool received = false;
-    std::unique_ptr<uint8_t[]> deferredBuffer;
-    uint64_t deferredLength = 0;
     bool ignoreConnReset = false;
     bool shutdownOnClose = true;
-    std::unique_ptr<uint8_t[]> rxBuffer;
+
+    // The send side: written only by the thread that holds the caller's
+    // send lock.
+    bool sent = false;
     std::unique_ptr<uint8_t[]> txBuffer;
+
+    // The receive side: written only by the receiving thread.
+    bool received = false;
+    std::unique_ptr<uint8_t[]> rxBuffer;
     uint64_t rxLength = 0;
     uint64_t bytesReceived = 0;
-    // Error of the last failed transport call, as a NetError.
-    int lastError = 0;
+    std::unique_ptr<uint8_t[]> deferredBuffer;
+    uint64_t deferredLength = 0;
+    // Error of the last failed receive or readiness wait, as a NetError.
+    // Sends and set-up keep their error to themselves (netLastError is the
+    // calling thread's own).
+    int rxError = 0;
     // Receive buffers kept between calls: the frames of a blocking message
     // receive, and the message of a typed receive.
     std::vector<uint8_t> fragmentScratch;

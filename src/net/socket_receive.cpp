@@ -5,18 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "core/timer.h"
 #include "net/msg_type.h"
 #include "net/socket.h"
 #include "net/socket_log.h"
 
-// The time left of a time-limited receive.
+// The end of a time-limited receive, on the socket's steady clock.
 struct Socket::Deadline {
-    Timer* timer;
-    double limit;
+    const Socket* socket;
+    double end;
     // The transport was just seen readable: the next read needs no wait.
     mutable bool readable = false;
-    [[nodiscard]] double remaining() const { return limit - timer->getSeconds(); }
+    [[nodiscard]] double remaining() const { return end - socket->steadySeconds(); }
 };
 
 namespace {
@@ -254,7 +253,7 @@ FrameHeader Socket::receiveFrame(uint8_t* dest, uint64_t capacity, const Deadlin
             }
             const int ready = waitReadable(left);
             if (ready < 0) {
-                socketLog(": rxWithTimeout error: select failed with ", lastError);
+                socketLog(": rxWithTimeout error: select failed with ", rxError);
                 *transportFailed = true;
                 return {};
             }
@@ -268,10 +267,10 @@ FrameHeader Socket::receiveFrame(uint8_t* dest, uint64_t capacity, const Deadlin
         const uint64_t count = recvRaw(rxBuffer.get() + rxLength, RX_BUFFER_SIZE - rxLength);
         bytesReceived += count;
         if (count == 0) {
-            if (ignoreConnReset && lastError == NET_ECONNRESET) {
+            if (ignoreConnReset && rxError == NET_ECONNRESET) {
                 continue;
             }
-            socketLog(": socket error: recv did not return data ", lastError);
+            socketLog(": socket error: recv did not return data ", rxError);
             *transportFailed = true;
             break;
         }
@@ -357,8 +356,7 @@ uint64_t Socket::rxWithTimeout(uint8_t* dest, uint64_t minimum, uint64_t capacit
     if (!isOpen) {
         return 0;
     }
-    Timer timer;
-    Deadline deadline{&timer, seconds};
+    Deadline deadline{this, steadySeconds() + seconds};
     uint64_t expected = 1;
     uint64_t seen = 0;
     // What may still be received: every delivered frame takes from it, kept
@@ -368,7 +366,7 @@ uint64_t Socket::rxWithTimeout(uint8_t* dest, uint64_t minimum, uint64_t capacit
     bool recording = false;
     uint16_t number = 0;
     Reassembly message(dest, capacity);
-    while ((seen < minimum || expected > message.count()) && timer.getSeconds() < seconds) {
+    while ((seen < minimum || expected > message.count()) && deadline.remaining() > 0) {
         if (room == 0) {
             break;  // the rest of the message cannot fit
         }
@@ -376,7 +374,7 @@ uint64_t Socket::rxWithTimeout(uint8_t* dest, uint64_t minimum, uint64_t capacit
         if (rxLength == 0) {
             const int ready = waitReadable(deadline.remaining());
             if (ready < 0) {
-                socketLog(": rxWithTimeout error: select failed with ", lastError);
+                socketLog(": rxWithTimeout error: select failed with ", rxError);
                 if (!isOpen) {
                     break;
                 }

@@ -5,7 +5,6 @@
 TcpSocket::TcpSocket() {
     handle = netSocket(NetKind::Stream);
     if (handle == kNoNetHandle) {
-        lastError = netLastError();
         socketLog(": TcpSocket error: socket creation failed");
         return;
     }
@@ -25,13 +24,11 @@ TcpSocket::TcpSocket(const std::string& addressText, uint16_t port) : TcpSocket(
     }
     localAddress = NetAddress{ip, netToNet16(port)};
     if (!netBind(handle, localAddress)) {
-        lastError = netLastError();
-        socketLog(": TcpSocket error: unable to bind: ", lastError);
+        socketLog(": TcpSocket error: unable to bind: ", netLastError());
         return;
     }
     if (port == 0 && !netLocalAddress(handle, &localAddress)) {
-        lastError = netLastError();
-        socketLog(": TcpSocket error getting port: ", lastError);
+        socketLog(": TcpSocket error getting port: ", netLastError());
     }
 }
 
@@ -50,8 +47,7 @@ bool TcpSocket::connect(const std::string& addressText, uint16_t port) {
         return false;
     }
     if (!netConnect(handle, NetAddress{ip, netToNet16(port)})) {
-        lastError = netLastError();
-        socketLog(": TcpSocket error: connect failed with ", lastError);
+        socketLog(": TcpSocket error: connect failed with ", netLastError());
         return false;
     }
     return true;
@@ -67,15 +63,13 @@ bool TcpSocket::accept(TcpSocket& client) {
         return false;
     }
     if (!netListen(handle, 3)) {
-        lastError = netLastError();
-        socketLog(": TcpSocket error: failed listening on socket with error ", lastError);
+        socketLog(": TcpSocket error: failed listening on socket with error ", netLastError());
         return false;
     }
     NetAddress from;
     const NetHandle h = netAccept(handle, &from);
     if (h == kNoNetHandle) {
-        lastError = netLastError();
-        socketLog(": TcpSocket error: failed to accept socket, last error ", lastError);
+        socketLog(": TcpSocket error: failed to accept socket, last error ", netLastError());
         return false;
     }
     client.closeHandle();
@@ -96,8 +90,7 @@ uint64_t TcpSocket::sendRaw(const uint8_t* frame, uint64_t length) {
     while (done < length) {
         const long long n = netSend(handle, frame + done, length - done);
         if (n <= 0) {
-            lastError = netLastError();
-            socketLog(": TCP error: send failed with ", lastError);
+            socketLog(": TCP error: send failed with ", netLastError());
             return 0;
         }
         done += static_cast<uint64_t>(n);
@@ -109,14 +102,14 @@ uint64_t TcpSocket::recvRaw(uint8_t* dest, uint64_t capacity) {
     const uint64_t wanted = capacity < MAX_DATAGRAM_SIZE ? capacity : MAX_DATAGRAM_SIZE;
     const long long n = netRecv(handle, dest, wanted);
     if (n < 0) {
-        lastError = netLastError();
-        if (!(ignoreConnReset && lastError == NET_ECONNRESET)) {
-            socketLog(": TCP error: recv failed with ", lastError);
+        rxError = netLastError();
+        if (!(ignoreConnReset && rxError == NET_ECONNRESET)) {
+            socketLog(": TCP error: recv failed with ", rxError);
         }
         return 0;
     }
     if (n == 0) {
-        lastError = NET_OK;
+        rxError = NET_OK;
     }
     return static_cast<uint64_t>(n);
 }

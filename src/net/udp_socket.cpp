@@ -1,11 +1,42 @@
 #include "net/udp_socket.h"
 
+#include <mutex>
 #include <vector>
 
+#include "net/aes_key.h"
 #include "net/socket_address.h"
 #include "net/socket_log.h"
 
 UdpSocket loginSocket;
+OrderedMutex socketMutex{LockRank::Socket, "socketMutex"};
+
+namespace {
+
+// The key and its lock, made on first use: the first reader may come before
+// any login, and nothing at static initialisation needs a key.
+struct SessionKey {
+    std::mutex mutex;
+    AesKey key;
+};
+
+SessionKey& sessionKey() {
+    static SessionKey held;
+    return held;
+}
+
+}  // namespace
+
+void setLoginSessionKey(const AesKey& key) {
+    SessionKey& held = sessionKey();
+    const std::lock_guard<std::mutex> lock(held.mutex);
+    held.key = key;
+}
+
+AesKey loginSessionKey() {
+    SessionKey& held = sessionKey();
+    const std::lock_guard<std::mutex> lock(held.mutex);
+    return held.key;
+}
 
 UdpSocket::UdpSocket() {
     shutdownOnClose = false;
@@ -17,8 +48,7 @@ void UdpSocket::openHandle() {
     bound = false;
     handle = netSocket(NetKind::Datagram);
     if (handle == kNoNetHandle) {
-        lastError = netLastError();
-        socketLog(": UdpSocket error: socket creation failed with ", lastError);
+        socketLog(": UdpSocket error: socket creation failed with ", netLastError());
         return;
     }
     sent = false;
@@ -49,7 +79,6 @@ bool UdpSocket::bind(const std::string& addressText, uint16_t port) {
     localAddress = makeAddress(addressText, port);
     openHandle();
     if (!isOpen || !netBind(handle, localAddress)) {
-        lastError = netLastError();
         socketLog(": UdpSocket error: unable to bind");
         closeHandle();
         return false;
@@ -66,7 +95,6 @@ bool UdpSocket::bindFromStrings(const std::string& addressText, const std::strin
 bool UdpSocket::bindToIp(const std::string& addressText) {
     NetAddress address = makeAddress(addressText, 0);
     if (!netBind(handle, address)) {
-        lastError = netLastError();
         socketLog(": UdpSocket error: bindToIp failed");
         return false;
     }
@@ -80,8 +108,7 @@ uint64_t UdpSocket::sendRaw(const uint8_t* frame, uint64_t length) {
     const long long n = netSendTo(handle, frame, length, peer);
     sent = true;
     if (n < 0) {
-        lastError = netLastError();
-        socketLog(": UDP error: send failed with ", lastError);
+        socketLog(": UDP error: send failed with ", netLastError());
         return 0;
     }
     return static_cast<uint64_t>(n);
@@ -94,9 +121,9 @@ uint64_t UdpSocket::recvRaw(uint8_t* dest, uint64_t capacity) {
     }
     const long long n = netRecvFrom(handle, dest, MAX_DATAGRAM_SIZE, &lastSender);
     if (n < 0) {
-        lastError = netLastError();
-        if (!(ignoreConnReset && lastError == NET_ECONNRESET)) {
-            socketLog(": UDP error: recv failed with ", lastError);
+        rxError = netLastError();
+        if (!(ignoreConnReset && rxError == NET_ECONNRESET)) {
+            socketLog(": UDP error: recv failed with ", rxError);
         }
         return 0;
     }

@@ -2,13 +2,19 @@
 
 #include <string>
 
+#include "core/ordered_mutex.h"
 #include "net/socket.h"
 #include "platform/net/net_handle.h"
+
+class AesKey;
 
 // The transport the client opens: one datagram handle with a fixed peer.
 // Sends go to the peer; receives accept datagrams from anyone and record the
 // sender in lastSender (the caller decides whom to believe). Closed without
-// shutdown. The peer and lastSender belong to the caller's socket lock.
+// shutdown. The peer belongs to the send side: it is changed between sends,
+// under the caller's send lock, also while another thread receives.
+// lastSender belongs to the receiving thread, which writes it on every
+// receive.
 class UdpSocket : public Socket {
 public:
     UdpSocket();
@@ -51,6 +57,23 @@ private:
 
 // The shared client socket: the initial screen, the login and character
 // screens and the game session talk through it in turn. It lives from static
-// initialisation to process exit; its users serialise access with their own
-// socket lock.
+// initialisation to process exit. Its sends, and every change of its peer or
+// handle, happen under socketMutex; its receives run on one thread at a time
+// without it (a receive may overlap a send, see Socket).
 extern UdpSocket loginSocket;
+
+// The one lock of loginSocket's send side, for the front end and the game
+// session alike: held around every send on it (sendPlain, sendAes, sendRsa,
+// sendData) and around connectTo, setPeer and setPeerAddress, and by a
+// receiving thread that reads the peer to judge a datagram's sender. Held
+// only for the call, never while waiting for a datagram. It ranks last of
+// the session's locks: no other ordered lock may be taken while it is held.
+extern OrderedMutex socketMutex;
+
+// The login session's AES key: written by the login once the server has
+// acknowledged it, read by the character screens and the game session.
+// Kept under a lock of its own; readers get a copy, never a reference, so a
+// later login may replace it while a copy is in use. Before the first login
+// it is a random key that no server shares.
+void setLoginSessionKey(const AesKey& key);
+[[nodiscard]] AesKey loginSessionKey();

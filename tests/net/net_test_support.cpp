@@ -69,7 +69,7 @@ uint64_t ScriptedSocket::sendRaw(const uint8_t* frame, uint64_t length) {
 uint64_t ScriptedSocket::recvRaw(uint8_t* dest, uint64_t capacity) {
     ++recvCalls;
     if (chunks.empty()) {
-        lastError = NET_ECONNRESET;
+        rxError = NET_ECONNRESET;
         return 0;
     }
     Bytes chunk = chunks.front();
@@ -77,6 +77,11 @@ uint64_t ScriptedSocket::recvRaw(uint8_t* dest, uint64_t capacity) {
     const uint64_t n = chunk.size() < capacity ? chunk.size() : capacity;
     std::memcpy(dest, chunk.data(), n);
     return n;
+}
+
+double ScriptedSocket::steadySeconds() const {
+    return clock_ != nullptr ? static_cast<double>(clock_->nowMs()) / 1000.0
+                             : Socket::steadySeconds();
 }
 
 int ScriptedSocket::waitReadable(double seconds) {

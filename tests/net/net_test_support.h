@@ -24,9 +24,9 @@ Bytes bytesOf(const BinaryData& record);
 Bytes frameBytes(const Bytes& payload, uint16_t number, uint8_t index, uint8_t count);
 
 // A socket whose transport is a script: recvRaw hands out the queued chunks in
-// order, sendRaw records frames (and fails from a chosen frame on). Waiting
-// for data moves the manual clock instead of sleeping, so time-limited
-// receives run instantly.
+// order, sendRaw records frames (and fails from a chosen frame on). Given a
+// manual clock, its receive limits run on that clock and waiting for data
+// moves it instead of sleeping, so time-limited receives run instantly.
 class ScriptedSocket : public Socket {
 public:
     explicit ScriptedSocket(ManualClock* clock = nullptr) : clock_(clock) { isOpen = true; }
@@ -49,6 +49,7 @@ public:
 
 protected:
     int waitReadable(double seconds) override;
+    [[nodiscard]] double steadySeconds() const override;
 
 private:
     ManualClock* clock_;

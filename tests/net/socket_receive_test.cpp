@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <string>
+#include <thread>
 
 #include "net/aes_key.h"
 #include "net/msg_type.h"
@@ -299,6 +302,26 @@ TEST(ReceiveLimit, silenceYieldsTheTimeoutTypeWithinTheLimit) {
         EXPECT_EQ(second.getType(), 77u);
     }
     EXPECT_LT(fastest, 0.25);
+}
+
+// The limit runs on a steady clock of its own: a test that stops the clock
+// of every Timer (a manual clock standing still) must not stop a receive.
+TEST(ReceiveLimit, endsWhileTheTimerClockStandsStill) {
+    ManualClock still;
+    UdpSocket socket;
+    ASSERT_TRUE(socket.bind("127.0.0.1", 0));
+    std::promise<BinaryData> done;
+    std::future<BinaryData> result = done.get_future();
+    std::thread receiver([&] { done.set_value(socket.rxAesWithTimeout(AesKey(), 0.1)); });
+    const bool ended = result.wait_for(std::chrono::seconds(1)) == std::future_status::ready;
+    if (!ended) {
+        // A limit timed on Timer's clock never comes: move that clock so the
+        // receive ends and the failure is reported instead of hanging.
+        still.advance(3600 * 1000);
+    }
+    receiver.join();
+    EXPECT_TRUE(ended) << "a 0.1 s receive took more than a second";
+    EXPECT_EQ(result.get().getType(), TYPE_TIMEOUT);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "net/aes_key.h"
 #include "net/net_test_support.h"
 #include "net/socket_address.h"
 #include "net/tcp_socket.h"
@@ -204,6 +206,31 @@ TEST(TcpSocket, carriesFramesBothWays) {
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(contains(log, ": TcpSocket error: server should not connect")) << log;
     EXPECT_TRUE(contains(log, ": socket error: clients cannot wait for clients")) << log;
+}
+
+// The login replaces the session key while a character screen or the game
+// session may be reading it: each read is one whole key, never a mix.
+TEST(LoginSessionKey, readersGetWholeCopiesWhileALoginReplacesIt) {
+    const AesKey keys[2];
+    setLoginSessionKey(keys[0]);
+    std::atomic<bool> replaced{false};
+    std::thread login([&] {
+        for (int i = 1; i <= 500; ++i) {
+            setLoginSessionKey(keys[i % 2]);
+        }
+        replaced = true;
+    });
+    int reads = 0;
+    int torn = 0;
+    while (!replaced || reads == 0) {
+        const AesKey copy = loginSessionKey();
+        torn += copy == keys[0] || copy == keys[1] ? 0 : 1;
+        ++reads;
+    }
+    login.join();
+    EXPECT_EQ(torn, 0) << "of " << reads;
+    // The last login's key (500 is even).
+    EXPECT_TRUE(loginSessionKey() == keys[0]);
 }
 
 }  // namespace

@@ -28,7 +28,9 @@ const NestedCodec kOwnPlayerCodec = {
         return static_cast<const Player*>(a)->equals(*static_cast<const Player*>(b));
     },
     [](std::ostream& out, const void* object) {
-        out << "Player(" << static_cast<const Player*>(object)->getName() << ')';
+        out << "Player(";
+        printEscaped(out, static_cast<const Player*>(object)->getName());
+        out << ')';
     },
 };
 
@@ -61,7 +63,9 @@ void printCreatures(std::ostream& out, const Player* player, const Npc* npc) {
         out << "none";
     }
     if (player != nullptr) {
-        out << "Player(" << player->getName() << ')';
+        out << "Player(";
+        printEscaped(out, player->getName());
+        out << ')';
     }
     if (npc != nullptr) {
         out << (player != nullptr ? " " : "") << "Npc(" << npc->npcId << ')';

@@ -38,7 +38,8 @@ extern const NestedCodec kOwnPlayerCodec;
 [[nodiscard]] bool sameCreatures(Player* playerA, Npc* npcA, Town townA, Player* playerB,
                                  Npc* npcB, Town townB);
 
-// "Player(name)" and "Npc(id)" for the creatures held, or "none".
+// "Player(name)" and "Npc(id)" for the creatures held, or "none"; the name
+// as printEscaped writes it.
 void printCreatures(std::ostream& out, const Player* player, const Npc* npc);
 
 // A new creature of a nested record: an Npc of a type-86 record

@@ -517,21 +517,9 @@ void printHex(std::ostream& out, const uint8_t* bytes, uint64_t n) {
     out << '>';
 }
 
-// Quoted, with quotes, backslashes and bytes outside printable ASCII
-// escaped, so a received text prints on one line as it was sent.
 void printText(std::ostream& out, const std::string& text) {
-    static constexpr char kDigits[] = "0123456789abcdef";
     out << '"';
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out << '\\' << c;
-        } else if (byte < 0x20 || byte >= 0x7F) {
-            out << "\\x" << kDigits[byte >> 4] << kDigits[byte & 15];
-        } else {
-            out << c;
-        }
-    }
+    printEscaped(out, text);
     out << '"';
 }
 
@@ -638,6 +626,20 @@ bool fieldsEqual(const void* a, const void* b, FieldList list) {
         }
     }
     return true;
+}
+
+void printEscaped(std::ostream& out, std::string_view text) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out << '\\' << c;
+        } else if (byte < 0x20 || byte >= 0x7F) {
+            out << "\\x" << kDigits[byte >> 4] << kDigits[byte & 15];
+        } else {
+            out << c;
+        }
+    }
 }
 
 void printFields(std::ostream& out, const void* owner, FieldList list) {

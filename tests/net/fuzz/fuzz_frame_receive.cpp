@@ -24,7 +24,7 @@ public:
     uint64_t sendRaw(const uint8_t*, uint64_t length) override { return length; }
     uint64_t recvRaw(uint8_t* dest, uint64_t capacity) override {
         if (chunks.empty()) {
-            lastError = NET_ECONNRESET;
+            rxError = NET_ECONNRESET;
             return 0;
         }
         const std::vector<uint8_t> chunk = chunks.front();
@@ -39,6 +39,11 @@ public:
     std::deque<std::vector<uint8_t>> chunks;
 
 protected:
+    // The limits run on the manual clock, which a wait moves instead of
+    // sleeping.
+    [[nodiscard]] double steadySeconds() const override {
+        return static_cast<double>(clock_->nowMs()) / 1000.0;
+    }
     int waitReadable(double seconds) override {
         if (chunks.empty()) {
             clock_->advance(static_cast<uint64_t>(seconds * 1000.0) + 1);
