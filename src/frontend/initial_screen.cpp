@@ -136,12 +136,13 @@ void InitialScreen::updateCheckStep() {
 }
 
 void InitialScreen::sendReport(bool loadedFlag, const std::string& text, bool connectFirst) {
+    const InitLoadMsg report(loadedFlag, kClientVersionMajor, kClientVersionMinor,
+                             kClientVersionPatch, text, steamId);
+    const std::lock_guard lock(socketMutex);
     if (connectFirst) {
         loginSocket.connectTo(config->getValue(ConfigKey::LOGIN_SERVER_IP),
                               config->getValue(ConfigKey::LOGIN_SERVER_INIT_PORT));
     }
-    const InitLoadMsg report(loadedFlag, kClientVersionMajor, kClientVersionMinor,
-                             kClientVersionPatch, text, steamId);
     (void)loginSocket.sendPlain(report.pack());
 }
 
