@@ -206,7 +206,9 @@ TEST(RecentMessageIds, remembersTheLastHundredNumbers) {
 }
 
 // Sends captured by a stand-in server on 127.0.0.1: the game screen's
-// socket points at it and shares its session key.
+// socket points at it and shares its session key. The resend settings are
+// read once per process, as the client reads them; ctest runs every test in
+// a process of its own, so each test below sees them as it sets them.
 class ReliableSend : public GameScreenTest {
 protected:
     void SetUp() override {
