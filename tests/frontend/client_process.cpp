@@ -72,9 +72,11 @@ void ClientLayout::writeConfig(const std::string& lines) const {
     std::ofstream(appData() + "global.config", std::ios::binary) << lines;
 }
 
-ClientProcess::ClientProcess(const ClientLayout& layout, const std::string& name)
+ClientProcess::ClientProcess(const ClientLayout& layout, const std::string& name,
+                             ClientProgram program)
     : outPath_(layout.file(name + ".out")), errPath_(layout.file(name + ".err")) {
-    const std::string program = std::string(EQ_BIN_DIR) + "emberquill";
+    const std::string path =
+        program == ClientProgram::Client ? EQ_CLIENT_PROGRAM : EQ_NORMAL_START_PROGRAM;
     const std::string dataHome = layout.dataHome();
     const std::string binDir = layout.binDir();
     pid_ = fork();
@@ -89,7 +91,7 @@ ClientProcess::ClientProcess(const ClientLayout& layout, const std::string& name
         dup2(out, 1);
         dup2(err, 2);
         setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
 }

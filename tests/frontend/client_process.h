@@ -33,12 +33,19 @@ private:
     std::string binDir_;
 };
 
-// One run of the client binary, standard input from /dev/null (no
-// terminal), standard output and error into files. Killed, if still
-// running, when the object goes.
+// Which build of the client a ClientProcess runs: the shipped one (bin/
+// emberquill, with its notice) or the normal start, built in the build tree
+// only, which loads the content and prints the content digest.
+enum class ClientProgram { Client, NormalStart };
+
+// One run of a client binary, started as the shipped client is: in the
+// layout's bin/, its data folder as XDG_DATA_HOME, standard input from
+// /dev/null (no terminal), standard output and error into files named after
+// `name` in the layout. Killed, if still running, when the object goes.
 class ClientProcess {
 public:
-    ClientProcess(const ClientLayout& layout, const std::string& name);
+    ClientProcess(const ClientLayout& layout, const std::string& name,
+                  ClientProgram program = ClientProgram::Client);
     ~ClientProcess();
     ClientProcess(const ClientProcess&) = delete;
     ClientProcess& operator=(const ClientProcess&) = delete;

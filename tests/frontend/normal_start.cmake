@@ -1,0 +1,11 @@
+# The normal start as a process (emberquill_normal_start, started by
+# eq_client_process): its reports read by the Python peer as the login
+# server, the content digest it prints against the one content_digest.py
+# computes, its screens captured, and its ends without a key pack. It
+# captures and clicks its window, so it runs alone.
+eq_test(normal_start_tests THREADS
+  SOURCES normal_start_test.cpp
+  DEPS eq_client_process eq_test_peer eq_frontend_test_support eq_test_support eq_test_png
+  PACKS pack1.zla pack2.zla pack3.zla pack4.zla pack5.zla pack6.zla pack7.zla pack8.zla
+    pack9.zla
+  PROPERTIES RESOURCE_LOCK http_port_80 RUN_SERIAL TRUE TIMEOUT 900)

@@ -1,0 +1,405 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "frontend/client_process.h"
+#include "frontend/frontend_test_support.h"
+#include "support/peer/python_peer.h"
+#include "support/png/png_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// A first start loads four packs one entry per frame, with the shaders
+// compiled in software; a sanitizer build on a loaded machine may take
+// minutes for it.
+constexpr double kLoadSeconds = 600.0;
+constexpr double kStartSeconds = 90.0;
+constexpr double kFirstFrameSeconds = 60.0;
+// Longest a single peer command may wait; the peer's own answer limit is 30 s.
+constexpr int kPeerWaitMs = 10000;
+
+// The two reports a normal start sends, as the peer's decoder writes them.
+constexpr const char* kStartReport =
+    "InitLoadMsg versionMajor=2 versionMinor=6 versionPatch=7 text=\"\" loaded=0 steamId=0";
+constexpr const char* kLoadedReport =
+    "InitLoadMsg versionMajor=2 versionMinor=6 versionPatch=7 text=\"\" loaded=1 steamId=0";
+
+bool hasLine(const std::string& text, const std::string& line) {
+    return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
+}
+
+std::string joined(const std::vector<std::string>& words) {
+    std::string line;
+    for (const std::string& word : words) {
+        line += (line.empty() ? "" : " ") + word;
+    }
+    return line;
+}
+
+// What content_digest.py prints for a content folder, without its line end.
+std::string scriptDigest(const std::string& contentDir) {
+    const std::string command = "python3 '" + std::string(EQ_SOURCE_DIR) +
+                                "/tests/peer/content_digest.py' '" + contentDir + "'";
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        size_t got = 0;
+        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+            output.append(buffer, got);
+        }
+        pclose(pipe);
+    }
+    while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) {
+        output.pop_back();
+    }
+    return output;
+}
+
+// The digest the client printed at its finish; empty while none is there.
+std::string printedDigest(const ClientProcess& client) {
+    std::smatch match;
+    const std::string out = client.out();
+    if (std::regex_search(out, match, std::regex("(^|\n)content digest: ([0-9a-f]{64})\n"))) {
+        return match[2];
+    }
+    return "";
+}
+
+// Points on the window as fractions, y counted upward as the screens lay
+// out their widgets.
+const uint8_t* pixelAt(const WindowPicture& p, double fx, double fyUp) {
+    return p.at(static_cast<uint32_t>(fx * (p.width - 1)),
+                static_cast<uint32_t>((1.0 - fyUp) * (p.height - 1)));
+}
+int windowX(const WindowPicture& p, double fx) {
+    return static_cast<int>(fx * p.width);
+}
+int windowY(const WindowPicture& p, double fyUp) {
+    return static_cast<int>((1.0 - fyUp) * p.height);
+}
+
+// The body of a button or text box: the button image tinted dark red,
+// which no colour of the background comes near.
+bool isWidgetRed(const uint8_t* c) {
+    return c[0] > 35 && c[1] * 4 < c[0] && c[2] * 4 < c[0];
+}
+
+// The initial screen's buttons, left of their captions: Login (x 0.6 to
+// 0.9, y 0.6 to 0.68), Create Account (y 0.5 to 0.58) and Exit (y 0.4 to
+// 0.48).
+bool showsLoginButton(const WindowPicture& p) {
+    return isWidgetRed(pixelAt(p, 0.62, 0.64));
+}
+bool showsCreateAccountButton(const WindowPicture& p) {
+    return isWidgetRed(pixelAt(p, 0.62, 0.54));
+}
+bool showsExitButton(const WindowPicture& p) {
+    return isWidgetRed(pixelAt(p, 0.62, 0.44));
+}
+bool showsTheLoadedScreen(const WindowPicture& p) {
+    return showsLoginButton(p) && showsCreateAccountButton(p) && showsExitButton(p);
+}
+
+// The login form: the account name and password boxes (x 0.33 to 0.68, y
+// 0.6 to 0.68 and 0.5 to 0.58) and Login at the bottom (x 0.6 to 0.78, y
+// 0.02 to 0.1), where the initial screen has none of them.
+bool showsLoginForm(const WindowPicture& p) {
+    return isWidgetRed(pixelAt(p, 0.4, 0.64)) && isWidgetRed(pixelAt(p, 0.4, 0.54)) &&
+           isWidgetRed(pixelAt(p, 0.62, 0.06));
+}
+
+// The account form: six boxes (x 0.33 to 0.98) in rows from y 0.9 to 0.98
+// down to 0.4 to 0.48, and Create at the bottom (x 0.6 to 0.78).
+bool showsAccountForm(const WindowPicture& p) {
+    for (int row = 0; row < 6; ++row) {
+        if (!isWidgetRed(pixelAt(p, 0.95, 0.94 - 0.1 * row))) {
+            return false;
+        }
+    }
+    return isWidgetRed(pixelAt(p, 0.62, 0.06));
+}
+
+// The share of the columns from fx0 to fx1 where the status label (y 0.2 to
+// 0.25) darkens what lies behind it. The background is drawn in flat layers:
+// a pixel of the label's inside that shows no bar has the colour of the
+// background just above or just below the label.
+double barShare(const WindowPicture& p, double fx0, double fx1) {
+    size_t covered = 0;
+    size_t columns = 0;
+    for (double fx = fx0; fx < fx1; fx += 1.0 / p.width, ++columns) {
+        const uint8_t* inside = pixelAt(p, fx, 0.21);
+        const uint8_t* below = pixelAt(p, fx, 0.19);
+        const uint8_t* above = pixelAt(p, fx, 0.26);
+        covered +=
+            std::equal(inside, inside + 3, below) || std::equal(inside, inside + 3, above) ? 0 : 1;
+    }
+    return columns == 0 ? 0.0 : static_cast<double>(covered) / static_cast<double>(columns);
+}
+
+// The progress bar, the status label's image shown over the loaded share of
+// its width (x 0.2 to 0.8): filled past a quarter and short of the last
+// sixth. The status text in the middle is left out.
+bool showsPartlyFilledBar(const WindowPicture& p) {
+    return barShare(p, 0.21, 0.35) > 0.9 && barShare(p, 0.7, 0.79) < 0.1;
+}
+
+// The pointer in the window's bottom-right corner. After the content is
+// loaded the screens draw a 3D cursor model at the pointer that spans a
+// good part of the window; from there it covers none of the widgets the
+// pictures are judged by.
+bool movePointerAside(unsigned long window, const WindowPicture& p) {
+    const std::string move = "xdotool mousemove --window " + std::to_string(window) + " " +
+                             std::to_string(p.width - 1) + " " + std::to_string(p.height - 1);
+    return std::system(move.c_str()) == 0;
+}
+
+// Clicks a point until the picture taken after the click, with the pointer
+// moved aside, shows what `shown` looks for. The window picks what lies
+// under the pointer only in its frames, which a loaded machine draws far
+// apart, so one click may come before the button was picked and do nothing.
+std::optional<WindowPicture> clickUntil(unsigned long window, const WindowPicture& before,
+                                        double fx, double fyUp,
+                                        const std::function<bool(const WindowPicture&)>& shown) {
+    const auto end = Clock::now() + std::chrono::seconds(60);
+    std::optional<WindowPicture> picture;
+    while (Clock::now() < end) {
+        if (!clickInWindow(window, windowX(before, fx), windowY(before, fyUp))) {
+            return std::nullopt;
+        }
+        // The click is handled at the button before the pointer leaves it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (!movePointerAside(window, before)) {
+            return std::nullopt;
+        }
+        picture = captureWindowWhen(window, shown, 3.0);
+        if (picture && shown(*picture)) {
+            return picture;
+        }
+    }
+    return picture;
+}
+
+// Clicks Exit until the client ends; its exit code, nothing when it did not.
+std::optional<int> exitThroughTheButton(ClientProcess& client, unsigned long window,
+                                        const WindowPicture& picture) {
+    const auto end = Clock::now() + std::chrono::seconds(60);
+    while (Clock::now() < end) {
+        if (!clickInWindow(window, windowX(picture, 0.75), windowY(picture, 0.44))) {
+            return std::nullopt;
+        }
+        if (auto code = client.waitForExit(3.0)) {
+            return code;
+        }
+    }
+    return std::nullopt;
+}
+
+bool writePicture(const std::string& name, const WindowPicture& p) {
+    return writePng(name, p.width, p.height, 3, p.rgb.data());
+}
+
+// A normal start in a private layout: the web server stub answers the
+// version check with the client's own version, and the Python peer stands
+// in for the login server the reports go to.
+class NormalStart : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr) {
+            GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+        }
+        ASSERT_TRUE(peer.started());
+        layout.writeConfig("LOGIN_SERVER_INIT_PORT=" + std::to_string(peer.port()) + "\n");
+    }
+
+    // A stub for one start: it answers one version request.
+    void serveTheVersion() {
+        web.reset();
+        web.emplace(HttpStub::Mode::Reply, HttpStub::versionReply("2.6.7\n"));
+        ASSERT_TRUE(web->listening());
+    }
+
+    // The next message the peer receives, as the peer's own decoder writes
+    // it; "timeout" when none comes within the time. Asking every few
+    // seconds also keeps the peer, which ends after two idle minutes, alive.
+    std::string nextReport(double seconds) {
+        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+        for (;;) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+            const auto waitMs = std::clamp<int64_t>(left.count(), 1, kPeerWaitMs);
+            const std::vector<std::string> got = peer.ask("recvmsg " + std::to_string(waitMs));
+            if (got.empty()) {
+                return "no answer";
+            }
+            if (got[0] == "timeout" && Clock::now() < end) {
+                continue;
+            }
+            if (got[0] != "ok" || got.size() < 2) {
+                return joined(got);
+            }
+            const std::string decoded = peer.askLine("unpack " + got[1]);
+            return decoded.rfind("ok ", 0) == 0 ? decoded.substr(3) : decoded;
+        }
+    }
+
+    std::string contentDir() const { return layout.file("content"); }
+
+    // The client's window with the pointer moved aside; 0 when none appeared.
+    static unsigned long windowAside(const ClientProcess& client) {
+        const unsigned long window = findWindowOf(client.pid(), kStartSeconds);
+        const auto picture = window != 0 ? captureWindow(window) : std::nullopt;
+        return picture && movePointerAside(window, *picture) ? window : 0;
+    }
+
+    PythonPeer peer;
+    ClientLayout layout;
+    std::optional<HttpStub> web;
+};
+
+}  // namespace
+
+TEST_F(NormalStart, reportsTheStartThenTheLoadedContentAndDrawsEachStep) {
+    serveTheVersion();
+    ClientProcess client(layout, "client", ClientProgram::NormalStart);
+    EXPECT_EQ(nextReport(kStartSeconds), kStartReport) << client.err();
+    const unsigned long window = windowAside(client);
+    ASSERT_NE(window, 0u) << client.err();
+
+    const auto loading = captureWindowWhen(window, showsPartlyFilledBar, kLoadSeconds);
+    ASSERT_TRUE(loading.has_value());
+    EXPECT_TRUE(writePicture("normal_start_loading.png", *loading));
+    EXPECT_TRUE(showsPartlyFilledBar(*loading));
+    EXPECT_FALSE(showsLoginButton(*loading));
+
+    EXPECT_EQ(nextReport(kLoadSeconds), kLoadedReport) << client.err();
+
+    const auto loaded = captureWindowWhen(window, showsTheLoadedScreen, kFirstFrameSeconds);
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_TRUE(writePicture("normal_start_loaded.png", *loaded));
+    EXPECT_TRUE(showsTheLoadedScreen(*loaded));
+    // However many frames pass, nothing more is reported.
+    EXPECT_EQ(nextReport(3.0), "timeout");
+
+    const auto login = clickUntil(window, *loaded, 0.75, 0.64, showsLoginForm);
+    ASSERT_TRUE(login.has_value());
+    EXPECT_TRUE(writePicture("normal_start_login.png", *login));
+    EXPECT_TRUE(showsLoginForm(*login));
+}
+
+TEST_F(NormalStart, printsTheDigestOfItsContentAndTheSameFromItsCaches) {
+    const std::string expected = scriptDigest(contentDir());
+    ASSERT_EQ(expected.size(), 64u) << expected;
+    {
+        serveTheVersion();
+        ClientProcess first(layout, "first", ClientProgram::NormalStart);
+        const unsigned long window = windowAside(first);
+        ASSERT_NE(window, 0u) << first.err();
+        ASSERT_TRUE(first.waitForOutput("content digest: ", kLoadSeconds)) << first.err();
+        EXPECT_EQ(printedDigest(first), expected) << first.out();
+        const auto loaded = captureWindowWhen(window, showsTheLoadedScreen, kFirstFrameSeconds);
+        ASSERT_TRUE(loaded.has_value());
+        EXPECT_EQ(exitThroughTheButton(first, window, *loaded), 0) << first.err();
+    }
+    ASSERT_TRUE(fs::exists(layout.appData() + ".pack9.zla"));
+    ASSERT_TRUE(fs::exists(layout.appData() + ".pack3.zla"));
+
+    serveTheVersion();
+    ClientProcess second(layout, "second", ClientProgram::NormalStart);
+    const unsigned long window = windowAside(second);
+    ASSERT_NE(window, 0u) << second.err();
+    ASSERT_TRUE(second.waitForOutput("content digest: ", kLoadSeconds)) << second.err();
+    EXPECT_EQ(printedDigest(second), expected) << second.out();
+
+    const auto loaded = captureWindowWhen(window, showsTheLoadedScreen, kFirstFrameSeconds);
+    ASSERT_TRUE(loaded.has_value());
+    const auto account = clickUntil(window, *loaded, 0.75, 0.54, showsAccountForm);
+    ASSERT_TRUE(account.has_value());
+    EXPECT_TRUE(writePicture("normal_start_account.png", *account));
+    EXPECT_TRUE(showsAccountForm(*account));
+}
+
+namespace {
+
+// The account server's key pack, gone or holding a record that is no key.
+struct AccountKeyCase {
+    const char* name;
+    // Written in the pack's place; false leaves the pack out.
+    bool notAKey;
+};
+
+// A raw type-10 record (u64 type, u64 payload length, payload) whose DER
+// is eight bytes of text instead of a public key.
+std::string notAKeyRecord() {
+    const char header[] = {0, 0, 0, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 12, 0, 0, 0, 8};
+    return std::string(header, sizeof header) + "not akey";
+}
+
+const AccountKeyCase kAccountKeyCases[] = {
+    {"missing", false},
+    {"notAKey", true},
+};
+
+class NormalStartAccountKey : public NormalStart,
+                              public ::testing::WithParamInterface<AccountKeyCase> {};
+
+}  // namespace
+
+TEST_P(NormalStartAccountKey, endsWithTheAccountKeyCodeWithoutWaitingForATerminal) {
+    const std::string pack = contentDir() + "/pack6.zla";
+    fs::remove(pack);
+    if (GetParam().notAKey) {
+        std::ofstream(pack, std::ios::binary) << notAKeyRecord();
+    }
+    serveTheVersion();
+    ClientProcess client(layout, "client", ClientProgram::NormalStart);
+    // The system keeps the low 8 bits of an exit code: 565 is seen as 53.
+    EXPECT_EQ(client.waitForExit(kLoadSeconds), 565 & 0xFF) << client.err();
+    EXPECT_TRUE(hasLine(client.err(), "error opening ../content/pack6.zla")) << client.err();
+    EXPECT_EQ(printedDigest(client), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Frontend, NormalStartAccountKey, ::testing::ValuesIn(kAccountKeyCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(NormalStart, withoutTheLoginKeyShowsTheFailureAndEndsWithExit) {
+    fs::remove(contentDir() + "/pack4.zla");
+    serveTheVersion();
+    ClientProcess client(layout, "client", ClientProgram::NormalStart);
+    const std::string failure = "error loading ../content/pack4.zla";
+
+    // The loaded report goes out on the frame the last map is ready; the
+    // key pack is read on the next one, whose failure report carries the
+    // text the status shows after "Loading failed: ".
+    EXPECT_EQ(nextReport(kStartSeconds), kStartReport) << client.err();
+    EXPECT_EQ(nextReport(kLoadSeconds), kLoadedReport) << client.err();
+    EXPECT_EQ(nextReport(kStartSeconds),
+              "InitLoadMsg versionMajor=2 versionMinor=6 versionPatch=7 text=\"" + failure +
+                  "\" loaded=0 steamId=0")
+        << client.err();
+    EXPECT_TRUE(hasLine(client.err(), failure)) << client.err();
+
+    const unsigned long window = windowAside(client);
+    ASSERT_NE(window, 0u);
+    const auto failed = captureWindowWhen(window, showsExitButton, kFirstFrameSeconds);
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_TRUE(writePicture("normal_start_no_login_key.png", *failed));
+    EXPECT_FALSE(showsLoginButton(*failed));
+    EXPECT_FALSE(showsCreateAccountButton(*failed));
+    EXPECT_EQ(printedDigest(client), "");
+    EXPECT_EQ(exitThroughTheButton(client, window, *failed), 0) << client.err();
+}
