@@ -21,6 +21,7 @@
 #include "gfx/image_pack.h"
 #include "gfx/shader_mgr.h"
 #include "models/model_mgr.h"
+#include "platform/window/platform_window.h"
 #include "support/common/private_data_home.h"
 #include "support/gl/gl_test_env.h"
 #include "ui/button_gfx.h"
@@ -169,6 +170,38 @@ TEST_F(ContentLoadingReal, aQuitDuringLoadingReturnsWithTheLoaderJoined) {
     EXPECT_EQ(screen.loaderThread, nullptr);
     EXPECT_TRUE(screen.soundsLoaded.load());
     window.currentScreen = nullptr;
+}
+
+// The whole client in this process, from the normal start to the end of a
+// full load: its teardown deletes every image texture it made, the five of
+// pack7 among them, and none twice.
+TEST(ContentLoadingClient, theTeardownLeavesNoImageTexture) {
+    ASSERT_TRUE(kAppDataIsolated);
+    if (webHostName() != "localhost") {
+        GTEST_SKIP() << "the stub serves localhost only";
+    }
+    HttpStub stub(HttpStub::Mode::Reply, HttpStub::versionReply("2.6.7\n"));
+    ASSERT_TRUE(stub.listening());
+    ReportListener listener;
+    ConfigMgr* config = ConfigMgr::getInstance();
+    config->setValue(ConfigKey::CONTENT_DIR, EQ_CONTENT_DIR, false);
+    config->setValue(ConfigKey::LOGIN_SERVER_INIT_PORT, std::to_string(listener.port()), false);
+    // The smallest window: every one of the load's frames is drawn.
+    config->setValue(ConfigKey::FULL_SCREEN_EXCLUSIVE, "0", false);
+    config->setValue(ConfigKey::WINDOWED_WIDTH, "800", false);
+    config->setValue(ConfigKey::WINDOWED_HEIGHT, "450", false);
+    int digests = 0;
+    // The finish hands on the digest; the client is then asked to close.
+    const int code = runClient("", [&](const ByteArray& digest) {
+        ++digests;
+        EXPECT_EQ(digest.size, 32u);
+        EXPECT_GT(liveImageTextureCount(), 500u);
+        PlatformWindow::postQuitMessage();
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(digests, 1);
+    EXPECT_EQ(liveImageTextureCount(), 0u);
+    EXPECT_EQ(imageTextureDoubleDeletes(), 0u);
 }
 
 }  // namespace
