@@ -280,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(Session, SessionMarkerOther, ::testing::ValuesIn(kOther
 TEST_F(SessionMarker, probingTouchesOnlyMarkerFiles) {
     const std::string outside = fs::path(folder).parent_path().parent_path().string() + "/kept";
     writeFile(outside, "outside");
-    for (const char* name : {".gfxcfg", "x.gfxcfg", "Bob.gfxcfg", ".x"}) {
+    for (const char* name : {".gfxcfg", "..gfxcfg", "x.gfxcfg", "Bob.gfxcfg", ".x"}) {
         writeFile(folder + name, "not a marker");
     }
     fs::create_directory(folder + ".dir.gfxcfg");
