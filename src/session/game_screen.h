@@ -38,6 +38,7 @@ class Entity;
 class Environment;
 class Terrain;
 class UdpSocket;
+struct NetAddress;
 
 // The three bits of the ping's activity word that tell the server the
 // player used the mouse since the last ping; the other bits are random.
@@ -243,6 +244,46 @@ private:
     // The main thread holds the game-state lock from update to the
     // main-pass draw.
     bool frameLockHeld = false;
+
+    // What one run of the receive thread keeps; the next run starts afresh.
+    struct ReceiveRun {
+        // Seconds since the peer was last heard: restarted by every
+        // decodable datagram from it.
+        Timer silence;
+        // The next numbered message refills recentMessageIds instead of
+        // being tested (the server numbers afresh after a start or a
+        // hand-over).
+        bool firstMessage = true;
+        // Plain "Fail34" naks in a row.
+        uint64_t fail34Count = 0;
+    };
+    // What one receive brought, as the silence watch needs to know it.
+    enum class Received {
+        Nothing,   // nothing arrived in time
+        NotHeard,  // another sender's datagram, or one that did not decrypt
+        Heard,     // a decodable datagram from the peer
+    };
+    // Receive thread: the handling of one receive's result, needing no open
+    // socket. record is the decoded record (0 or 63: nothing arrived; 184:
+    // not decryptable, raw then holding the datagram read as a plain
+    // record).
+    Received handleReceived(BinaryData& record, BinaryData& raw, ReceiveRun& run);
+    // Raises connectionLost at 20 s and connectionDead at 30 s of silence;
+    // clears both only when nothing arrived and the peer was heard again.
+    void watchSilence(ReceiveRun& run, bool nothingArrived);
+    void handleUndecryptable(BinaryData& raw, const NetAddress& source, ReceiveRun& run);
+    void dispatchReceived(BinaryData& record, const NetAddress& source, ReceiveRun& run);
+    void settleAck(BinaryData& record);
+    void answerPing(BinaryData& record);
+    void acceptHandover(BinaryData& record, const NetAddress& source, ReceiveRun& run);
+    // Unpacks a numbered message into msg, acknowledges it and, when
+    // filtered, passes it through the duplicate filter; true when it is to
+    // be applied.
+    template <typename M>
+    bool takeNumbered(BinaryData& record, M& msg, const char* kind, bool filtered,
+                      ReceiveRun& run);
+    // Tests and the fuzz target drive the receive handling without a socket.
+    friend struct ReceiveHandlingAccess;
 };
 
 // Process-wide ring of the last 100 sequence numbers received, newest first.
