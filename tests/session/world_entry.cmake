@@ -8,3 +8,10 @@ eq_test(session_world_entry_tests THREADS
 target_compile_definitions(session_world_entry_tests PRIVATE
   EQ_RECORDS_GEN="$<TARGET_FILE:eq_records_gen>")
 add_dependencies(session_world_entry_tests eq_records_gen)
+
+# World entry through the window's run loop on the generated content against
+# the stand-in game server; leaves world_entry.png in its working directory.
+eq_test(session_world_entry_gl_tests THREADS
+  SOURCES world_entry_gl_test.cpp
+  DEPS eq_session eq_test_world eq_test_peer eq_test_png
+  PACKS pack1.zla pack2.zla pack3.zla pack5.zla pack7.zla pack9.zla records)

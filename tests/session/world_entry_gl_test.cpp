@@ -1,0 +1,337 @@
+// World entry through the window's real run loop on the generated content,
+// against the stand-in game server (tests/peer/game_server.py): a director
+// thread plays the character-selection worker and the server's operator,
+// while the main thread runs frames. The scenario runs in a process of its
+// own (the loop tears its window down when it ends), reports what went wrong
+// on standard error and exits 0 when nothing did. It leaves the picture
+// world_entry.png in the working directory.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audio/recording_audio_engine.h"
+#include "audio/sound_system.h"
+#include "core/config_mgr.h"
+#include "core/file_utils.h"
+#include "gfx/camera.h"
+#include "gfx/font.h"
+#include "gfx/gl_window.h"
+#include "net/aes_key.h"
+#include "net/msg/connection_msgs.h"
+#include "net/socket_address.h"
+#include "net/udp_socket.h"
+#include "scene/environment.h"
+#include "scene/map_table.h"
+#include "scene/terrain.h"
+#include "session/game_screen.h"
+#include "support/common/private_data_home.h"
+#include "support/peer/python_peer.h"
+#include "support/png/png_writer.h"
+#include "support/world/world_scene.h"
+
+namespace {
+
+using Words = std::vector<std::string>;
+using Clock = std::chrono::steady_clock;
+
+const bool kAppDataIsolated = (usePrivateDataHome(), true);
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 450;
+const char* const kPicture = "world_entry.png";
+
+// The key's 32 bytes as the server's command line takes them.
+std::string keyHex(const AesKey& key) {
+    const BinaryData record = key.getBinary();
+    std::string out;
+    char two[3];
+    for (uint64_t i = 0; i < AesKey::kKeySize; ++i) {
+        std::snprintf(two, sizeof two, "%02x", record.payload()[8 + i]);
+        out += two;
+    }
+    return out;
+}
+
+// A screen that stands for one the game screen comes from or falls back
+// to: it counts its entries and lets the scenario act on every frame.
+class StandIn : public Screen {
+public:
+    StandIn(Camera* camera_, GlWindow* window_, std::function<void()>& tick)
+        : Screen(camera_, window_), everyFrame(tick) {}
+    void update() override { everyFrame(); }
+    void draw() override {}
+    void drawOverlay() override {}
+    void onEnter() override { ++entries; }
+    void onLeave() override {}
+    void onButtonClicked(LabelGfx* /*widget*/) override {}
+    bool onEnterPressed() override { return false; }
+
+    std::atomic<int> entries{0};
+
+private:
+    std::function<void()>& everyFrame;
+};
+
+// The game screen with the scenario's hook at the start of each frame step,
+// where the last frame's picture is still in the window's scene buffers.
+class WatchedGame : public GameScreen {
+public:
+    WatchedGame(Camera* camera_, GlWindow* window_, Screen* back, std::function<void()>& tick)
+        : GameScreen(camera_, window_, back), everyFrame(tick) {}
+    void update() override {
+        everyFrame();
+        ++frames;
+        GameScreen::update();
+    }
+    std::atomic<int> frames{0};
+
+private:
+    std::function<void()>& everyFrame;
+};
+
+// The last presented frame as an RGB picture, top row first.
+bool saveLastFrame(const GlWindow& window, const std::string& path) {
+    const int w = window.width - 2 * window.viewportX;
+    const int h = window.height - 2 * window.viewportY;
+    std::vector<uint8_t> rows(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, window.multisample ? window.resolveFbo : window.sceneFbo);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    std::vector<uint8_t> bottomUp(rows.size());
+    glReadPixels(window.viewportX, window.viewportY, w, h, GL_RGB, GL_UNSIGNED_BYTE,
+                 bottomUp.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    const size_t row = static_cast<size_t>(w) * 3;
+    for (int y = 0; y < h; ++y) {
+        std::copy_n(bottomUp.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(y)),
+                    row,
+                    rows.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(h - 1 - y)));
+    }
+    return glGetError() == GL_NO_ERROR &&
+           writePng(path, static_cast<uint32_t>(w), static_cast<uint32_t>(h), 3, rows.data());
+}
+
+struct Scenario {
+    ControlledTimer clock;
+    Camera camera{&clock, 0.0, 0.0, 10.0};
+    GlWindow window{&camera, &clock};
+    AesKey key;
+    std::function<void()> everyFrame = [] {};
+    std::mutex failuresMutex;
+    std::vector<std::string> failures;
+    std::thread::id mainThread = std::this_thread::get_id();
+
+    void check(bool ok, const std::string& what) {
+        if (!ok) {
+            const std::lock_guard lock(failuresMutex);
+            failures.push_back(what);
+        }
+    }
+    [[noreturn]] void finish() {
+        for (const std::string& f : failures) {
+            std::cerr << "FAILED: " << f << std::endl;
+        }
+        std::fflush(stderr);
+        std::_Exit(failures.empty() ? 0 : 1);
+    }
+};
+
+// Waits up to seconds for the condition; true when it came.
+bool waitFor(const std::function<bool()>& condition, double seconds) {
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition()) {
+        if (Clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// The content the game screen draws, on the window's context: fonts, then
+// shaders, images, models, maps and lights as the world scene loads them.
+bool loadContent() {
+    loadFontPack();
+    const worldscene::WorldScene scene;
+    if (!scene.ready()) {
+        return false;
+    }
+    return getMap(29)->isInitialized() || initMap(29);
+}
+
+// Sounds play on a recording engine: no output device is opened.
+void useRecordingSounds() {
+    SoundSystem::reset([] { return std::make_unique<RecordingAudioEngine>(); });
+    (void)SoundSystem::instance().createSources();
+    SoundSystem::instance().startEngine("test start: ");
+}
+
+void entersMovesLeavesAndReenters() {
+    Scenario s;
+    ConfigMgr* config = ConfigMgr::getInstance();
+    config->setValue(ConfigKey::FULL_SCREEN_EXCLUSIVE, "0", false);
+    config->setValue(ConfigKey::CONTENT_DIR, EQ_CONTENT_DIR, false);
+    config->setValue(ConfigKey::SHADOW_MAP_WIDTH, "512", false);
+    config->setValue(ConfigKey::SHADOW_MAP_HEIGHT, "512", false);
+    if (!kAppDataIsolated || !s.window.create("Emberquill", kWidth, kHeight, 24)) {
+        s.check(false, "no window");
+        s.finish();
+    }
+    useRecordingSounds();
+    if (!loadContent()) {
+        s.check(false, "content did not load");
+        s.finish();
+    }
+    setLoginSessionKey(s.key);
+    PythonPeer server("game_server.py", {keyHex(s.key)});
+    if (!server.started() || server.ports().size() != 2) {
+        s.check(false, "the game server did not start");
+        s.finish();
+    }
+    const auto port1 = static_cast<uint16_t>(server.ports()[0]);
+    const auto port2 = static_cast<uint16_t>(server.ports()[1]);
+
+    StandIn selection(&s.camera, &s.window, s.everyFrame);
+    StandIn fallback(&s.camera, &s.window, s.everyFrame);
+    WatchedGame game(&s.camera, &s.window, &fallback, s.everyFrame);
+    game.build();
+    const auto ui = [&game]() -> RecordingGameUi& {
+        return static_cast<RecordingGameUi&>(game.interface());
+    };
+
+    std::atomic<bool> pictureWanted{false};
+    std::atomic<bool> pictureSaved{false};
+    std::atomic<bool> done{false};
+    s.everyFrame = [&] {
+        const GLenum error = glGetError();
+        s.check(error == GL_NO_ERROR, "GL error " + std::to_string(error) + " in a frame");
+        if (pictureWanted.exchange(false)) {
+            pictureSaved = saveLastFrame(s.window, kPicture);
+            s.check(pictureSaved, "the picture could not be saved");
+        }
+        if (done) {
+            s.window.quit();
+        }
+    };
+    const auto ask = [&](const std::string& command) { return server.ask(command); };
+    const auto count = [&](const std::string& what) {
+        const Words got = ask("count " + what);
+        return got.size() == 2 && got[0] == "ok" ? std::stoi(got[1]) : -1;
+    };
+    const auto peer = [] {
+        const std::lock_guard lock(socketMutex);
+        return loginSocket.getPeer();
+    };
+    const auto onMap = [&game](int map) {
+        const std::lock_guard<OrderedMutex> lock(game.gameStateMutex);
+        return game.terrain == getMap(map);
+    };
+    // The character-selection worker's part: hand over, then switch.
+    const auto enter = [&](uint16_t port, uint16_t map, const std::string& text, uint16_t n) {
+        game.handover(AesHandoverMsg("127.0.0.1", port, map, "", text, n, 1.0f), "Ann");
+        s.window.pendingScreen = &game;
+    };
+
+    std::thread director([&] {
+        // The login left the shared socket open towards its server.
+        {
+            const std::lock_guard lock(socketMutex);
+            loginSocket.connectTo("127.0.0.1", std::to_string(port1));
+        }
+        s.check(ask("silent 6") == Words{"ok"}, "silent");
+        enter(port1, 28, "first", 11);
+
+        // The first draw's ready message goes plain; unanswered, it goes
+        // out once and then five times more, and no more.
+        s.check(ask("wait AesReadyForInitMsg 6 20 from=1") == Words({"ok", "6"}),
+                "six ready messages");
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        s.check(count("AesReadyForInitMsg from=1") == 6, "no seventh ready message");
+        int plainReady = 0;
+        for (const std::string& line : server.datagramLines()) {
+            plainReady += line.find("plain AesReadyForInitMsg") != std::string::npos &&
+                                  line.find("initText=\"first\" initNumber=11") != std::string::npos
+                              ? 1
+                              : 0;
+        }
+        s.check(plainReady == 6, "the ready messages go plain with the hand-over's text and "
+                                 "number: " + std::to_string(plainReady));
+        s.check(!game.inWorld, "in the world without an answer");
+
+        // A hand-over from the same server: this time it answers the ready
+        // message with the world entry of ann.51.rec.
+        s.check(ask("handover from=1 1 28 2.0")[0] == "ok", "hand-over to port 1");
+        s.check(waitFor([&] { return game.inWorld.load(); }, 15), "in the world on port 1");
+        {
+            const std::lock_guard<OrderedMutex> lock(game.gameStateMutex);
+            s.check(game.player.name == "Ann", "the player of ann.51.rec: " + game.player.name);
+        }
+        const int framesInWorld = game.frames + 20;
+        s.check(waitFor([&] { return game.frames >= framesInWorld; }, 30), "frames in the world");
+        pictureWanted = true;
+        s.check(waitFor([&] { return pictureSaved.load(); }, 30), "picture taken");
+
+        // A hand-over to the second port moves peer and map; that server
+        // answers the next ready message.
+        s.check(ask("handover from=1 2 29 3.0")[0] == "ok", "hand-over to port 2");
+        s.check(waitFor([&] { return peer() == makeAddress("127.0.0.1", port2); }, 10),
+                "the peer moves to port 2");
+        s.check(waitFor([&] { return onMap(29) && game.inWorld; }, 15), "in the world on map 29");
+        s.check(count("AesReadyForInitMsg from=2") == 1, "one ready message to port 2");
+
+        // Leaving from the world: one logout request to the server in use,
+        // which leaves it unanswered, so the request would still be due.
+        s.check(ask("acks off") == Words{"ok"}, "acks off");
+        s.window.pendingScreen = &selection;
+        s.check(waitFor([&] { return selection.entries == 2; }, 10), "back at the selection");
+        s.check(ask("wait AesLogoutRequestMsg 1 5 from=2") == Words({"ok", "1"}),
+                "the logout request");
+
+        // Re-entry against the first server: nothing of the last session,
+        // no resend of its logout request, reaches it.
+        s.check(ask("forget") == Words{"ok"}, "forget");
+        s.check(ask("silent 6") == Words{"ok"}, "silent again");
+        const uint32_t firstNew = game.sendSequence;
+        enter(port1, 28, "again", 12);
+        s.check(ask("wait AesReadyForInitMsg 2 10 from=1") == Words({"ok", "2"}),
+                "ready messages after re-entry");
+        s.check(count("AesLogoutRequestMsg") == 0, "the old logout request was resent");
+        const Words ids = ask("ids AesReadyForInitMsg from=1");
+        for (size_t i = 1; i < ids.size(); ++i) {
+            s.check(std::stoul(ids[i]) >= firstNew, "an old id after re-entry: " + ids[i]);
+        }
+
+        // Leaving before world entry falls back to the return screen in the
+        // same switch: the selection screen asked for is never entered.
+        s.window.pendingScreen = &selection;
+        s.check(waitFor([&] { return fallback.entries == 1; }, 10), "the fallback is entered");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        s.check(selection.entries == 2, "the selection entered on the way back");
+        done = true;
+    });
+
+    s.window.pushScreen(&selection);
+    s.window.run(&selection);
+    director.join();
+    s.check(ui().allCallsOn(s.mainThread), "an interface call off the main thread");
+    s.check(!ui().calls().empty(), "no interface call at all");
+    s.finish();
+}
+
+TEST(WorldEntryGl, entersMovesLeavesAndReentersThroughTheRunLoop) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(entersMovesLeavesAndReenters(), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
