@@ -69,10 +69,7 @@ GameScreen::~GameScreen() {
         receiveThreadHandle->join();
         receiveThreadHandle.reset();
     }
-    if (frameLockHeld) {
-        frameLockHeld = false;
-        gameStateMutex.unlock();
-    }
+    releaseFrameLock();
 }
 
 void GameScreen::build() {
@@ -153,11 +150,17 @@ void GameScreen::draw() {
         environment->draw();
     }
     Screen::draw();
-    if (!ShaderMgr::instance()->inShadowPass && frameLockHeld) {
+    if (!ShaderMgr::instance()->inShadowPass) {
+        releaseFrameLock();
+    }
+    ui->draw();
+}
+
+void GameScreen::releaseFrameLock() {
+    if (frameLockHeld) {
         frameLockHeld = false;
         gameStateMutex.unlock();
     }
-    ui->draw();
 }
 
 void GameScreen::firstFrameSetUp() {

@@ -118,6 +118,10 @@ public:
     // statistics are reported).
     void updateSteamStats();
 
+    // Gives up the game-state lock the frame step took; the main-pass draw
+    // calls it (and a test that drives frames without drawing). Nothing
+    // when the lock is not held.
+    void releaseFrameLock();
     // Marks input activity for the next ping reply: all three bits at once.
     void markInputActivity() { activityWord.fetch_or(kActivityBits); }
     // The interface.

@@ -52,7 +52,7 @@ protected:
     // The frame step and the release the main-pass draw would make.
     void frame() {
         game->update();
-        game->gameStateMutex.unlock();
+        game->releaseFrameLock();
     }
 
     RecordingGameUi& ui() { return static_cast<RecordingGameUi&>(game->interface()); }
@@ -138,7 +138,7 @@ TEST_F(GameScreenTest, theFrameStepReturnsHoldingTheGameStateLock) {
     });
     other.join();
     EXPECT_FALSE(taken);
-    game->gameStateMutex.unlock();
+    game->releaseFrameLock();
     std::thread after([&] {
         taken = game->gameStateMutex.try_lock();
         if (taken) {
