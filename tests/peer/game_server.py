@@ -58,12 +58,14 @@ as messages.py writes them ("AesChatMsg text=\"hi\" globalChannel=1").
                                  message, or framed through the AES layer
                                  (bytes that are no record decrypt to type
                                  40 in the client)
-    lossy in|out|both [loss=P] [dup=P] [reorder=SECONDS]
+    lossy in|out|both [loss=P] [dup=P] [reorder=SECONDS] [keep=N]
                                  impair what it receives or sends: each
                                  datagram is lost with probability P, else
                                  sent (handled) once more with probability
                                  dup, each copy delayed by a uniform time
-                                 of up to SECONDS; unnamed settings are 0
+                                 of up to SECONDS; with keep, the N-th copy
+                                 of one received message always gets
+                                 through; unnamed settings are 0
     acks on|off                  acknowledge client requests or not
     silent N                     stay silent for the next N ready messages
     init FILE|- [fields...]      the answer to a ready message: the player
@@ -168,11 +170,21 @@ class Impairment:
     def __init__(self, rng):
         self.rng = rng
         self.loss = self.dup = self.reorder = 0.0
+        # With keep N, the N-th copy of one message (the same decoded
+        # content: a resend) is never lost, so a request sent 1 + R >= N
+        # times always arrives.
+        self.keep = 0
+        self.lost = {}
 
-    def delays(self):
+    def delays(self, what=None):
         """The delay of each copy of one datagram; none when it is lost."""
         if self.rng.random() < self.loss:
-            return []
+            if what is None or self.keep == 0:
+                return []
+            count = self.lost.get(what, 0) + 1
+            if count < self.keep:
+                self.lost[what] = count
+                return []
         copies = 2 if self.rng.random() < self.dup else 1
         return [self.rng.uniform(0.0, self.reorder) if self.reorder > 0 else 0.0
                 for _ in range(copies)]
@@ -286,7 +298,9 @@ class GameServer:
             data, (_, port) = self.socks[s].recvfrom(70000)
         except OSError:
             return
-        delays = self.impair["in"].delays()
+        impairment = self.impair["in"]
+        what = self.frame_what(parse_frame(data)) if impairment.keep else None
+        delays = impairment.delays(what)
         if not delays:
             frame = parse_frame(data)
             self.log("in-lost", s, port, self.frame_text(frame), self.frame_what(frame))
@@ -452,13 +466,15 @@ class GameServer:
         if direction not in ("in", "out", "both"):
             return "fail direction"
         values = dict(w.split("=", 1) for w in settings)
-        if set(values) - {"loss", "dup", "reorder"}:
+        if set(values) - {"loss", "dup", "reorder", "keep"}:
             return "fail setting"
         for d in (("in", "out") if direction == "both" else (direction,)):
             imp = self.impair[d]
             imp.loss = float(values.get("loss", 0))
             imp.dup = float(values.get("dup", 0))
             imp.reorder = float(values.get("reorder", 0))
+            imp.keep = int(values.get("keep", 0))
+            imp.lost = {}
         return "ok"
 
     def cmd_acks(self, state):
