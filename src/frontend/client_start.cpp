@@ -30,10 +30,6 @@ constexpr int kColourBits = 16;
 constexpr const char* kInstanceLockName = "Emberquill.lock";
 constexpr const char* kOneClientNotice = "Only 1 client can be run at a time";
 
-// The first screen. Screens are switched, never destroyed: it, its widgets
-// and the screens it makes stay reachable from here until the process ends.
-InitialScreen* firstScreen = nullptr;
-
 // A configured window size, raised to its minimum; text that is not a
 // decimal number gives the minimum.
 int windowSide(ConfigKey key, int minimum) {
@@ -75,8 +71,9 @@ int runClient(const std::string& noticeForFreeLock, ContentDigestHook digestHook
     std::cout << "Using GL version " << (glVersion != nullptr ? glVersion : "") << std::endl;
     mainWindow->setClearColor(Vec3d(0, 0, 0));
 
-    firstScreen = new InitialScreen(&mainCamera, mainWindow.get());
-    InitialScreen& screen = *firstScreen;
+    // Never deleted: screens are switched, not destroyed, and this one, its
+    // widgets and the screens it makes live until the process ends.
+    InitialScreen& screen = *new InitialScreen(&mainCamera, mainWindow.get());
 
     const std::string lockPath = appDataPath() + kInstanceLockName;
     platform::InstanceLock lock(lockPath);
