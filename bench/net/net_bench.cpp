@@ -20,11 +20,7 @@
 #include <string>
 #include <vector>
 
-#include <cryptopp/aes.h>
-#include <cryptopp/modes.h>
-#include <cryptopp/osrng.h>
-#include <cryptopp/sha.h>
-
+#include "bare_aes.h"
 #include "core/config_mgr.h"
 #include "net/aes_key.h"
 #include "net/socket_address.h"
@@ -121,32 +117,14 @@ void aesLayer(benchmark::State& state) {
 }
 
 void bareCryptopp(benchmark::State& state) {
-    CryptoPP::AutoSeededRandomPool rng;
-    CryptoPP::SecByteBlock key(32);
-    rng.GenerateBlock(key, key.size());
+    BareAes aes;
     const BinaryData message = messageOf(state.range(0));
     const size_t n = message.fullSize();
-    std::vector<uint8_t> plain(n + 32);
-    std::vector<uint8_t> cipher(n + 32);
-    std::vector<uint8_t> back(n + 32);
-    uint8_t iv[16];
-    rng.GenerateBlock(iv, sizeof iv);
-    // Keyed once and resynchronised with each message's IV, as the client's
-    // AesKey keeps its ciphers, so neither side pays a key schedule per message.
-    CryptoPP::CFB_Mode<CryptoPP::AES>::Encryption enc(key, key.size(), iv);
-    CryptoPP::CFB_Mode<CryptoPP::AES>::Decryption dec(key, key.size(), iv);
-    CryptoPP::SHA256 sha;
+    std::vector<uint8_t> block(BareAes::blockSize(n));
+    std::vector<uint8_t> back(block.size() - BareAes::kIvSize);
     for (auto _ : state) {
-        std::copy(message.buffer(), message.buffer() + n, plain.begin());
-        sha.CalculateDigest(plain.data() + n, plain.data(), n);
-        rng.GenerateBlock(iv, sizeof iv);
-        enc.Resynchronize(iv, sizeof iv);
-        enc.ProcessData(cipher.data(), plain.data(), plain.size());
-        dec.Resynchronize(iv, sizeof iv);
-        dec.ProcessData(back.data(), cipher.data(), cipher.size());
-        uint8_t digest[32];
-        sha.CalculateDigest(digest, back.data(), n);
-        benchmark::DoNotOptimize(digest[0] == back[n]);
+        aes.seal(message.buffer(), n, block.data());
+        benchmark::DoNotOptimize(aes.open(block.data(), block.size(), back.data()));
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
