@@ -223,7 +223,10 @@ protected:
             GTEST_SKIP() << "needs an X display (run under xvfb-run)";
         }
         ASSERT_TRUE(peer.started());
-        layout.writeConfig("LOGIN_SERVER_INIT_PORT=" + std::to_string(peer.port()) + "\n");
+        // A window of the smallest size: the load draws every one of its
+        // frames, and sanitizer builds draw them slowly.
+        layout.writeConfig("LOGIN_SERVER_INIT_PORT=" + std::to_string(peer.port()) +
+                           "\nFULL_SCREEN_EXCLUSIVE=0\nWINDOWED_WIDTH=800\nWINDOWED_HEIGHT=450\n");
     }
 
     // A stub for one start: it answers one version request.
