@@ -6,6 +6,7 @@
 
 #include "core/binary_data.h"
 #include "frontend/content_digest.h"
+#include "frontend/frontend_test_support.h"
 
 namespace {
 
@@ -25,27 +26,6 @@ std::string hex(const ByteArray& bytes) {
     return text;
 }
 
-// The digest as the Python peer computes it from the packs on its own.
-std::string peerDigest(const std::string& contentDir) {
-    const std::string command =
-        "python3 " EQ_SOURCE_DIR "/tests/peer/content_digest.py '" + contentDir + "'";
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return output;
-    }
-    char buffer[128];
-    size_t got = 0;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        output.append(buffer, got);
-    }
-    pclose(pipe);
-    while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) {
-        output.pop_back();
-    }
-    return output;
-}
-
 PackDigests digestsOfGeneratedPacks() {
     PackDigests digests;
     for (size_t i = 0; i < kContentPackCount; ++i) {
@@ -59,7 +39,7 @@ PackDigests digestsOfGeneratedPacks() {
 TEST(ContentDigest, equalsThePeersDigestOfTheGeneratedPacks) {
     const ByteArray digest = contentDigestOf(digestsOfGeneratedPacks());
     ASSERT_EQ(digest.size, 32u);
-    EXPECT_EQ(hex(digest), peerDigest(EQ_CONTENT_DIR));
+    EXPECT_EQ(hex(digest), scriptContentDigest(EQ_CONTENT_DIR));
 }
 
 // The login server compares one value: the order of the packs and every

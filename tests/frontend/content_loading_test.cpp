@@ -148,10 +148,7 @@ protected:
         ASSERT_TRUE(fontsLoaded);
         config()->setValue(ConfigKey::LOGIN_SERVER_INIT_PORT, std::to_string(listener.port()),
                            false);
-        InitialScreen::startReportPending = true;
-        InitialScreen::noticeReported = false;
-        InitialScreen::failureReported = false;
-        InitialScreen::loadedReported = false;
+        resetInitialScreenReports();
         screen.stages = {sounds.stage(), images.stage(), models.stage(), maps.stage()};
         screen.digestHook = [this](const ByteArray& digest) { digests.push_back(digest.size); };
     }

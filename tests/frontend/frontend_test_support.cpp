@@ -1,6 +1,9 @@
 #include "frontend/frontend_test_support.h"
 
+#include "frontend/initial_screen.h"
+
 #include <arpa/inet.h>
+#include <cstdio>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -172,4 +175,29 @@ std::optional<InitLoadMsg> decodeReport(const std::vector<uint8_t>& datagram) {
         return std::nullopt;
     }
     return report;
+}
+
+void resetInitialScreenReports() {
+    InitialScreen::startReportPending = true;
+    InitialScreen::noticeReported = false;
+    InitialScreen::failureReported = false;
+    InitialScreen::loadedReported = false;
+}
+
+std::string scriptContentDigest(const std::string& contentDir) {
+    const std::string command = "python3 '" + std::string(EQ_SOURCE_DIR) +
+                                "/tests/peer/content_digest.py' '" + contentDir + "'";
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        size_t got = 0;
+        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+            output.append(buffer, got);
+        }
+        pclose(pipe);
+    }
+    while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) {
+        output.pop_back();
+    }
+    return output;
 }

@@ -68,3 +68,11 @@ private:
 // The report a datagram carries: one whole frame (magic, length, a single
 // fragment, right checksum) whose payload is an InitLoadMsg record.
 [[nodiscard]] std::optional<InitLoadMsg> decodeReport(const std::vector<uint8_t>& datagram);
+
+// Marks every once-per-process report of the initial screen unsent again,
+// so each test starts as a fresh client would.
+void resetInitialScreenReports();
+
+// The content digest tests/peer/content_digest.py computes, on its own, for
+// a content folder: 64 hex digits, or what the script printed instead.
+[[nodiscard]] std::string scriptContentDigest(const std::string& contentDir);

@@ -55,10 +55,7 @@ protected:
         ASSERT_TRUE(fontsLoaded);
         config()->setValue(ConfigKey::LOGIN_SERVER_INIT_PORT, std::to_string(listener.port()),
                            false);
-        InitialScreen::startReportPending = true;
-        InitialScreen::noticeReported = false;
-        InitialScreen::failureReported = false;
-        InitialScreen::loadedReported = false;
+        resetInitialScreenReports();
     }
 
     void TearDown() override {

@@ -51,25 +51,6 @@ std::string joined(const std::vector<std::string>& words) {
     return line;
 }
 
-// What content_digest.py prints for a content folder, without its line end.
-std::string scriptDigest(const std::string& contentDir) {
-    const std::string command = "python3 '" + std::string(EQ_SOURCE_DIR) +
-                                "/tests/peer/content_digest.py' '" + contentDir + "'";
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        size_t got = 0;
-        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-            output.append(buffer, got);
-        }
-        pclose(pipe);
-    }
-    while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) {
-        output.pop_back();
-    }
-    return output;
-}
-
 // The digest the client printed at its finish; empty while none is there.
 std::string printedDigest(const ClientProcess& client) {
     std::smatch match;
@@ -305,7 +286,7 @@ TEST_F(NormalStart, reportsTheStartThenTheLoadedContentAndDrawsEachStep) {
 }
 
 TEST_F(NormalStart, printsTheDigestOfItsContentAndTheSameFromItsCaches) {
-    const std::string expected = scriptDigest(contentDir());
+    const std::string expected = scriptContentDigest(contentDir());
     ASSERT_EQ(expected.size(), 64u) << expected;
     {
         serveTheVersion();

@@ -15,6 +15,7 @@
 #include "net/msg/movement_msgs.h"
 #include "net/socket_address.h"
 #include "net/udp_socket.h"
+#include "return_screen.h"
 #include "session/game_screen.h"
 #include "support/common/manual_clock.h"
 #include "support/common/private_data_home.h"
@@ -24,13 +25,6 @@ namespace {
 
 const bool kAppDataIsolated = (usePrivateDataHome(), true);
 
-// A screen to fall back to.
-class ReturnScreen : public Screen {
-public:
-    using Screen::Screen;
-    void onButtonClicked(LabelGfx* /*widget*/) override {}
-    bool onEnterPressed() override { return false; }
-};
 
 // A game screen without GL, its interface the recording one, its sounds on
 // a recording engine, its clocks on a manual clock.

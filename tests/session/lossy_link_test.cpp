@@ -19,6 +19,7 @@
 #include "net/msg/chat_msgs.h"
 #include "net/socket_address.h"
 #include "net/udp_socket.h"
+#include "return_screen.h"
 #include "session/game_screen.h"
 #include "support/common/private_data_home.h"
 #include "support/peer/python_peer.h"
@@ -36,13 +37,6 @@ constexpr auto kSoak = std::chrono::seconds(60);
 // records may wait that long twice over before they go.
 constexpr auto kSettle = std::chrono::seconds(150);
 constexpr auto kStep = std::chrono::milliseconds(40);
-
-class ReturnScreen : public Screen {
-public:
-    using Screen::Screen;
-    void onButtonClicked(LabelGfx* /*widget*/) override {}
-    bool onEnterPressed() override { return false; }
-};
 
 std::string hex(const AesKey& key) {
     BinaryData record = key.getBinary();

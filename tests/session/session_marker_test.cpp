@@ -36,6 +36,7 @@
 #include "net/udp_socket.h"
 #include "platform/file_lock.h"
 #include "scene/environment.h"
+#include "return_screen.h"
 #include "session/game_screen.h"
 #include "support/common/private_data_home.h"
 
@@ -46,13 +47,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const bool kAppDataIsolated = (usePrivateDataHome(), true);
-
-class ReturnScreen : public Screen {
-public:
-    using Screen::Screen;
-    void onButtonClicked(LabelGfx* /*widget*/) override {}
-    bool onEnterPressed() override { return false; }
-};
 
 // A file locked by another process, as a running client holds its marker:
 // `flock -x FILE sleep 30` in a process group of its own, ended with it.

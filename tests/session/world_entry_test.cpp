@@ -25,6 +25,7 @@
 #include "scene/environment.h"
 #include "scene/map_table.h"
 #include "scene/terrain.h"
+#include "return_screen.h"
 #include "session/game_screen.h"
 #include "support/common/manual_clock.h"
 #include "support/common/private_data_home.h"
@@ -33,13 +34,6 @@
 namespace {
 
 const bool kAppDataIsolated = (usePrivateDataHome(), true);
-
-class ReturnScreen : public Screen {
-public:
-    using Screen::Screen;
-    void onButtonClicked(LabelGfx* /*widget*/) override {}
-    bool onEnterPressed() override { return false; }
-};
 
 // The generated maps, read once per program (no GL needed to read them).
 bool mapsLoaded() {
