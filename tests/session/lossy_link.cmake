@@ -4,4 +4,4 @@ eq_test(session_lossy_link_tests THREADS
   SOURCES lossy_link_test.cpp
   DEPS eq_session eq_test_support eq_test_peer
   PACKS pack8.zla
-  PROPERTIES TIMEOUT 300)
+  PROPERTIES TIMEOUT 200)
