@@ -41,19 +41,10 @@ constexpr bool kMovesCheaply = std::is_nothrow_move_constructible_v<T>;
 template <>
 constexpr bool kMovesCheaply<AesDropItemMsg> = true;
 
-// The one known exception: it holds its player by value, and Player has no
-// move, so every move of it copies the player and rebuilds its model on
-// this thread. Kept until the message holds its player the way
-// AesAddEntityMsg does.
-template <typename T>
-constexpr bool kKnownToCopy = false;
-template <>
-constexpr bool kKnownToCopy<AesOwnerUpdateMsg> = true;
-
 // A copied added entity, swing or cast charge would rebuild its player's
 // model on this thread: every other queued class must move cheaply.
 #define EQ_QUEUE_MOVES_CHEAPLY(index, type, cls, kind, dup) \
-    static_assert(kMovesCheaply<cls> || kKnownToCopy<cls>, #cls " is copied when it is moved");
+    static_assert(kMovesCheaply<cls>, #cls " is copied when it is moved");
 EQ_MSG_QUEUES(EQ_QUEUE_MOVES_CHEAPLY)
 #undef EQ_QUEUE_MOVES_CHEAPLY
 

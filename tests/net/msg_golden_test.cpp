@@ -89,7 +89,7 @@ const std::map<std::string, Construct>& constructors() {
                  e.dailyQuestLimit, e.interfaceValue1, e.interfaceValue2);
          }},
         {"AesOwnerUpdateMsg",
-         [](const Msg& m) { return std::make_unique<AesOwnerUpdateMsg>(as<AesOwnerUpdateMsg>(m).player); }},
+         [](const Msg& m) { return std::make_unique<AesOwnerUpdateMsg>(*as<AesOwnerUpdateMsg>(m).player); }},
         {"AesCreateCharacterMsg",
          [](const Msg& m) {
              const auto& e = as<AesCreateCharacterMsg>(m);

@@ -34,6 +34,26 @@ const NestedCodec kOwnPlayerCodec = {
     },
 };
 
+namespace {
+const Player& ownedPlayer(const void* object) {
+    return **static_cast<const Owned<Player>*>(object);
+}
+}  // namespace
+
+const NestedCodec kOwnedOwnPlayerCodec = {
+    "owner51",
+    [](const void* object, BinaryData& out) {
+        kOwnPlayerCodec.write(&ownedPlayer(object), out);
+    },
+    [](void* object, BinaryData& record) {
+        return kOwnPlayerCodec.read(&**static_cast<Owned<Player>*>(object), record);
+    },
+    [](const void* a, const void* b) {
+        return kOwnPlayerCodec.equal(&ownedPlayer(a), &ownedPlayer(b));
+    },
+    [](std::ostream& out, const void* object) { kOwnPlayerCodec.print(out, &ownedPlayer(object)); },
+};
+
 BinaryData creatureRecord(Player* player, Npc* npc, Town viewerTown) {
     if (player != nullptr) {
         return player->town == viewerTown ? player->getBinary() : player->getBaseBinary();

@@ -26,6 +26,9 @@
 // player record types 16, 118, 15 and 51. Two players are equal by
 // Player::equals.
 extern const NestedCodec kOwnPlayerCodec;
+// The same for an own player a message owns (Owned<Player>, never null),
+// so the message moves without copying the player.
+extern const NestedCodec kOwnedOwnPlayerCodec;
 
 // The record that the town rule picks; the player wins over the NPC.
 [[nodiscard]] BinaryData creatureRecord(Player* player, Npc* npc, Town viewerTown);

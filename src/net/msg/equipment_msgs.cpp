@@ -110,7 +110,7 @@ constexpr MsgField kPickUpRequest[] = {
 
 constexpr MsgField kOwnerUpdate[] = {
     id(),
-    nested<&AesOwnerUpdateMsg::player>("player", kOwnPlayerCodec),
+    nested<&AesOwnerUpdateMsg::player>("player", kOwnedOwnPlayerCodec),
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "core/binary_data.h"
 #include "net/msg/field_msg.h"
+#include "net/msg/owned_entity.h"
 #include "world/armor.h"
 #include "world/item.h"
 #include "world/player.h"
@@ -148,10 +149,12 @@ public:
 class AesOwnerUpdateMsg : public FieldMsg<AesOwnerUpdateMsg, TYPE_AES_OWNER_UPDATE> {
 public:
     AesOwnerUpdateMsg() = default;
-    explicit AesOwnerUpdateMsg(const Player& own) : player(own) {}
+    explicit AesOwnerUpdateMsg(const Player& own) : player(copyOf(own)) {}
     static FieldList fields();
 
-    Player player;
+    // Held, never null, so the receive thread moves the message into its
+    // queue without copying the player (a copy rebuilds its model).
+    Owned<Player> player{new Player()};
 };
 
 // Drops from a bag slot; the item record (its count the amount dropped) is
