@@ -97,18 +97,22 @@ run_suite() {
   local failed_list=$dir/Testing/Temporary/LastTestsFailed.log
   if [ "$suite_failed" -gt 0 ] && [ "$suite_failed" -le 20 ] && [ -f "$failed_list" ]; then
     local first still
-    first=$(cut -d: -f2- "$failed_list")
+    # "number:name" lines of the tests that failed.
+    first=$(cat "$failed_list")
     # Each failed test's result line, then each failure with the lines that explain it.
     failure_notes+=("$(awk '/\*\*\*(Failed|Exception|Timeout)/ { print; next }
       /: Failure$|runtime error:|ERROR: AddressSanitizer|WARNING: ThreadSanitizer/ { left = 8 }
       left > 0 { print; left-- }' "$log" | cut -c1-400 | head -n 80)")
     on_display ctest --test-dir "$dir" --rerun-failed -j1 --output-on-failure --timeout 300 "$@" \
       2>&1 | tee "$dir/test-rerun.log"
-    still=$(cut -d: -f2- "$failed_list" 2>/dev/null)
-    local name
-    while IFS= read -r name; do
-      if ! grep -qxF -- "$name" <<<"$still"; then
-        suite_flaky+=("$name")
+    # ctest leaves the list as it was when every rerun test passes, so the
+    # numbers of the tests still failing come from the rerun's own log.
+    still=$(sed -n 's/.*Test *#\([0-9]*\): .*\*\*\*\(Failed\|Exception\|Timeout\).*/\1/p' \
+      "$dir/test-rerun.log")
+    local entry
+    while IFS= read -r entry; do
+      if ! grep -qxF -- "${entry%%:*}" <<<"$still"; then
+        suite_flaky+=("${entry#*:}")
       fi
     done <<<"$first"
     suite_failed=$((suite_failed - ${#suite_flaky[@]}))

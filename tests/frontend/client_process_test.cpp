@@ -54,8 +54,16 @@ bool showsExitButton(const WindowPicture& p) {
     return c[0] > 60 && c[1] < 30 && c[2] < 30;
 }
 
+// Enough bright red in the notice label to be its text: a third of a
+// percent of the window. The longer notice ("Only 1 client can be run at a
+// time") is drawn with glyphs small enough to fit the label's width and
+// covers about 0.46 % of a 1280 x 1024 window, "GAME OVER" much more.
+bool showsNoticeText(const WindowPicture& p) {
+    return noticeTextPixels(p) > p.width * p.height / 300;
+}
+
 bool showsTheNotice(const WindowPicture& p) {
-    return noticeTextPixels(p) > p.width * p.height / 200 && showsExitButton(p);
+    return showsNoticeText(p) && showsExitButton(p);
 }
 
 // The frames a loaded machine may take before the first one shows.
@@ -133,7 +141,7 @@ TEST_F(Client, showsTheNoticeReportsItOnceAndEndsWithExit) {
     EXPECT_GE(picture->width, 800u);
     EXPECT_GE(picture->height, 450u);
     EXPECT_TRUE(writePng("client.png", picture->width, picture->height, 3, picture->rgb.data()));
-    EXPECT_GT(noticeTextPixels(*picture), picture->width * picture->height / 200);
+    EXPECT_TRUE(showsNoticeText(*picture)) << noticeTextPixels(*picture);
     EXPECT_TRUE(showsExitButton(*picture));
 
     EXPECT_EQ(exitThroughTheButton(client, window, *picture), 0) << client.err();
@@ -175,7 +183,9 @@ TEST_F(Client, secondClientShowsTheOneClientNoticeAndLeavesTheLockToTheFirst) {
     ASSERT_NE(window, 0u);
     const auto picture = captureWindowWhen(window, showsTheNotice, kFirstFrameSeconds);
     ASSERT_TRUE(picture.has_value());
-    EXPECT_GT(noticeTextPixels(*picture), picture->width * picture->height / 200);
+    EXPECT_TRUE(writePng("second_client.png", picture->width, picture->height, 3,
+                         picture->rgb.data()));
+    EXPECT_TRUE(showsNoticeText(*picture)) << noticeTextPixels(*picture);
     EXPECT_TRUE(showsExitButton(*picture));
     EXPECT_EQ(exitThroughTheButton(second, window, *picture), 0) << second.err();
 
