@@ -14,6 +14,7 @@
 #include "frontend/client_start.h"
 #include "frontend/frontend_test_support.h"
 #include "frontend/initial_screen.h"
+#include "frontend/initial_screen_fixture.h"
 #include "frontend/version_check.h"
 #include "gfx/camera.h"
 #include "gfx/font.h"
@@ -61,20 +62,14 @@ struct ThreadWatch {
 
 // The initial screen on the test's GL context, loading the generated packs
 // through the real stages.
-class ContentLoadingReal : public GlShaderTest {
+class ContentLoadingReal : public InitialScreenFixture {
 protected:
     void SetUp() override {
-        GlShaderTest::SetUp();
-        if (HasFatalFailure()) {
+        InitialScreenFixture::SetUp();
+        if (setUpStopped()) {
             return;
         }
         ASSERT_TRUE(kAppDataIsolated);
-        if (webHostName() != "localhost") {
-            GTEST_SKIP() << "the stub serves localhost only";
-        }
-        loadFontPack();
-        ConfigMgr::getInstance()->setValue(ConfigKey::LOGIN_SERVER_INIT_PORT,
-                                           std::to_string(listener.port()), false);
         camera.setViewport(kWidth, kHeight);
         watch.watch(screen.stages);
         stub = std::make_unique<HttpStub>(HttpStub::Mode::Reply,
@@ -82,6 +77,12 @@ protected:
         ASSERT_TRUE(stub->listening());
         screen.build();
         screen.onEnter();
+    }
+
+    // The stages' wrappers count into watch: no loader may outlive it.
+    void TearDown() override {
+        screen.joinLoader();
+        InitialScreenFixture::TearDown();
     }
 
     // Frames until the condition holds or a minute has passed.
@@ -97,11 +98,6 @@ protected:
 
     ThreadWatch watch;
     std::unique_ptr<HttpStub> stub;
-    ReportListener listener;
-    ControlledTimer clock;
-    Camera camera{&clock, 0.0, 0.0, 10.0};
-    GlWindow window{&camera, &clock};
-    InitialScreen screen{&camera, &window};
 };
 
 TEST_F(ContentLoadingReal, readsThePacksOnLoaderThreadsAndInitialisesOnTheMainThread) {

@@ -14,6 +14,7 @@
 #include "core/locked_text.h"
 #include "frontend/frontend_test_support.h"
 #include "frontend/initial_screen.h"
+#include "frontend/initial_screen_fixture.h"
 #include "frontend/login_screen.h"
 #include "frontend/version_check.h"
 #include "gfx/camera.h"
@@ -130,25 +131,14 @@ private:
 // An initial screen on the test's GL context whose four stages are fakes,
 // reporting to a listener of the test. The update check is answered at once
 // with the current version, so the loading starts after a few frames.
-class ContentLoading : public GlShaderTest {
+class ContentLoading : public InitialScreenFixture {
 protected:
     void SetUp() override {
-        GlShaderTest::SetUp();
-        if (HasFatalFailure()) {
+        InitialScreenFixture::SetUp();
+        if (setUpStopped()) {
             return;
         }
         ASSERT_TRUE(kAppDataIsolated);
-        if (webHostName() != "localhost") {
-            GTEST_SKIP() << "the stub serves localhost only";
-        }
-        static const bool fontsLoaded = [] {
-            loadFontPack();
-            return true;
-        }();
-        ASSERT_TRUE(fontsLoaded);
-        config()->setValue(ConfigKey::LOGIN_SERVER_INIT_PORT, std::to_string(listener.port()),
-                           false);
-        resetInitialScreenReports();
         screen.stages = {sounds.stage(), images.stage(), models.stage(), maps.stage()};
         screen.digestHook = [this](const ByteArray& digest) { digests.push_back(digest.size); };
     }
@@ -158,12 +148,8 @@ protected:
             stage->openGate();
         }
         screen.joinLoader();
-        config()->setValue(ConfigKey::STEAM_ENABLED, "0", false);
-        SteamApi::setClientRunningForTests(false);
-        GlShaderTest::TearDown();
+        InitialScreenFixture::TearDown();
     }
-
-    static ConfigMgr* config() { return ConfigMgr::getInstance(); }
 
     void build() {
         stub = std::make_unique<HttpStub>(HttpStub::Mode::Reply,
@@ -217,17 +203,6 @@ protected:
         return std::find(events.begin(), events.end(), event) != events.end();
     }
 
-    std::vector<InitLoadMsg> reports(double seconds) {
-        std::vector<InitLoadMsg> decoded;
-        for (const auto& datagram : listener.collect(seconds)) {
-            const auto report = decodeReport(datagram);
-            EXPECT_TRUE(report.has_value());
-            if (report) {
-                decoded.push_back(*report);
-            }
-        }
-        return decoded;
-    }
 
     [[nodiscard]] bool registered(LabelGfx* widget) const {
         return std::find(screen.widgets.begin(), screen.widgets.end(), widget) !=
@@ -242,11 +217,6 @@ protected:
     size_t maxInitsPerFrame = 0;
     std::vector<uint64_t> digests;
     std::unique_ptr<HttpStub> stub;
-    ReportListener listener;
-    ControlledTimer clock;
-    Camera camera{&clock, 0.0, 0.0, 10.0};
-    GlWindow window{&camera, &clock};
-    InitialScreen screen{&camera, &window};
 };
 
 // The entries of each stage are initialised one per frame on the main

@@ -11,6 +11,7 @@
 #include "core/file_utils.h"
 #include "core/timer.h"
 #include "frontend/frontend_test_support.h"
+#include "frontend/initial_screen_fixture.h"
 #include "frontend/initial_screen.h"
 #include "frontend/prompt_for_update_screen.h"
 #include "frontend/version_check.h"
@@ -35,36 +36,15 @@ constexpr const char* kOptionalText =
 constexpr const char* kRequiredText =
     "A new client update is available and required. Would you like to run the updater?";
 
-// An initial screen on the test's GL context, reporting to a listener of
-// the test. Each test starts with none of the once-per-process reports sent.
-class InitialScreenTest : public GlShaderTest {
+// An initial screen that checks for updates.
+class InitialScreenTest : public InitialScreenFixture {
 protected:
     void SetUp() override {
-        GlShaderTest::SetUp();
-        if (HasFatalFailure()) {
-            return;
+        InitialScreenFixture::SetUp();
+        if (!setUpStopped()) {
+            ASSERT_TRUE(kAppDataIsolated);
         }
-        ASSERT_TRUE(kAppDataIsolated);
-        if (webHostName() != "localhost") {
-            GTEST_SKIP() << "the stub serves localhost only";
-        }
-        static const bool fontsLoaded = [] {
-            loadFontPack();
-            return true;
-        }();
-        ASSERT_TRUE(fontsLoaded);
-        config()->setValue(ConfigKey::LOGIN_SERVER_INIT_PORT, std::to_string(listener.port()),
-                           false);
-        resetInitialScreenReports();
     }
-
-    void TearDown() override {
-        config()->setValue(ConfigKey::STEAM_ENABLED, "0", false);
-        SteamApi::setClientRunningForTests(false);
-        GlShaderTest::TearDown();
-    }
-
-    static ConfigMgr* config() { return ConfigMgr::getInstance(); }
 
     // Runs frames until the update check has ended (the manual clock, when
     // one is installed, stands still meanwhile), then one frame more.
@@ -75,25 +55,6 @@ protected:
         }
         screen.update();
     }
-
-    // The reports that arrived within the time, decoded.
-    std::vector<InitLoadMsg> reports(double seconds) {
-        std::vector<InitLoadMsg> decoded;
-        for (const auto& datagram : listener.collect(seconds)) {
-            const auto report = decodeReport(datagram);
-            EXPECT_TRUE(report.has_value());
-            if (report) {
-                decoded.push_back(*report);
-            }
-        }
-        return decoded;
-    }
-
-    ReportListener listener;
-    ControlledTimer clock;
-    Camera camera{&clock, 0.0, 0.0, 10.0};
-    GlWindow window{&camera, &clock};
-    InitialScreen screen{&camera, &window};
 };
 
 struct PromptCase {
