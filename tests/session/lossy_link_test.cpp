@@ -22,6 +22,7 @@
 #include "return_screen.h"
 #include "session/game_screen.h"
 #include "support/common/private_data_home.h"
+#include "support/peer/hex_text.h"
 #include "support/peer/python_peer.h"
 
 namespace {
@@ -41,17 +42,6 @@ constexpr auto kSoak = std::chrono::seconds(60);
 constexpr auto kSettle = std::chrono::seconds(20);
 constexpr auto kStep = std::chrono::milliseconds(40);
 
-std::string hex(const AesKey& key) {
-    BinaryData record = key.getBinary();
-    std::string text;
-    char pair[3];
-    // The record's payload: the 64-bit length, then the 32 key bytes.
-    for (uint64_t i = 8; i < record.size(); ++i) {
-        std::snprintf(pair, sizeof pair, "%02x", record.payload()[i]);
-        text += pair;
-    }
-    return text;
-}
 
 // The session over a link that loses a fifth of the datagrams both ways,
 // doubles one in twenty and reorders within 0.2 s, for a minute, with a
@@ -67,7 +57,7 @@ protected:
         wasChecking = lockOrderChecking();
         setLockOrderChecking(true);
         server = std::make_unique<PythonPeer>("game_server.py",
-                                              std::vector<std::string>{hex(key), "20261214"});
+                                              std::vector<std::string>{keyHex(key), "20261214"});
         ASSERT_TRUE(server->started());
         ASSERT_EQ(server->ports().size(), 2u);
         game = std::make_unique<GameScreen>(&camera, &window, &returnTo);

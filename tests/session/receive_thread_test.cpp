@@ -30,6 +30,7 @@
 #include "scene/environment.h"
 #include "session/game_screen.h"
 #include "support/common/manual_clock.h"
+#include "support/peer/hex_text.h"
 #include "support/peer/python_peer.h"
 
 // The game screen's receive handling, reached without a socket.
@@ -60,27 +61,12 @@ bool eventually(Condition condition) {
     return true;
 }
 
-std::string hex(const uint8_t* bytes, uint64_t n) {
-    std::string out;
-    char two[3];
-    for (uint64_t i = 0; i < n; ++i) {
-        std::snprintf(two, sizeof two, "%02x", bytes[i]);
-        out += two;
-    }
-    return out;
-}
-
 // A record's whole serialised form, as the server's garbage command takes
 // bytes.
 std::string hexOf(const BinaryData& record) {
-    return hex(record.buffer(), record.fullSize());
+    return hexText(record.buffer(), record.fullSize());
 }
 
-// The key's 32 bytes as the server's command line takes them.
-std::string keyHex(const AesKey& key) {
-    const BinaryData record = key.getBinary();
-    return hex(record.payload() + 8, AesKey::kKeySize);
-}
 
 // Standard error while it lives, collected from any thread: the receive
 // thread's lines are what the tests read of it.

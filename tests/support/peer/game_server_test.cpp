@@ -22,27 +22,13 @@
 #include "net/msg/world_entry_msgs.h"
 #include "net/msg_type.h"
 #include "net/udp_socket.h"
+#include "support/peer/hex_text.h"
 #include "support/peer/python_peer.h"
 
 namespace {
 
 using Words = std::vector<std::string>;
 
-std::string hex(const uint8_t* bytes, uint64_t n) {
-    std::string out;
-    char two[3];
-    for (uint64_t i = 0; i < n; ++i) {
-        std::snprintf(two, sizeof two, "%02x", bytes[i]);
-        out += two;
-    }
-    return out;
-}
-
-// The key's 32 bytes as the server's command line takes them.
-std::string keyHex(const AesKey& key) {
-    const BinaryData record = key.getBinary();
-    return hex(record.payload() + 8, AesKey::kKeySize);
-}
 
 // The side-channel lines holding text.
 size_t linesWith(const std::vector<std::string>& lines, const std::string& text) {
@@ -173,7 +159,7 @@ TEST_F(GameServerPeer, answersThePlainReadyMessageWithTheRecordFileOnceTheSilent
     ASSERT_TRUE(line.has_value());
     EXPECT_NE(line->find(" rainLevel=0.5 "), std::string::npos);
     EXPECT_NE(line->find(" player={51:" +
-                         hex(reinterpret_cast<const uint8_t*>(bytes.data()) + 16,
+                         hexText(reinterpret_cast<const uint8_t*>(bytes.data()) + 16,
                              bytes.size() - 16) +
                          "}"),
               std::string::npos);
