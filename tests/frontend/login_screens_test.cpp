@@ -418,7 +418,9 @@ protected:
     std::unique_ptr<OffscreenTarget> target;
 };
 
-class LoginScreenGl : public ScreenGlTest {
+// One screen of type S, made from the test's key packs and built.
+template <typename S>
+class BuiltScreenGl : public ScreenGlTest {
 protected:
     void SetUp() override {
         ScreenGlTest::SetUp();
@@ -427,7 +429,7 @@ protected:
         }
         ASSERT_TRUE(keyPacks().saved);
         const ScopedContentDir content(keyPacks().folder());
-        screen = std::make_unique<LoginScreen>(&camera, &window, nullptr, ByteArray());
+        screen = makeScreen();
         screen->build();
     }
     void TearDown() override {
@@ -436,28 +438,23 @@ protected:
         ScreenGlTest::TearDown();
     }
 
-    std::unique_ptr<LoginScreen> screen;
+    virtual std::unique_ptr<S> makeScreen() = 0;
+
+    std::unique_ptr<S> screen;
 };
 
-class CreateAcctScreenGl : public ScreenGlTest {
+class LoginScreenGl : public BuiltScreenGl<LoginScreen> {
 protected:
-    void SetUp() override {
-        ScreenGlTest::SetUp();
-        if (HasFatalFailure() || IsSkipped()) {
-            return;
-        }
-        ASSERT_TRUE(keyPacks().saved);
-        const ScopedContentDir content(keyPacks().folder());
-        screen = std::make_unique<CreateAcctScreen>(&camera, &window, nullptr);
-        screen->build();
+    std::unique_ptr<LoginScreen> makeScreen() override {
+        return std::make_unique<LoginScreen>(&camera, &window, nullptr, ByteArray());
     }
-    void TearDown() override {
-        screen.reset();
-        target.reset();
-        ScreenGlTest::TearDown();
-    }
+};
 
-    std::unique_ptr<CreateAcctScreen> screen;
+class CreateAcctScreenGl : public BuiltScreenGl<CreateAcctScreen> {
+protected:
+    std::unique_ptr<CreateAcctScreen> makeScreen() override {
+        return std::make_unique<CreateAcctScreen>(&camera, &window, nullptr);
+    }
 };
 
 }  // namespace
