@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/config_mgr.h"
+#include "core/main_thread.h"
 #include "core/timer.h"
 #include "gfx/screen.h"
 #include "gfx/shader_mgr.h"
@@ -30,6 +31,7 @@ bool steamEnabled() { return ConfigMgr::getInstance()->getFlag(ConfigKey::STEAM_
 
 bool GlWindow::create(const std::string& title, int w, int h, int bits) {
     currentWindow = this;
+    main_thread::mark();
     ConfigMgr* config = ConfigMgr::getInstance();
     fullScreen = config->getFlag(ConfigKey::FULL_SCREEN_EXCLUSIVE);
     windowedWidth = w;
@@ -348,6 +350,8 @@ void GlWindow::quit() {
 }
 
 void GlWindow::killGlWindow() {
+    // No screen is drawn after this: what workers left for it is dropped.
+    mailbox.discardAll();
     if (platformWindow && platformWindow->isOpen()) {
         if (beforeTeardown) {
             const std::function<void()> release = std::move(beforeTeardown);

@@ -10,6 +10,7 @@
 #include "core/vec3d.h"
 #include "gfx/camera.h"
 #include "gfx/input_listener.h"
+#include "gfx/main_thread_mailbox.h"
 #include "platform/window/window_message.h"
 
 class ControlledTimer;
@@ -26,7 +27,8 @@ class ShaderMgr;
 // context, the off-screen scene (multisample colour, depth and R32UI object
 // ids), resolve and shadow framebuffers, the input list of screens, the
 // current and pending screen, and the run loop that draws every frame.
-// Everything runs on the main thread except stores into pendingScreen.
+// Everything runs on the main thread (the one that creates the window)
+// except stores into pendingScreen and posts to the mailbox.
 class GlWindow {
 public:
     // No GL call; reads CLIENT_DEBUG_OVERLAY; creates the shader manager.
@@ -139,6 +141,9 @@ public:
     ScreenBase* currentScreen = nullptr;
     // Written by screens and worker threads; taken whole by the loop.
     std::atomic<ScreenBase*> pendingScreen{nullptr};
+    // Workers' changes of screens and widgets, run by the loop at the start
+    // of each drawing pass; what is left at teardown is dropped.
+    MainThreadMailbox mailbox;
 
 private:
     void dispatchToScreens(const auto& call);

@@ -57,6 +57,9 @@ void GlWindow::run(ScreenBase* firstScreen) {
             keys[16] = PlatformWindow::keyHeld(16);
             keys[18] = PlatformWindow::keyHeld(18);
         }
+        // Workers' changes first, so a switch one of them posts takes
+        // effect in this same pass.
+        mailbox.drain();
         // One exchange: a screen stored by another thread meanwhile is kept
         // for the next pass, never lost.
         ScreenBase* next = pendingScreen.exchange(nullptr);

@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include "core/main_thread.h"
 #include "gfx/camera.h"
 #include "gfx/fixed_size_text_gfx.h"
 #include "gfx/gl_window.h"
@@ -67,10 +68,12 @@ void LabelGfx::endDraw() {
 }
 
 void LabelGfx::hide() {
+    EQ_ASSERT_MAIN_THREAD();
     hidden = true;
 }
 
 void LabelGfx::show() {
+    EQ_ASSERT_MAIN_THREAD();
     hidden = false;
 }
 
@@ -83,6 +86,7 @@ void LabelGfx::toggle() {
 }
 
 void LabelGfx::setText(const std::string& newText) {
+    EQ_ASSERT_MAIN_THREAD();
     text->setText(newText);
 }
 
@@ -95,6 +99,7 @@ void LabelGfx::setVAlign(int align) {
 }
 
 void LabelGfx::setRect(float newX0, float newY0, float newX1, float newY1) {
+    EQ_ASSERT_MAIN_THREAD();
     x0 = newX0;
     y0 = newY0;
     x1 = newX1;
@@ -132,10 +137,12 @@ void LabelGfx::setObjId(int id) {
 }
 
 void LabelGfx::setColor(double r, double g, double b, double a) {
+    EQ_ASSERT_MAIN_THREAD();
     color = colorFromDoubles(r, g, b, a);
 }
 
 void LabelGfx::setColorRgb(double r, double g, double b) {
+    EQ_ASSERT_MAIN_THREAD();
     ::setColorRgb(color, r, g, b);
 }
 
@@ -148,6 +155,7 @@ void LabelGfx::setImageTexRect(float u0, float v0, float u1, float v1) {
 }
 
 void LabelGfx::setImageCropRect(float u0, float v0, float u1, float v1) {
+    EQ_ASSERT_MAIN_THREAD();
     image.setCropRect(u0, v0, u1, v1);
 }
 
@@ -156,6 +164,7 @@ void LabelGfx::setImageTexture(int texture) {
 }
 
 void LabelGfx::setTextSize(double size) {
+    EQ_ASSERT_MAIN_THREAD();
     text->setSize(size);
 }
 

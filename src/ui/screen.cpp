@@ -6,6 +6,7 @@
 #include "audio/sound.h"
 #include "audio/sound_pack.h"
 #include "core/config_mgr.h"
+#include "core/main_thread.h"
 #include "gfx/camera.h"
 #include "gfx/gl_window.h"
 #include "gfx/image2d_gfx.h"
@@ -130,6 +131,7 @@ void Screen::raiseDialog(DialogGfx* dialog) {
 }
 
 void Screen::pushSubScreen(Screen* subScreen) {
+    EQ_ASSERT_MAIN_THREAD();
     subScreens.push_back(subScreen);
     subScreen->onEnter();
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/main_thread.h"
 #include "gfx/input_listener.h"
 #include "platform/window/virtual_keys.h"
 
@@ -33,6 +34,7 @@ void TextEntryBoxGfx::eraseSelection() {
 }
 
 void TextEntryBoxGfx::setText(const std::string& newText) {
+    EQ_ASSERT_MAIN_THREAD();
     editText = newText;
     clearSelection();
     cursorPos = editText.size();
