@@ -8,6 +8,7 @@ eq_test(gfx_foundation_tests THREADS
     ${CMAKE_CURRENT_LIST_DIR}/light_mgr_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_proc_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/no_display_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/main_thread_mailbox_test.cpp
   DEPS eq_gfx)
 
 # GL: one context per binary under Xvfb.

@@ -413,6 +413,44 @@ void defaultStartFillsTheDesktop() {
     s.finish();
 }
 
+void aWorkersJobRunsBeforeTheSwitchAndLeftoversAreDropped() {
+    Scenario s;
+    ScriptScreen first;
+    ScriptScreen second;
+    int owner = 0;
+    const MainThreadMailbox::Run run = s.window.mailbox.beginRun(&owner);
+    int jobRanAfterFrame = -1;
+    bool leftoverRan = false;
+    first.script = [&](int frame) {
+        if (frame == 2) {
+            std::thread worker([&] {
+                s.window.mailbox.post(&owner, run, [&] {
+                    jobRanAfterFrame = first.frames;
+                    s.window.pendingScreen = &second;
+                });
+            });
+            worker.join();
+        }
+    };
+    second.script = [&](int frame) {
+        if (frame == 1) {
+            s.window.mailbox.post(&owner, run, [&] { leftoverRan = true; });
+            s.window.quit();
+        }
+    };
+    if (s.start(&first)) {
+        s.window.run(&first);
+    }
+    s.check(jobRanAfterFrame == 2, "the job runs at the start of the next pass, got " +
+                                       std::to_string(jobRanAfterFrame));
+    s.check(first.frames == 2, "the switch the job asked for comes in that same pass, got " +
+                                   std::to_string(first.frames));
+    s.check(second.count("enter") == 1, "the second screen enters once");
+    s.check(!leftoverRan, "a job left at the quit never runs");
+    s.check(s.window.mailbox.queued() == 0, "teardown drops what is left");
+    s.finish();
+}
+
 struct LoopCase {
     const char* name;
     void (*run)();
@@ -439,5 +477,18 @@ INSTANTIATE_TEST_SUITE_P(
                       LoopCase{"realInputThroughTheWindowSystem", realInputThroughTheWindowSystem},
                       LoopCase{"defaultStartFillsTheDesktop", defaultStartFillsTheDesktop}),
     [](const auto& i) { return std::string(i.param.name); });
+
+class MailboxRunLoop : public RunLoop {};
+
+TEST_P(MailboxRunLoop, behavesAsItsScenarioExpects) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(GetParam().run(), ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Gfx, MailboxRunLoop,
+                         ::testing::Values(LoopCase{
+                             "aWorkersJobRunsBeforeTheSwitchAndLeftoversAreDropped",
+                             aWorkersJobRunsBeforeTheSwitchAndLeftoversAreDropped}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 }  // namespace
