@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,11 @@ const TextCase kTextCases[] = {
      "1000",
      "18,446,744,073,709,551,615"},
 };
+
+// Test names and failure messages show the case's name, not its bytes.
+void PrintTo(const TextCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class CharButtonTexts : public CharButton, public ::testing::WithParamInterface<TextCase> {};
 
@@ -407,6 +413,10 @@ const PointCase kPointCases[] = {
      {-0.8, -0.8, -2}},
 };
 
+void PrintTo(const PointCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class CharButtonPreviewPoint : public CharButton,
                                public ::testing::WithParamInterface<PointCase> {};
 
@@ -470,4 +480,207 @@ TEST_F(CharButton, previewPointFollowsTheWindowCamerasOwnRays) {
     EXPECT_GT(p.y, 0.0);
     EXPECT_NEAR((p - camera.eye).normalized().dot(ray), 1.0, 1e-9);
     EXPECT_NEAR((p - camera.nearPlanePointFromBottom(600, 270)).length(), 16.0, 1e-9);
+}
+
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 450;
+
+// Pixels of a picture: how many, their mean column and their bounds (x from
+// the left, y from the bottom).
+struct Spot {
+    int count = 0;
+    double x = 0.0;
+    int left = kWidth;
+    int right = -1;
+    int bottom = kHeight;
+    int top = -1;
+
+    void add(int px, int py) {
+        ++count;
+        x += px;
+        left = std::min(left, px);
+        right = std::max(right, px);
+        bottom = std::min(bottom, py);
+        top = std::max(top, py);
+    }
+    void finish() {
+        if (count > 0) {
+            x /= count;
+        }
+    }
+};
+
+// Four slots side by side as the selection screen shows them, on the GL
+// test context with every image, the fonts, the model pack and the lights,
+// drawn as a screen draws its widgets into an off-screen target. Time stands
+// still on a manual clock, so two frames differ only by what a test changed.
+class CharButtonGl : public GlShaderTest {
+protected:
+    void SetUp() override {
+        GlShaderTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        loadContentOnce();
+        static const bool imagesSent = [] {
+            loadAndSendAllImages();
+            LightMgr::instance()->initialize();
+            return isImageLoaded(287) && isImageLoaded(319);
+        }();
+        ASSERT_TRUE(imagesSent);
+        camera.setViewport(kWidth, kHeight);
+        camera.update();
+        target = std::make_unique<OffscreenTarget>(kWidth, kHeight);
+        for (size_t i = 0; i < slots.size(); ++i) {
+            slots[i] = std::make_unique<CharButtonGfx>(&camera, &window);
+            // Where the selection screen places its cards.
+            const auto x0 = static_cast<float>(0.07 + 0.22 * static_cast<double>(i));
+            slots[i]->setRect(x0, 0.46f, x0 + 0.2f, 0.86f);
+            slots[i]->initialize();
+            slots[i]->placeLight();
+        }
+    }
+    void TearDown() override {
+        for (auto& slot : slots) {
+            if (slot != nullptr) {
+                slot->removeLight();
+            }
+            slot.reset();
+        }
+        target.reset();
+        GlShaderTest::TearDown();
+    }
+
+    // The screen's part of a frame: camera, lights, a cleared target, the
+    // widgets without depth test (a slot turns it on for its model).
+    void drawFrame() {
+        camera.update();
+        ShaderMgr* shaders = ShaderMgr::instance();
+        shaders->selectModelStack();
+        shaders->loadIdentity();
+        shaders->updateMatrices();
+        LightMgr::instance()->upload();
+        target->clear(0.1f, 0.1f, 0.1f, 1.0f);
+        shaders->pushDepthTest(false);
+        for (auto& slot : slots) {
+            slot->draw();
+        }
+        shaders->popDepthTest();
+        ASSERT_EQ(gltest::takeGlError(), 0u);
+    }
+
+    // Where the ids of a slot's character were drawn.
+    [[nodiscard]] Spot modelSpot(const CharButtonGfx& slot) const {
+        const std::vector<uint32_t> ids = target->readIds();
+        Spot spot;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const uint32_t id = ids[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)];
+                if (id != ShaderMgr::kNoObjId &&
+                    slot.character.isPickId(static_cast<int32_t>(id))) {
+                    spot.add(x, y);
+                }
+            }
+        }
+        spot.finish();
+        return spot;
+    }
+
+    // Pixels inside the widget's rectangle whose colour moved by more than
+    // 30 (red, green and blue together) between two pictures.
+    [[nodiscard]] static int changedInside(const LabelGfx& w, const std::vector<uint8_t>& before,
+                                           const std::vector<uint8_t>& after) {
+        int changed = 0;
+        for (int y = pixelOf(w.getY0(), kHeight); y < pixelOf(w.getY1(), kHeight); ++y) {
+            for (int x = pixelOf(w.getX0(), kWidth); x < pixelOf(w.getX1(), kWidth); ++x) {
+                const size_t i = 4 * (static_cast<size_t>(y) * kWidth + static_cast<size_t>(x));
+                int moved = 0;
+                for (size_t c = 0; c < 3; ++c) {
+                    moved += std::abs(int{after[i + c]} - int{before[i + c]});
+                }
+                changed += moved > 30 ? 1 : 0;
+            }
+        }
+        return changed;
+    }
+
+    [[nodiscard]] static int pixelOf(float fraction, int size) {
+        return static_cast<int>(static_cast<double>(fraction) * size);
+    }
+
+    // The object id at the middle of a widget.
+    [[nodiscard]] uint32_t idAtMiddleOf(const LabelGfx& w) const {
+        return target->objId(pixelOf((w.getX0() + w.getX1()) / 2.0f, kWidth),
+                             pixelOf((w.getY0() + w.getY1()) / 2.0f, kHeight));
+    }
+
+    ManualClock clock;
+    ControlledTimer frameClock;
+    Camera camera{&frameClock, 0.0, 0.0, 10.0};
+    GlWindow window{&camera, &frameClock};
+    std::array<std::unique_ptr<CharButtonGfx>, 4> slots;
+    std::unique_ptr<OffscreenTarget> target;
+};
+
+}  // namespace
+
+TEST_F(CharButtonGl, drawsEachCharacterInFrontOfItsOwnCard) {
+    drawFrame();
+    const std::vector<uint8_t> empty = target->readColour();
+    for (const auto& slot : slots) {
+        EXPECT_EQ(modelSpot(*slot).count, 0);
+        EXPECT_EQ(idAtMiddleOf(*slot), static_cast<uint32_t>(slot->getObjId()));
+    }
+
+    const char* const kit[] = {"ann", "bram", "cora", "dain"};
+    for (size_t i = 0; i < slots.size(); ++i) {
+        slots[i]->setCharacter(kitCharacter(kit[i]));
+    }
+    drawFrame();
+    ASSERT_TRUE(target->savePicture("char_buttons.png"));
+    const std::vector<uint8_t> shown = target->readColour();
+    for (const auto& slot : slots) {
+        SCOPED_TRACE(slot->character.name);
+        EXPECT_FALSE(slot->needsPrepare) << "the draw prepared the new model";
+        const double x0 = slot->getX0() * kWidth;
+        const double x1 = slot->getX1() * kWidth;
+        const double y0 = slot->getY0() * kHeight;
+        const double y1 = slot->getY1() * kHeight;
+        const Spot model = modelSpot(*slot);
+        EXPECT_GT(model.count, 300) << "the character is drawn with ids that pick the slot";
+        EXPECT_GE(model.left, x0);
+        EXPECT_LE(model.right, x1);
+        EXPECT_GE(model.bottom, y0 + 0.4 * (y1 - y0)) << "above the texts";
+        EXPECT_LE(model.top, y1);
+        // The model's middle stands a little right of the card's middle.
+        EXPECT_NEAR(model.x, (x0 + x1) / 2.0, 0.1 * (x1 - x0));
+
+        // The labels follow the card and carry its id, and their texts show.
+        EXPECT_NEAR(slot->nameLabel.getX0(), slot->getX0() + 0.17f * 0.2f, 1e-6);
+        EXPECT_NEAR(slot->experienceLabel.getY0(), 0.46f + 0.09f * 0.4f, 1e-6);
+        for (const LabelGfx* label :
+             {&slot->nameLabel, &slot->levelLabel, &slot->experienceLabel}) {
+            EXPECT_GT(changedInside(*label, empty, shown), 10);
+        }
+        EXPECT_EQ(idAtMiddleOf(slot->nameLabel), static_cast<uint32_t>(slot->getObjId()));
+    }
+}
+
+TEST_F(CharButtonGl, aClearedSlotDrawsOnlyItsEmptyCard) {
+    drawFrame();
+    const std::vector<uint8_t> empty = target->readColour();
+    const std::vector<uint32_t> emptyIds = target->readIds();
+
+    slots[1]->setCharacter(kitCharacter("bram"));
+    drawFrame();
+    EXPECT_GT(modelSpot(*slots[1]).count, 300);
+    EXPECT_GT(changedInside(*slots[1], empty, target->readColour()), 300);
+
+    slots[1]->clear();
+    drawFrame();
+    EXPECT_EQ(modelSpot(*slots[1]).count, 0);
+    EXPECT_EQ(changedInside(*slots[1], empty, target->readColour()), 0);
+    EXPECT_TRUE(target->readIds() == emptyIds);
 }
