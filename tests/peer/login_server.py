@@ -47,7 +47,8 @@ What it does by itself:
   remembered only;
 - a message on a layer it does not travel on (a plain login, an AES
   ready, an init that is no RSA block) is written to the side channel and
-  otherwise ignored: neither answered nor remembered;
+  otherwise ignored: neither answered nor remembered; an AckIdMsg is taken
+  on any socket and layer;
 - game sockets 1 and 2 (and the stranger, 3) are game_server.py's: its
   acknowledgements, its answer to a ready with a numbered AesGameInitMsg,
   its resends, all under the current session key;
@@ -140,8 +141,8 @@ import content_digest
 import messages
 from game_server import FRAGMENT, GameServer, describe, read_record_file, record_text
 from game_server import split_options
-from peer import IDLE_LIMIT_S, LOOPBACK, aes_encode, cut_frames, parse_frame, record_ok
-from peer import rsa_decode, rsa_encode, tohex, unhex
+from peer import IDLE_LIMIT_S, LOOPBACK, aes_decode, aes_encode, cut_frames, parse_frame
+from peer import record_ok, rsa_decode, rsa_encode, tohex, unhex
 
 CLIENT_VERSION = (2, 6, 7)
 BAD_VERSION_TEXT = "Client version is invalid, try re-downloading"
@@ -172,7 +173,10 @@ def sock_label(s):
 
 def takes(s, layer, cls):
     """Whether the login role takes the message on that socket and layer;
-    any other is only written to the side channel."""
+    any other is only written to the side channel. An acknowledgement counts
+    wherever it arrives."""
+    if cls == "AckIdMsg":
+        return True
     if (s, layer) == ("session", "aes"):
         return cls not in PLAIN_OR_RSA[("session", "plain")]
     return cls in PLAIN_OR_RSA.get((s, layer), ())
@@ -340,9 +344,13 @@ class LoginServer(GameServer):
 
     def describe_init(self, message):
         """(layer, class, values, text) of a whole message on the init
-        socket: a record as it is, else the RSA layer under LOGIN_PK8."""
+        socket: a record as it is, else the AES layer under the session key
+        (an acknowledgement sent there), else the RSA layer under LOGIN_PK8."""
         if record_ok(message):
             return self.describe_record("plain", message)
+        record = aes_decode(self.key, message)
+        if record is not None:
+            return self.describe_record("aes", record)
         record, failure = rsa_decode(self.login_der, None, message)
         if record is None:
             return "rsa", None, None, "rsa undecodable %d %s" % (failure, tohex(message))
@@ -462,7 +470,10 @@ class LoginServer(GameServer):
     # ---- the script
 
     def character(self, name):
-        return read_record_file(os.path.join(self.records_dir, name + ".51.rec"))
+        path = os.path.join(self.records_dir, name + ".51.rec")
+        if not os.path.isfile(path):
+            raise ValueError("no record " + name)
+        return read_record_file(path)
 
     def characters(self, names):
         return [] if names == ["none"] else [self.character(n) for n in names]
@@ -672,9 +683,12 @@ WHOLE_LINE = {"send", "handover", "nak", "garbage", "init", "response", "start",
 def main():
     if len(sys.argv) not in (3, 4):
         sys.exit("usage: login_server.py LOGIN_PK8 CONTENT_DIR [SEED]")
-    with open(sys.argv[1], "rb") as f:
-        login_der = f.read()
-    server = LoginServer(login_der, sys.argv[2], int(sys.argv[3]) if len(sys.argv) == 4 else 1)
+    try:
+        with open(sys.argv[1], "rb") as f:
+            login_der = f.read()
+        server = LoginServer(login_der, sys.argv[2], int(sys.argv[3]) if len(sys.argv) == 4 else 1)
+    except (OSError, ValueError) as e:
+        sys.exit("login_server: %s" % e)
     server.write(server.cmd_ports())
     pending = b""
     last_command = time.monotonic()
