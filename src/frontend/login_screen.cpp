@@ -1,9 +1,13 @@
 #include "frontend/login_screen.h"
 
+#include <cstring>
 #include <iostream>
 
 #include "core/config_mgr.h"
+#include "frontend/initial_screen.h"
 #include "frontend/prompt_for_update_screen.h"
+#include "gfx/gl_window.h"
+#include "net/udp_socket.h"
 #include "platform/process.h"
 
 namespace {
@@ -62,7 +66,8 @@ LoginScreen::LoginScreen(Camera* camera_, GlWindow* window_, InitialScreen* init
       statusText(camera_, window_, kGenericLabelImage),
       clientPrivateKey(generateRandomKeyPair()),
       clientPublicKey(getPub(clientPrivateKey)),
-      contentDigest(contentDigest_) {
+      contentDigest(contentDigest_),
+      selectCharScreen(camera_, window_, initialScreen_) {
     (void)loadServerKeyPack(kKeyPackName, kKeyPackMissingExit, serverKey);
     backgroundImageId = kBackgroundImage;
     // The boxes come after both labels and before the buttons, so Tab runs
@@ -76,7 +81,15 @@ LoginScreen::LoginScreen(Camera* camera_, GlWindow* window_, InitialScreen* init
     }
 }
 
-LoginScreen::~LoginScreen() = default;
+LoginScreen::~LoginScreen() {
+    if (loginThreadHandle) {
+        std::cerr << "LoginScreen: waiting for thread" << std::endl;
+        abortLogin = true;
+        loginThreadHandle->join();
+        loginThreadHandle.reset();
+    }
+    ticketCallResult.cancel();
+}
 
 void LoginScreen::build() {
     Screen::build();
@@ -105,10 +118,140 @@ void LoginScreen::build() {
     loginButton.setText("Login");
     cancelButton.setText("Cancel");
     statusText.setText("");
+    selectCharScreen.build();
 }
 
-void LoginScreen::onButtonClicked(LabelGfx* /*widget*/) {}
+void LoginScreen::onEnter() {
+    abortLogin = false;
+    if (loginThreadHandle) {
+        std::cerr << "ls: zombie thread" << std::endl;
+    }
+    statusText.setText(pendingStatus);
+    pendingStatus.clear();
+    {
+        std::lock_guard<OrderedMutex> lock(socketMutex);
+        loginSocket.connectTo(config->getValue(ConfigKey::LOGIN_SERVER_IP),
+                              config->getValue(ConfigKey::LOGIN_SERVER_INIT_PORT));
+    }
+    if (steamEnabled()) {
+        for (LabelGfx* widget : {&accountNameLabel, static_cast<LabelGfx*>(&accountNameBox),
+                                 &passwordLabel, static_cast<LabelGfx*>(&passwordBox),
+                                 static_cast<LabelGfx*>(&loginButton)}) {
+            widget->hide();
+        }
+        statusText.setText("Contacting steam...");
+        // The ticket names the login server it is meant for: its IPv4
+        // address, first octet first.
+        uint8_t userData[4];
+        {
+            std::lock_guard<OrderedMutex> lock(socketMutex);
+            const uint32_t ip = loginSocket.getPeer().ip;
+            std::memcpy(userData, &ip, sizeof userData);
+        }
+        const uint64_t handle = SteamApi::requestEncryptedAppTicket(userData, sizeof userData);
+        ticketCallResult.set(handle, [this](const EncryptedAppTicketResponse& response,
+                                            bool ioFailure) {
+            onEncryptedAppTicket(response, ioFailure);
+        });
+    }
+    Screen::onEnter();
+}
+
+void LoginScreen::onLeave() {
+    {
+        std::lock_guard<std::mutex> lock(threadMutex);
+        window->mailbox.endRun(this);
+        if (loginThreadHandle) {
+            if (loginInProgress) {
+                abortLogin = true;
+            }
+            loginThreadHandle->join();
+            loginThreadHandle.reset();
+        }
+    }
+    Screen::onLeave();
+}
+
+void LoginScreen::abortRunningLogin() {
+    if (loginThreadHandle && loginInProgress) {
+        abortLogin = true;
+        loginThreadHandle->join();
+        loginThreadHandle.reset();
+        abortLogin = false;
+        statusText.setText("");
+    }
+    // Whatever the attempt left unsaid is dropped with its run.
+    window->mailbox.endRun(this);
+}
+
+void LoginScreen::startLoginThread(const std::string& accountName, const std::string& password) {
+    if (loginThreadHandle) {
+        loginThreadHandle->join();
+        loginThreadHandle.reset();
+    }
+    loginRun = window->mailbox.beginRun(this);
+    loginInProgress = true;
+    loginThreadHandle = std::make_unique<std::thread>(
+        [this, accountName, password, run = loginRun] { loginThread(accountName, password, run); });
+}
+
+void LoginScreen::onButtonClicked(LabelGfx* widget) {
+    std::lock_guard<std::mutex> lock(threadMutex);
+    abortRunningLogin();
+    if (widget == &loginButton) {
+        loginButton.pressed();
+        startLoginThread(accountNameBox.getEnteredText(), passwordBox.getEnteredText());
+    } else if (widget == &cancelButton) {
+        window->pendingScreen = initialScreen;
+    }
+}
 
 bool LoginScreen::onEnterPressed() {
-    return false;
+    onButtonClicked(&loginButton);
+    return true;
+}
+
+void LoginScreen::onEncryptedAppTicket(const EncryptedAppTicketResponse& response,
+                                       bool ioFailure) {
+    // The screen's own buffer size for a ticket.
+    constexpr uint32_t kTicketCapacity = 1024;
+    // Stands in for both texts of a Steam login; never sent.
+    constexpr const char* kSteamPlaceholder = "steam";
+    std::lock_guard<std::mutex> lock(threadMutex);
+    if (loginThreadHandle || loginInProgress) {
+        constexpr const char* kBusy = "error rxed steam enc app tkt but thread already running";
+        std::cerr << kBusy << std::endl;
+        statusText.setText(kBusy);
+        return;
+    }
+    if (ioFailure) {
+        statusText.setText("IO failure receiving steam enc app tkt");
+        return;
+    }
+    switch (response.result) {
+        case 1: {
+            uint8_t ticket[kTicketCapacity];
+            uint32_t length = 0;
+            if (SteamApi::getEncryptedAppTicket(ticket, kTicketCapacity, &length) && length != 0) {
+                steamTicket = ByteArray(ticket, length);
+                startLoginThread(kSteamPlaceholder, kSteamPlaceholder);
+            } else {
+                statusText.setText("error: failure in steam GetEncryptedAppTicket");
+            }
+            return;
+        }
+        case 3:
+            statusText.setText("error: no connection to steam");
+            return;
+        case 29:
+            statusText.setText("error: request already pending, try again in 60s");
+            return;
+        case 25:
+            statusText.setText("error: too many requests, try again in 60s");
+            return;
+        default:
+            statusText.setText("error: unknown steam request failure " +
+                               std::to_string(response.result));
+            return;
+    }
 }

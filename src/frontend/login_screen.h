@@ -1,13 +1,20 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "core/binary_data.h"
 #include "core/byte_array.h"
+#include "frontend/login_exchange.h"
+#include "frontend/select_char_screen.h"
+#include "gfx/main_thread_mailbox.h"
 #include "net/private_rsa_key.h"
 #include "net/public_rsa_key.h"
+#include "platform/steam/steam_api.h"
 #include "ui/button_gfx.h"
 #include "ui/label_gfx.h"
 #include "ui/password_entry_box_gfx.h"
@@ -63,7 +70,16 @@ void layOutWidget(Screen& screen, LabelGfx& widget, const WidgetStyle& style, fl
 // The screen on which the player logs in with an account name and password
 // (or a Steam ticket). Made once by the initial screen when the content is
 // loaded; holds the login server's key from "pack4.zla", a fresh client key
-// pair and the content digest the login sends.
+// pair and the content digest the login sends, and embeds the character
+// selection screen the login leads to.
+//
+// Each login attempt runs on a login thread of its own (loginThread, in
+// login_exchange.cpp), one at a time: started by Login or by a Steam
+// ticket, stopped through abortLogin and joined by the main thread under
+// threadMutex. The thread touches no widget: it posts its status texts,
+// the update prompt and the switch to the selection screen to the window's
+// mailbox as jobs of its run, and a run this screen gives up (a new
+// attempt, Cancel, leaving) has its jobs dropped.
 class LoginScreen : public Screen {
 public:
     static constexpr const char* kKeyPackName = "pack4.zla";
@@ -82,10 +98,21 @@ public:
     // The base build, the update prompt (made and built the first time),
     // then the texts, maximum lengths and layout. GL; may run again.
     void build() override;
-    // Login and Cancel do nothing yet and Enter is left unhandled: the
-    // login exchange and the way back are still to come.
+    void onEnter() override;
+    void onLeave() override;
+    // Any click first aborts a running attempt; Login starts a new one,
+    // Cancel returns to the initial screen.
     void onButtonClicked(LabelGfx* widget) override;
+    // Login.
     bool onEnterPressed() override;
+    // The answer to the Steam ticket request of onEnter (main thread, from
+    // the Steam callbacks): starts the login or shows why it cannot.
+    void onEncryptedAppTicket(const EncryptedAppTicketResponse& response, bool ioFailure);
+
+    // The body of the login thread: one whole exchange with the login
+    // server, reported through jobs of run.
+    void loginThread(const std::string& accountName, const std::string& password,
+                     MainThreadMailbox::Run run);
 
     InitialScreen* initialScreen;
     // Opened over this screen when the server refuses the client's version.
@@ -106,4 +133,21 @@ public:
     PublicRsaKey clientPublicKey;
     ByteArray contentDigest;
     ByteArray steamTicket;
+    SelectCharScreen selectCharScreen;
+    // The login's waits; tests shorten them (never the counts).
+    LoginTimes times;
+    std::mutex threadMutex;
+    std::unique_ptr<std::thread> loginThreadHandle;
+    std::atomic<bool> loginInProgress{false};
+    std::atomic<bool> abortLogin{false};
+    SteamCallResult ticketCallResult;
+
+private:
+    // Main thread, under threadMutex: ends a running attempt and its run.
+    void abortRunningLogin();
+    // Main thread: a new run and a login thread for it.
+    void startLoginThread(const std::string& accountName, const std::string& password);
+    // Any thread: the status text, posted as a job of run.
+    void postStatus(MainThreadMailbox::Run run, const std::string& text);
+    MainThreadMailbox::Run loginRun = 0;
 };

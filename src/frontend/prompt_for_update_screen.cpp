@@ -1,7 +1,11 @@
 #include "frontend/prompt_for_update_screen.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include "core/file_utils.h"
 #include "frontend/updater_batch.h"
@@ -11,7 +15,32 @@ constexpr int kPromptImage = 319;
 constexpr int kButtonImage = 354;
 constexpr int kBackgroundImage = 295;
 constexpr const char* kAskToRun = " Would you like to run the updater?";
+// The names of the cached pack copies in the application-data folder.
+constexpr const char* kCachedPackPrefix = ".pack";
 }  // namespace
+
+uint64_t removeCachedPacks() {
+    namespace fs = std::filesystem;
+    std::vector<std::string> names;
+    listDirectory(appDataPath(), names);
+    uint64_t removed = 0;
+    for (const std::string& name : names) {
+        if (name.rfind(kCachedPackPrefix, 0) != 0 || name.find('/') != std::string::npos) {
+            continue;
+        }
+        const fs::path path = fs::path(appDataPath()) / name;
+        std::error_code error;
+        // The entry itself, never what a link points at.
+        const fs::file_status status = fs::symlink_status(path, error);
+        if (error || !(fs::is_regular_file(status) || fs::is_symlink(status))) {
+            continue;
+        }
+        if (fs::remove(path, error)) {
+            ++removed;
+        }
+    }
+    return removed;
+}
 
 PromptForUpdateScreen::PromptForUpdateScreen(Camera* camera_, GlWindow* window_)
     : Screen(camera_, window_),
@@ -61,6 +90,9 @@ void PromptForUpdateScreen::onButtonClicked(LabelGfx* widget) {
     if (widget == &cancelButton) {
         declined = true;
     } else if (widget == &updateButton) {
+        if (removeCachedPacksOnUpdate) {
+            (void)removeCachedPacks();
+        }
         launchUpdater();
     }
 }

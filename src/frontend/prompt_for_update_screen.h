@@ -1,8 +1,16 @@
 #pragma once
 
+#include <cstdint>
+
 #include "ui/button_gfx.h"
 #include "ui/screen.h"
 #include "ui/text_block_gfx.h"
+
+// Removes the cached pack copies (".pack..." entries) directly in the
+// application-data folder: regular files, and links as links (what they
+// point at is left alone); folders and other entries stay. The number
+// removed.
+uint64_t removeCachedPacks();
 
 // The modal question whether to run the updater: Update hands over to the
 // updater and ends the client, Cancel closes the prompt and the owner goes
@@ -32,4 +40,7 @@ public:
     ButtonGfx cancelButton;
     // Set by Cancel; the owner then removes the prompt.
     bool declined = false;
+    // Update first removes the cached packs (set by the owner before it
+    // opens the prompt: the login does when the server found them stale).
+    bool removeCachedPacksOnUpdate = false;
 };

@@ -1,0 +1,7 @@
+# The login exchange and the Steam login against the stand-in login server,
+# with the login screen built headless: its login thread is real.
+eq_test(login_exchange_tests THREADS
+  SOURCES login_exchange_test.cpp
+  DEPS eq_frontend eq_frontend_test_support eq_test_support eq_test_peer
+  PACKS pack1.zla pack2.zla pack3.zla pack4.zla pack5.zla pack6.zla pack7.zla pack8.zla
+    pack9.zla records)
