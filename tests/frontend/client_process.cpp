@@ -223,3 +223,32 @@ bool clickInWindow(unsigned long window, int x, int y) {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     return std::system("xdotool click 1") == 0;
 }
+
+bool typeText(const std::string& text) {
+    // The text travels as one argument; the tests' texts hold no quote.
+    const std::string command = "xdotool type --delay 60 '" + text + "'";
+    return std::system(command.c_str()) == 0;
+}
+
+bool pressKey(const std::string& keyName) {
+    const std::string command = "xdotool key " + keyName;
+    return std::system(command.c_str()) == 0;
+}
+
+bool askWindowToClose(unsigned long window) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return false;
+    }
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(display, window, False, NoEventMask, &event) != 0;
+    XFlush(display);
+    XCloseDisplay(display);
+    return sent;
+}

@@ -88,3 +88,9 @@ struct WindowPicture {
 // Moves the pointer to the window pixel, lets a few frames pass so the
 // window picks the object under it, and clicks the left button.
 bool clickInWindow(unsigned long window, int x, int y);
+// Types the text into the window that has the keyboard focus, key by key.
+bool typeText(const std::string& text);
+// Presses and releases one key, named as X names it ("Tab", "Return").
+bool pressKey(const std::string& keyName);
+// Asks the window to close as its close button does (WM_DELETE_WINDOW).
+bool askWindowToClose(unsigned long window);

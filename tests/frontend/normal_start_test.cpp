@@ -190,6 +190,13 @@ std::optional<int> exitThroughTheButton(ClientProcess& client, unsigned long win
     return std::nullopt;
 }
 
+// The client's window with the pointer moved aside; 0 when none appeared.
+unsigned long windowAside(const ClientProcess& client) {
+    const unsigned long window = findWindowOf(client.pid(), kStartSeconds);
+    const auto picture = window != 0 ? captureWindow(window) : std::nullopt;
+    return picture && movePointerAside(window, *picture) ? window : 0;
+}
+
 bool writePicture(const std::string& name, const WindowPicture& p) {
     return writePng(name, p.width, p.height, 3, p.rgb.data());
 }
@@ -242,13 +249,6 @@ protected:
     }
 
     std::string contentDir() const { return layout.file("content"); }
-
-    // The client's window with the pointer moved aside; 0 when none appeared.
-    static unsigned long windowAside(const ClientProcess& client) {
-        const unsigned long window = findWindowOf(client.pid(), kStartSeconds);
-        const auto picture = window != 0 ? captureWindow(window) : std::nullopt;
-        return picture && movePointerAside(window, *picture) ? window : 0;
-    }
 
     PythonPeer peer;
     ClientLayout layout;
@@ -386,4 +386,104 @@ TEST_F(NormalStart, withoutTheLoginKeyShowsTheFailureAndEndsWithExit) {
     EXPECT_FALSE(showsCreateAccountButton(*failed));
     EXPECT_EQ(printedDigest(client), "");
     EXPECT_EQ(exitThroughTheButton(client, window, *failed), 0) << client.err();
+}
+
+namespace {
+
+// The selection screen's Start and Create buttons (x 0.61 to 0.9, y 0.37 to
+// 0.43 and 0.305 to 0.365), left of their captions.
+bool showsSelection(const WindowPicture& p) {
+    return isWidgetRed(pixelAt(p, 0.63, 0.40)) && isWidgetRed(pixelAt(p, 0.63, 0.335));
+}
+
+// The whole way into the world with the normal start: login_server.py
+// stands in for the login server and, after the start, for the game server.
+class RealClientLogin : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr) {
+            GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+        }
+        ASSERT_TRUE(server.started());
+        layout.writeConfig("LOGIN_SERVER_IP=127.0.0.1\nLOGIN_SERVER_INIT_PORT=" +
+                           std::to_string(server.ports()[0]) +
+                           "\nFULL_SCREEN_EXCLUSIVE=0\nWINDOWED_WIDTH=800\nWINDOWED_HEIGHT=450\n");
+        web.emplace(HttpStub::Mode::Reply, HttpStub::versionReply("2.6.7\n"));
+        ASSERT_TRUE(web->listening());
+    }
+
+    // Waits for n messages of the class on the socket, asking in steps so
+    // the server never sits idle long; its answer line.
+    std::string waitFor(const std::string& cls, int n, double seconds, const std::string& from) {
+        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+        std::string answer;
+        do {
+            answer = server.askLine("wait " + cls + " " + std::to_string(n) + " 10 from=" + from);
+        } while (answer.rfind("timeout", 0) == 0 && Clock::now() < end);
+        return answer;
+    }
+
+    PythonPeer server{"login_server.py",
+                      {std::string(EQ_SOURCE_DIR) + "/test-keys/login.pk8", EQ_CONTENT_DIR}};
+    ClientLayout layout;
+    std::optional<HttpStub> web;
+};
+
+}  // namespace
+
+TEST_F(RealClientLogin, logsInChoosesACharacterAndEntersTheWorld) {
+    ASSERT_EQ(server.askLine("response ann"), "ok");
+    ASSERT_EQ(server.askLine("start handover"), "ok");
+    ClientProcess client(layout, "login", ClientProgram::NormalStart);
+    const unsigned long window = windowAside(client);
+    ASSERT_NE(window, 0u) << client.err();
+    const auto loaded = captureWindowWhen(window, showsTheLoadedScreen, kLoadSeconds);
+    ASSERT_TRUE(loaded && showsTheLoadedScreen(*loaded)) << client.err();
+
+    const auto form = clickUntil(window, *loaded, 0.75, 0.64, showsLoginForm);
+    ASSERT_TRUE(form && showsLoginForm(*form)) << client.err();
+    // The account name box has the focus on entry; Tab leads to the password.
+    ASSERT_TRUE(clickInWindow(window, windowX(*form, 0.5), windowY(*form, 0.64)));
+    ASSERT_TRUE(typeText("ann"));
+    ASSERT_TRUE(pressKey("Tab"));
+    ASSERT_TRUE(typeText("open sesame"));
+    ASSERT_TRUE(movePointerAside(window, *form));
+    const auto typed = captureWindowWhen(window, showsLoginForm, 5.0);
+    ASSERT_TRUE(typed.has_value());
+    EXPECT_TRUE(writePicture("login_form.png", *typed));
+    ASSERT_TRUE(pressKey("Return"));
+
+    EXPECT_EQ(waitFor("AesLoginInfoMsg", 1, 60, "session"), "ok 1") << client.err();
+    EXPECT_EQ(server.askLine("last AesLoginInfoMsg from=session"),
+              "ok AesLoginInfoMsg userName=\"ann\" password=\"open sesame\"");
+    const std::string init = server.askLine("last RsaLoginInitMsg from=init");
+    EXPECT_NE(init.find("versionMajor=2 versionMinor=6 versionPatch=7"), std::string::npos)
+        << init;
+    EXPECT_NE(init.find(scriptContentDigest(EQ_CONTENT_DIR)), std::string::npos) << init;
+    EXPECT_EQ(server.askLine("count AesReadyForInitMsg from=session"), "ok 1");
+
+    const auto selection = captureWindowWhen(window, showsSelection, kFirstFrameSeconds);
+    ASSERT_TRUE(selection && showsSelection(*selection)) << client.err();
+    EXPECT_TRUE(writePicture("selection.png", *selection));
+
+    // Start, with slot 0 (ann) selected on entry.
+    const auto end = Clock::now() + std::chrono::seconds(60);
+    std::string started;
+    do {
+        ASSERT_TRUE(clickInWindow(window, windowX(*selection, 0.75), windowY(*selection, 0.40)));
+        started = server.askLine("wait AesStartMsg 1 3 from=session");
+    } while (started.rfind("ok", 0) != 0 && Clock::now() < end);
+    ASSERT_EQ(started, "ok 1") << client.err();
+    EXPECT_EQ(server.askLine("last AesStartMsg from=session"), "ok AesStartMsg name=\"Ann\"");
+    EXPECT_EQ(waitFor("AesReadyForInitMsg", 1, 60, "1"), "ok 1") << client.err();
+    EXPECT_EQ(waitFor("AckIdMsg", 1, 60, "1"), "ok 1") << client.err();
+    ASSERT_TRUE(movePointerAside(window, *selection));
+    // A few frames of the world.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const auto world = captureWindow(window);
+    ASSERT_TRUE(world.has_value());
+    EXPECT_TRUE(writePicture("game_screen.png", *world));
+
+    ASSERT_TRUE(askWindowToClose(window));
+    EXPECT_EQ(client.waitForExit(60.0), std::optional<int>(0)) << client.err();
 }
