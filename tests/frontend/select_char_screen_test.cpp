@@ -1,0 +1,784 @@
+// The character selection screen on a real window against the stand-in
+// login server (tests/peer/login_server.py). One window, with fonts,
+// shaders, images, models and maps loaded, serves the whole program; each
+// test starts a fresh server, logs in through the client's own socket layer
+// as the login thread does, and drives a fresh selection screen frame by
+// frame on its own thread: each frame runs the window's mailbox, switches
+// to a pending screen as the run loop does and draws the selection screen.
+// Leaves select_char_screen.png in the working directory.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/binary_data.h"
+#include "core/byte_array.h"
+#include "core/config_mgr.h"
+#include "core/timer.h"
+#include "frontend/select_char_screen.h"
+#include "frontend_test_support.h"
+#include "gfx/camera.h"
+#include "gfx/font.h"
+#include "gfx/gl_window.h"
+#include "net/aes_key.h"
+#include "net/msg/connection_msgs.h"
+#include "net/msg/login_msgs.h"
+#include "net/msg_type.h"
+#include "net/private_rsa_key.h"
+#include "net/public_rsa_key.h"
+#include "net/udp_socket.h"
+#include "platform/window/platform_window.h"
+#include "platform/window/virtual_keys.h"
+#include "support/common/manual_clock.h"
+#include "support/common/private_data_home.h"
+#include "support/peer/python_peer.h"
+#include "support/png/png_writer.h"
+#include "support/world/world_scene.h"
+#include "ui/screen.h"
+#include "world/player.h"
+
+namespace {
+
+const bool kAppDataIsolated = (usePrivateDataHome(), true);
+
+using Words = std::vector<std::string>;
+using SteadyClock = std::chrono::steady_clock;
+
+const std::string kContentDir = EQ_CONTENT_DIR;
+const std::string kLoginKey = std::string(EQ_SOURCE_DIR) + "/test-keys/login.pk8";
+const char* const kPicture = "select_char_screen.png";
+constexpr int kWidth = 800;
+constexpr int kHeight = 450;
+
+// Where a logout and a failed start lead, and where the login stood.
+class BackScreen : public Screen {
+public:
+    using Screen::Screen;
+    void onButtonClicked(LabelGfx* /*widget*/) override {}
+    bool onEnterPressed() override { return false; }
+};
+
+// What every test of the program shares: the window and its content, and
+// the client's key pair and the content digest a login presents.
+struct Env {
+    ControlledTimer clock;
+    Camera camera{&clock, 0.0, 0.0, 10.0};
+    GlWindow window{&camera, &clock};
+    BackScreen back{&camera, &window};
+    PrivateRsaKey clientPrivate;
+    PublicRsaKey clientPublic;
+    PublicRsaKey serverKey;
+    ByteArray contentDigest;
+    // Empty when everything is in place, else what is missing.
+    std::string failure;
+};
+
+ByteArray fromHex(const std::string& hex) {
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+        bytes.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    }
+    return {bytes.data(), bytes.size()};
+}
+
+Env& env() {
+    static Env* const made = [] {
+        auto* e = new Env();
+        ConfigMgr* config = ConfigMgr::getInstance();
+        config->setValue(ConfigKey::FULL_SCREEN_EXCLUSIVE, "0", false);
+        config->setValue(ConfigKey::CONTENT_DIR, kContentDir, false);
+        config->setValue(ConfigKey::SHADOW_MAP_WIDTH, "512", false);
+        config->setValue(ConfigKey::SHADOW_MAP_HEIGHT, "512", false);
+        if (!kAppDataIsolated || !e->window.create("Emberquill", kWidth, kHeight, 24)) {
+            e->failure = "no window";
+            return e;
+        }
+        loadFontPack();
+        // Shaders, images, every model and the maps, on this context.
+        if (!worldscene::WorldScene().ready()) {
+            e->failure = "the content did not load";
+            return e;
+        }
+        BinaryData keyPack(kContentDir + "pack4.zla");
+        if (!e->serverKey.load(keyPack)) {
+            e->failure = "no login server key";
+        }
+        e->clientPrivate = generateRandomKeyPair();
+        e->clientPublic = getPub(e->clientPrivate);
+        const std::string digest = scriptContentDigest(kContentDir);
+        if (digest.size() != 64) {
+            e->failure = "no content digest: " + digest;
+        }
+        e->contentDigest = fromHex(digest);
+        e->window.currentScreen = &e->back;
+        e->window.pushScreen(&e->back);
+        e->back.onEnter();
+        return e;
+    }();
+    return *made;
+}
+
+// A character of the generated record kit, by file stem.
+Player character(const std::string& stem) {
+    BinaryData record(kContentDir + "records/" + stem + ".51.rec");
+    Player p;
+    EXPECT_TRUE(p.loadRecord(record)) << stem;
+    return p;
+}
+
+class SelectCharScreenGl : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(env().failure, "");
+        server = std::make_unique<PythonPeer>("login_server.py",
+                                              std::vector<std::string>{kLoginKey, kContentDir});
+        ASSERT_TRUE(server->started());
+        ASSERT_EQ(server->ports().size(), 4u);
+        screen = std::make_unique<SelectCharScreen>(&env().camera, &window(), &env().back);
+        screen->build();
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+    void TearDown() override {
+        // Back to where the test began: the worker stops, the game session
+        // (if one began) falls back.
+        if (!isCurrent(&env().back)) {
+            window().pendingScreen = &env().back;
+            frame();
+        }
+        EXPECT_TRUE(isCurrent(&env().back));
+        screen.reset();
+        window().pendingScreen = nullptr;
+        server.reset();
+    }
+
+    Words ask(const std::string& command) { return server->ask(command); }
+    bool told(const std::string& command) { return ask(command) == Words{"ok"}; }
+
+    // The number a "count CLASS ..." answers; -1 when it does not.
+    int count(const std::string& what) {
+        const Words got = ask("count " + what);
+        return got.size() == 2 && got[0] == "ok" ? std::stoi(got[1]) : -1;
+    }
+
+    // The login thread's exchange through loginSocket, then the screen's
+    // setup with the response, then the switch to the screen.
+    bool loginAndEnter() {
+        if (!login()) {
+            return false;
+        }
+        screen->setup(response->serverVersionMajor, response->serverVersionMinor,
+                      response->serverVersionPatch, response->noticeText, response->characters);
+        window().pendingScreen = screen.get();
+        frame();
+        return isCurrent(screen.get());
+    }
+
+    bool login() {
+        const std::string init = std::to_string(server->ports()[0]);
+        const RsaLoginInitMsg hello(2, 6, 7, env().contentDigest, env().clientPublic);
+        {
+            const std::lock_guard lock(socketMutex);
+            loginSocket.connectTo("127.0.0.1", init);
+            if (loginSocket.sendRsa(hello.pack(), env().serverKey, nullptr) == 0) {
+                return false;
+            }
+        }
+        BinaryData answer =
+            loginSocket.rxRsaWithTimeout(env().clientPrivate, &env().serverKey, 5.0);
+        bool ok = false;
+        const RsaLoginAckMsg ack(answer, &ok);
+        if (!ok || ack.port != server->ports()[1]) {
+            return false;
+        }
+        setLoginSessionKey(ack.sessionKey);
+        {
+            const std::lock_guard lock(socketMutex);
+            loginSocket.setPeer("127.0.0.1", std::to_string(ack.port));
+            (void)loginSocket.sendPlain(AesReadyForInitMsg(ack.readyText, ack.readyNumber).pack());
+        }
+        if (loginSocket.rxPlainWithTimeout(2.0).getType() != TYPE_AES_READY_FOR_INIT) {
+            return false;
+        }
+        {
+            const std::lock_guard lock(socketMutex);
+            (void)loginSocket.sendAes(AesLoginInfoMsg("tester", "secret").pack(), ack.sessionKey);
+        }
+        BinaryData result = loginSocket.rxAesWithTimeout(ack.sessionKey, 5.0);
+        response.emplace(result, &ok);
+        return ok && response->success;
+    }
+
+    // One pass of the run loop: the workers' jobs, the switch, then the
+    // selection screen's update and both drawing passes while it is current.
+    void frame() {
+        GlWindow& w = window();
+        w.mailbox.drain();
+        if (ScreenBase* next = w.pendingScreen.exchange(nullptr)) {
+            w.removeScreen(w.currentScreen);
+            w.currentScreen->onLeave();
+            if (ScreenBase* redirected = w.pendingScreen.exchange(nullptr)) {
+                next = redirected;
+            }
+            w.currentScreen = next;
+            next->onEnter();
+            w.pushScreen(next);
+        }
+        w.clock->tick();
+        if (!isCurrent(screen.get())) {
+            return;
+        }
+        screen->update();
+        w.shadowPass();
+        w.beginScene();
+        screen->draw();
+        w.pickAndResolve();
+        screen->drawOverlay();
+        w.presentScene();
+        w.platformWindow->swapBuffers();
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "in a frame";
+    }
+
+    bool framesUntil(const std::function<bool()>& condition, double seconds) {
+        const auto end = SteadyClock::now() + std::chrono::duration<double>(seconds);
+        while (!condition()) {
+            if (SteadyClock::now() > end) {
+                return false;
+            }
+            frame();
+        }
+        return true;
+    }
+
+    void framesFor(double seconds) {
+        (void)framesUntil([] { return false; }, seconds);
+    }
+
+    // A key pressed on the screen as the window routes it.
+    bool press(uint32_t key, bool shift = false) {
+        KeyState keys;
+        keys[vk::Shift] = shift;
+        return screen->keyDown(key, keys);
+    }
+
+    // The pointer at a client-area pixel, as the window records a move.
+    static void pointAt(int clientX, int clientY) {
+        GlWindow& w = window();
+        w.mouse.clientX = clientX;
+        w.mouse.clientY = clientY;
+        w.mouse.x = clientX - w.viewportX;
+        w.mouse.y = clientY - w.viewportY;
+    }
+
+    // The object ids of the last frame resolved for picking, bottom row
+    // first; the next frame resolves them again.
+    std::vector<uint32_t> objectIds() {
+        GlWindow& w = window();
+        w.lastPickTime = -1.0;
+        frame();
+        std::vector<uint32_t> ids(static_cast<size_t>(w.width) * static_cast<size_t>(w.height));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, w.multisample ? w.resolveFbo : w.sceneFbo);
+        glReadBuffer(GL_COLOR_ATTACHMENT1);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, w.width, w.height, GL_RED_INTEGER, GL_UNSIGNED_INT, ids.data());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        return ids;
+    }
+
+    // Points at a pixel well inside the drawn model until a frame picks it
+    // there: the model walks and turns, so a pixel at its edge may show the
+    // card behind it by the next frame. False when no frame did.
+    bool pointAtModel(const Player& model) {
+        GlWindow& w = window();
+        constexpr int kReach = 3;
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            const std::vector<uint32_t> ids = objectIds();
+            const auto onModel = [&](int x, int y) {
+                return x >= 0 && y >= 0 && x < w.width && y < w.height &&
+                       model.isPickId(static_cast<int32_t>(
+                           ids[static_cast<size_t>(y) * static_cast<size_t>(w.width) +
+                               static_cast<size_t>(x)]));
+            };
+            int bestX = -1;
+            int bestY = -1;
+            int bestCount = 0;
+            for (int y = 0; y < w.height; ++y) {
+                for (int x = 0; x < w.width; ++x) {
+                    if (!onModel(x, y)) {
+                        continue;
+                    }
+                    int around = 0;
+                    for (int dy = -kReach; dy <= kReach; ++dy) {
+                        for (int dx = -kReach; dx <= kReach; ++dx) {
+                            around += onModel(x + dx, y + dy) ? 1 : 0;
+                        }
+                    }
+                    if (around > bestCount) {
+                        bestCount = around;
+                        bestX = x;
+                        bestY = y;
+                    }
+                }
+            }
+            if (bestX < 0) {
+                return false;
+            }
+            pointAt(bestX, w.height - 1 - bestY);
+            w.lastPickTime = -1.0;
+            frame();
+            if (model.isPickId(static_cast<int32_t>(w.pickedObjId))) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The last presented frame as an RGB picture, top row first.
+    bool savePicture(const std::string& path) {
+        const GlWindow& w = window();
+        const int pw = w.width - 2 * w.viewportX;
+        const int ph = w.height - 2 * w.viewportY;
+        const size_t row = static_cast<size_t>(pw) * 3;
+        std::vector<uint8_t> bottomUp(row * static_cast<size_t>(ph));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, w.multisample ? w.resolveFbo : w.sceneFbo);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(w.viewportX, w.viewportY, pw, ph, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        std::vector<uint8_t> rows(bottomUp.size());
+        for (int y = 0; y < ph; ++y) {
+            std::copy_n(bottomUp.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(y)),
+                        row,
+                        rows.begin() +
+                            static_cast<std::ptrdiff_t>(row * static_cast<size_t>(ph - 1 - y)));
+        }
+        return glGetError() == GL_NO_ERROR &&
+               writePng(path, static_cast<uint32_t>(pw), static_cast<uint32_t>(ph), 3, rows.data());
+    }
+
+    static GlWindow& window() { return env().window; }
+    static bool isCurrent(const ScreenBase* s) { return env().window.currentScreen == s; }
+    [[nodiscard]] std::string status() const { return screen->statusText.getText(); }
+    [[nodiscard]] std::vector<std::string> cardNames() const {
+        std::vector<std::string> names;
+        for (const CharButtonGfx& slot : screen->charSlots) {
+            names.push_back(slot.nameLabel.getText());
+        }
+        return names;
+    }
+    [[nodiscard]] bool opened(const Screen& sub) const {
+        return !screen->subScreens.empty() && screen->subScreens.back() == &sub;
+    }
+
+    std::unique_ptr<PythonPeer> server;
+    std::unique_ptr<SelectCharScreen> screen;
+    std::optional<AesLoginRespMsg> response;
+};
+
+// Sleeps until the real clock, which Timer reads when no other is
+// installed, shows at least ms.
+void waitForRealClock(uint64_t ms) {
+    for (;;) {
+        MsClock* installed = Timer::setClock(nullptr);
+        const uint64_t real = Timer::nowMs();
+        Timer::setClock(installed);
+        if (real >= ms) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// The hand-over's id as the server's side channel shows it going out.
+std::optional<uint32_t> sentHandoverId(PythonPeer& server) {
+    const std::optional<std::string> line = server.waitForDatagramLine("AesHandoverMsg", 5.0);
+    if (!line) {
+        return std::nullopt;
+    }
+    const size_t at = line->find("id=");
+    if (at == std::string::npos) {
+        return std::nullopt;
+    }
+    return static_cast<uint32_t>(std::stoul(line->substr(at + 3)));
+}
+
+}  // namespace
+
+TEST_F(SelectCharScreenGl, showsTheFirstFourOfSixCharactersAndARefreshedListClearsCards) {
+    ASSERT_TRUE(told("response text=\"Welcome\" info=\"Emberquill test realm\" version=2.6.7 "
+                     "dain ann bram cora ann bram"));
+    ASSERT_TRUE(loginAndEnter());
+    ASSERT_EQ(response->characters.size(), 6u);
+    EXPECT_EQ(cardNames(), (std::vector<std::string>{"Dain", "Ann", "Bram", "Cora"}));
+    EXPECT_EQ(screen->versionLabel.getText(), "Server v2.6.7");
+    EXPECT_EQ(screen->infoLabel.getText(), "Emberquill test realm");
+    const Player dain = character("dain");
+    EXPECT_EQ(screen->charSlots[0].experienceLabel.getText(), "3,000,000");
+    EXPECT_EQ(screen->charSlots[0].levelLabel.getText(), std::to_string(dain.effectiveLevel()));
+    EXPECT_TRUE(screen->charSlots[0].focused) << "slot 0 is selected on entry";
+    EXPECT_EQ(screen->selectedSlot, 0);
+    for (const CharButtonGfx& slot : screen->charSlots) {
+        EXPECT_TRUE(slot.hasCharacter);
+        EXPECT_NE(slot.light, nullptr) << "every card is lit while the screen is shown";
+    }
+
+    // The 3D cursor spans a good part of the window: in the bottom-right
+    // corner it covers none of the cards.
+    pointAt(kWidth - 1, kHeight - 1);
+    framesFor(1.0);
+    EXPECT_TRUE(savePicture(kPicture));
+
+    // The server refreshes the list after a deletion: one character left.
+    ASSERT_EQ(ask("send AesLoginRespMsg serverVersionMajor=2 serverVersionMinor=6 "
+                  "serverVersionPatch=7 success=1 failureText=\"Character deleted\" "
+                  "noticeText=\"\" characters=cora")[0],
+              "ok");
+    ASSERT_TRUE(framesUntil([&] { return status() == "Character deleted"; }, 5.0));
+    EXPECT_EQ(cardNames(), (std::vector<std::string>{"Cora", "", "", ""}));
+    EXPECT_FALSE(screen->charSlots[3].hasCharacter);
+    framesFor(0.2);
+
+    // Leaving gives the cards' lights back.
+    window().pendingScreen = &env().back;
+    frame();
+    for (const CharButtonGfx& slot : screen->charSlots) {
+        EXPECT_EQ(slot.light, nullptr);
+    }
+}
+
+TEST_F(SelectCharScreenGl, tabWrapsOverTheSlotsAndAClickOnAModelPicksItsCard) {
+    ASSERT_TRUE(told("response ann bram cora dain"));
+    ASSERT_TRUE(loginAndEnter());
+
+    EXPECT_TRUE(press(vk::Tab, true));
+    EXPECT_EQ(screen->selectedSlot, 3) << "Shift+Tab from the first slot wraps to the last";
+    EXPECT_TRUE(press(vk::Tab));
+    EXPECT_EQ(screen->selectedSlot, 0) << "Tab from the last slot wraps to the first";
+    EXPECT_TRUE(press(vk::Tab));
+    EXPECT_EQ(screen->selectedSlot, 1);
+    for (size_t i = 0; i < SelectCharScreen::kSlotCount; ++i) {
+        EXPECT_EQ(screen->charSlots[i].focused, i == 1) << "one mark only, on slot " << i;
+    }
+
+    // With the password screen open Tab moves its focus, not the selection.
+    screen->onButtonClicked(&screen->changePasswordButton);
+    ASSERT_TRUE(opened(screen->changePasswordScreen));
+    EXPECT_EQ(screen->changePasswordScreen.focusedWidget(),
+              &screen->changePasswordScreen.passwordBoxes[0]);
+    EXPECT_TRUE(press(vk::Tab));
+    EXPECT_EQ(screen->changePasswordScreen.focusedWidget(),
+              &screen->changePasswordScreen.passwordBoxes[1]);
+    EXPECT_EQ(screen->selectedSlot, 1);
+    screen->changePasswordScreen.onButtonClicked(&screen->changePasswordScreen.cancelButton);
+    frame();
+    ASSERT_TRUE(screen->subScreens.empty());
+
+    // The pointer on the third character's model, which stands in front
+    // of its card.
+    framesFor(0.3);
+    const Player& cora = screen->charSlots[2].character;
+    ASSERT_TRUE(pointAtModel(cora)) << "the model is drawn and picked";
+    GlWindow& w = window();
+    EXPECT_FALSE(screen->charSlots[2].ButtonGfx::isPicked(static_cast<int>(w.pickedObjId)))
+        << "the model, not the card, is under the pointer";
+    EXPECT_TRUE(screen->mouseUp(w.mouse));
+    EXPECT_EQ(screen->selectedSlot, 2);
+    EXPECT_TRUE(screen->charSlots[2].focused);
+    EXPECT_FALSE(screen->charSlots[1].focused);
+    EXPECT_EQ(screen->markedName(), "Cora");
+}
+
+TEST_F(SelectCharScreenGl, withNoCharacterTheCardsAreEmptyAndStartAndDeleteDoNothing) {
+    ASSERT_TRUE(told("response none"));
+    ASSERT_TRUE(loginAndEnter());
+    EXPECT_EQ(cardNames(), (std::vector<std::string>{"", "", "", ""}));
+    EXPECT_TRUE(screen->charSlots[0].focused);
+
+    screen->onButtonClicked(&screen->startButton);
+    screen->onButtonClicked(&screen->deleteButton);
+    EXPECT_FALSE(screen->startSent);
+    EXPECT_TRUE(screen->subScreens.empty());
+    framesFor(0.5);
+    EXPECT_EQ(count("AesStartMsg"), 0);
+    EXPECT_EQ(count("AesDeleteCharRequestMsg"), 0);
+}
+
+TEST_F(SelectCharScreenGl, aHandoverIsAcknowledgedToItsSenderAndEntersTheGameAsTheSelected) {
+    ASSERT_TRUE(told("response ann bram"));
+    ASSERT_TRUE(told("start handover 28 1.0"));
+    ASSERT_TRUE(loginAndEnter());
+    ASSERT_TRUE(press(vk::Tab));
+    screen->onButtonClicked(&screen->startButton);
+    EXPECT_EQ(screen->selectedName, "Bram");
+
+    ASSERT_TRUE(framesUntil([&] { return isCurrent(&screen->gameScreen); }, 10.0));
+    EXPECT_EQ(status(), "Connected to server, loading map");
+    {
+        const std::lock_guard<OrderedMutex> lock(screen->gameScreen.gameStateMutex);
+        EXPECT_EQ(screen->gameScreen.player.name, "Bram");
+    }
+    EXPECT_TRUE(screen->gameScreen.connected);
+    EXPECT_FALSE(screen->threadRunning) << "the worker ended at the hand-over";
+    EXPECT_EQ(ask("values AesStartMsg name"), (Words{"ok", "\"Bram\""}));
+
+    const std::optional<uint32_t> id = sentHandoverId(*server);
+    ASSERT_TRUE(id.has_value());
+    EXPECT_EQ(ask("wait AckIdMsg 1 5 from=session"), (Words{"ok", "1"}))
+        << "the receipt goes to the hand-over's sender";
+    EXPECT_EQ(ask("values AckIdMsg ackedId from=session"), (Words{"ok", std::to_string(*id)}));
+    EXPECT_EQ(ask("pending from=session"), Words{"ok"}) << "the hand-over is no longer resent";
+}
+
+TEST_F(SelectCharScreenGl, plainAnswersChangeNothingWhileAnEncryptedAckEndsTheLogout) {
+    ASSERT_TRUE(told("response ann"));
+    ASSERT_TRUE(told("logout silent"));
+    ASSERT_TRUE(told("start silent"));
+    // Long enough that only an answer can end this logout.
+    screen->times.logoutGiveUp = 60.0;
+    ASSERT_TRUE(loginAndEnter());
+    screen->onButtonClicked(&screen->startButton);
+    screen->onButtonClicked(&screen->logoutButton);
+    EXPECT_TRUE(screen->loggingOut);
+    ASSERT_EQ(ask("wait AesLogoutMsg 1 5"), (Words{"ok", "1"}));
+
+    ASSERT_EQ(ask("send plain AckMsg text=\"ok\"")[0], "ok");
+    ASSERT_EQ(ask("send plain once AesLogoutMsg")[0], "ok");
+    const Words sentPlain = ask("send plain once AesHandoverMsg serverAddress=\"127.0.0.1\" "
+                                "serverPort=" + std::to_string(server->ports()[2]) +
+                                " mapId=28 initText=\"x\" initNumber=1 handoverStamp=1.0");
+    ASSERT_EQ(sentPlain[0], "ok");
+    framesFor(1.5);
+    EXPECT_TRUE(isCurrent(screen.get()));
+    EXPECT_TRUE(screen->loggingOut);
+    EXPECT_NE(status(), "Logged out");
+    EXPECT_EQ(count("AckIdMsg from=any"), 0) << "a plain hand-over is not acknowledged";
+    EXPECT_FALSE(screen->gameScreen.connected);
+
+    ASSERT_EQ(ask("send AckMsg text=\"bye\"")[0], "ok");
+    ASSERT_TRUE(framesUntil([&] { return isCurrent(&env().back); }, 5.0));
+    EXPECT_EQ(status(), "Logged out");
+    EXPECT_FALSE(screen->loggingOut);
+}
+
+TEST_F(SelectCharScreenGl, alreadyLoggedInOffersForceLogoutWithNoFocusedAndYesSendsIt) {
+    ASSERT_TRUE(told("response ann"));
+    ASSERT_TRUE(told("start refuse Ann is already logged in"));
+    ASSERT_TRUE(loginAndEnter());
+    screen->onButtonClicked(&screen->startButton);
+    ASSERT_TRUE(framesUntil([&] { return opened(screen->forceLogoutScreen); }, 5.0));
+    EXPECT_EQ(status(), "Ann is already logged in");
+    EXPECT_FALSE(screen->startSent);
+    ForceLogoutScreen& offer = screen->forceLogoutScreen;
+    EXPECT_EQ(offer.focusedWidget(), &offer.noButton);
+    EXPECT_EQ(offer.messageText.getText(),
+              "An account character is already logged in\n"
+              "Would you like to force the character to logout?");
+
+    // Tab to Yes, Enter clicks it.
+    EXPECT_TRUE(press(vk::Tab));
+    EXPECT_EQ(offer.focusedWidget(), &offer.yesButton);
+    EXPECT_TRUE(press(vk::Return));
+    EXPECT_EQ(ask("wait AesForceLogoutMsg 1 5"), (Words{"ok", "1"}));
+    ASSERT_TRUE(framesUntil([&] { return status() == "SUCCESS"; }, 5.0));
+    EXPECT_TRUE(screen->subScreens.empty());
+    EXPECT_TRUE(isCurrent(screen.get()));
+}
+
+TEST_F(SelectCharScreenGl, anotherRefusalReportsTheFailedStartAndOkLogsOutAndReturns) {
+    ASSERT_TRUE(told("response ann"));
+    ASSERT_TRUE(told("start refuse This character is banned"));
+    ASSERT_TRUE(loginAndEnter());
+    screen->onButtonClicked(&screen->startButton);
+    ASSERT_TRUE(framesUntil([&] { return opened(screen->failedStartScreen); }, 5.0));
+    EXPECT_EQ(screen->failedStartScreen.messageText.getText(), "This character is banned");
+    EXPECT_EQ(count("AesLogoutMsg"), 0);
+
+    EXPECT_TRUE(press(vk::Return));  // OK has the focus
+    ASSERT_TRUE(framesUntil([&] { return isCurrent(&env().back); }, 5.0));
+    EXPECT_EQ(count("AesLogoutMsg"), 1);
+    EXPECT_EQ(status(), "Logged out");
+}
+
+TEST_F(SelectCharScreenGl, aSilentLogoutReturnsAboutOneSecondLaterAndAReturnStartsAfresh) {
+    ASSERT_TRUE(told("response ann bram cora"));
+    ASSERT_TRUE(told("logout silent"));
+    ASSERT_TRUE(loginAndEnter());
+    EXPECT_TRUE(press(vk::Tab));
+    EXPECT_TRUE(press(vk::Tab));
+    framesFor(0.2);  // the worker's start empties the status
+    screen->statusText.setText("before the logout");
+    const auto start = SteadyClock::now();
+    screen->onButtonClicked(&screen->logoutButton);
+    ASSERT_TRUE(framesUntil([&] { return isCurrent(&env().back); }, 5.0));
+    const double took = std::chrono::duration<double>(SteadyClock::now() - start).count();
+    EXPECT_GT(took, 0.7);
+    EXPECT_LT(took, 1.8);
+    EXPECT_EQ(status(), "before the logout") << "no text on the way out";
+    EXPECT_EQ(count("AesLogoutMsg"), 1);
+    EXPECT_FALSE(screen->workerThread) << "joined on leaving";
+
+    // Entered again: a fresh worker, no status, the first slot, every card
+    // placed and lit again.
+    window().pendingScreen = screen.get();
+    frame();
+    ASSERT_TRUE(isCurrent(screen.get()));
+    EXPECT_TRUE(screen->threadRunning);
+    EXPECT_EQ(status(), "");
+    EXPECT_EQ(screen->selectedSlot, 0);
+    EXPECT_TRUE(screen->charSlots[0].focused);
+    EXPECT_FALSE(screen->charSlots[2].focused);
+    for (const CharButtonGfx& slot : screen->charSlots) {
+        EXPECT_NE(slot.light, nullptr);
+    }
+}
+
+TEST_F(SelectCharScreenGl, enteringWhileAWorkerRunsStopsItFirst) {
+    ASSERT_TRUE(told("response ann"));
+    ASSERT_TRUE(loginAndEnter());
+    ::testing::internal::CaptureStderr();
+    screen->onEnter();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("scs: zombie thread\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("SCScreen error: thread running on enter\n"), std::string::npos) << said;
+    ASSERT_TRUE(screen->workerThread);
+    EXPECT_TRUE(screen->threadRunning);
+    EXPECT_FALSE(screen->threadStop);
+
+    // The new worker answers: its jobs are the live ones.
+    ASSERT_EQ(ask("send AckMsg text=\"ok\"")[0], "ok");
+    EXPECT_TRUE(framesUntil([&] { return status() == "SUCCESS"; }, 5.0));
+}
+
+TEST_F(SelectCharScreenGl, theWaitForTheHandoverCountsSeconds) {
+    ASSERT_TRUE(told("response ann"));
+    ASSERT_TRUE(told("start silent"));
+    ASSERT_TRUE(loginAndEnter());
+    screen->onButtonClicked(&screen->startButton);
+    std::vector<std::string> shown;
+    ASSERT_TRUE(framesUntil(
+        [&] {
+            if (shown.empty() || shown.back() != status()) {
+                shown.push_back(status());
+            }
+            return status() == "Connecting to server...2";
+        },
+        6.0));
+    const std::vector<std::string> counted(shown.end() - 3, shown.end());
+    EXPECT_EQ(counted, (std::vector<std::string>{"Connecting to server...0",
+                                                 "Connecting to server...1",
+                                                 "Connecting to server...2"}));
+}
+
+TEST_F(SelectCharScreenGl, pingsAtTheConfiguredPeriod) {
+    ConfigMgr* config = ConfigMgr::getInstance();
+    // Nothing usable gives the default of 10 s.
+    for (const char* text : {"0", "-2", "nan", "inf", "often"}) {
+        config->setValue(ConfigKey::LOGIN_PING_PERIOD, text, false);
+        screen->pingPeriod = 0.0f;
+        ASSERT_TRUE(isCurrent(&env().back));
+        window().pendingScreen = screen.get();
+        frame();
+        EXPECT_FLOAT_EQ(screen->pingPeriod, 10.0f) << text;
+        window().pendingScreen = &env().back;
+        frame();
+    }
+
+    config->setValue(ConfigKey::LOGIN_PING_PERIOD, "0.2", false);
+    screen->pingPeriod = 0.0f;
+    ASSERT_TRUE(told("response ann"));
+    ASSERT_TRUE(loginAndEnter());
+    EXPECT_FLOAT_EQ(screen->pingPeriod, 0.2f);
+    {
+        // Every timer reads a clock that moves 10 ms a frame from where the
+        // real one stands, so the count does not hang on how fast frames
+        // are drawn. The real clock is ahead again before it comes back.
+        ManualClock ms(Timer::nowMs());
+        const auto frames = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                ms.advance(10);
+                frame();
+            }
+        };
+        frames(30);
+        ASSERT_TRUE(told("forget"));
+        frames(200);
+        waitForRealClock(ms.nowMs());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int pings = count("AesPingMsg");
+    EXPECT_GE(pings, 9);
+    EXPECT_LE(pings, 11);
+    config->setValue(ConfigKey::LOGIN_PING_PERIOD, "10", false);
+}
+
+TEST_F(SelectCharScreenGl, deletionAsksWithTheNameAndEnterOnTheQuestionCancels) {
+    ASSERT_TRUE(told("response ann bram"));
+    ASSERT_TRUE(loginAndEnter());
+    screen->statusText.setText("old status");
+    screen->onButtonClicked(&screen->deleteButton);
+    ConfirmDeleteScreen& question = screen->confirmDeleteScreen;
+    ASSERT_TRUE(opened(question));
+    EXPECT_EQ(question.messageText.getText(),
+              "Once you delete Ann, you can never get Ann back!\n"
+              "Are you sure you want to delete Ann?");
+    EXPECT_EQ(status(), "");
+    EXPECT_EQ(question.focusedWidget(), &question.cancelButton);
+
+    EXPECT_TRUE(press(vk::Return));
+    frame();
+    EXPECT_TRUE(screen->subScreens.empty());
+    EXPECT_EQ(question.characterName, "") << "forgotten when it closes";
+
+    // Confirmed, the deletion goes out with the name.
+    screen->onButtonClicked(&screen->deleteButton);
+    question.onButtonClicked(&question.confirmButton);
+    EXPECT_EQ(ask("wait AesDeleteCharRequestMsg 1 5"), (Words{"ok", "1"}));
+    EXPECT_EQ(ask("values AesDeleteCharRequestMsg name"), (Words{"ok", "\"Ann\""}))
+        << "only the confirmed deletion was sent";
+    ASSERT_TRUE(framesUntil([&] { return status() == "SUCCESS"; }, 5.0));
+}
+
+TEST_F(SelectCharScreenGl, passwordsAreSentOnlyWhenTheNewOnesMatchAndTwoEmptyOnesDo) {
+    ASSERT_TRUE(told("response ann"));
+    ASSERT_TRUE(loginAndEnter());
+    ChangePasswordScreen& form = screen->changePasswordScreen;
+    KeyState keys;
+
+    screen->onButtonClicked(&screen->changePasswordButton);
+    ASSERT_TRUE(opened(form));
+    for (const char c : std::string("old")) {
+        screen->charTyped(c, keys);
+    }
+    EXPECT_TRUE(press(vk::Tab));
+    screen->charTyped('x', keys);
+    form.onButtonClicked(&form.confirmButton);
+    EXPECT_EQ(form.messageText.getText(), "Failure: passwords do not match");
+    EXPECT_FALSE(form.finished);
+    form.onButtonClicked(&form.cancelButton);
+    frame();
+    ASSERT_TRUE(screen->subScreens.empty());
+
+    // Opened again it is empty; Enter in the first box confirms two equal
+    // (empty) new passwords.
+    screen->onButtonClicked(&screen->changePasswordButton);
+    for (const PasswordEntryBoxGfx& box : form.passwordBoxes) {
+        EXPECT_EQ(box.getEnteredText(), "");
+    }
+    EXPECT_EQ(form.messageText.getText(), "");
+    for (const char c : std::string("old")) {
+        screen->charTyped(c, keys);
+    }
+    EXPECT_TRUE(press(vk::Return));
+    EXPECT_TRUE(form.finished);
+    EXPECT_EQ(ask("wait AesChangePasswordMsg 1 5"), (Words{"ok", "1"}));
+    EXPECT_EQ(ask("values AesChangePasswordMsg currentPassword"), (Words{"ok", "\"old\""}));
+    EXPECT_EQ(ask("values AesChangePasswordMsg newPassword"), (Words{"ok", "\"\""}));
+}
