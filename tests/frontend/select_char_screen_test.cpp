@@ -355,10 +355,9 @@ protected:
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         std::vector<uint8_t> rows(bottomUp.size());
         for (int y = 0; y < ph; ++y) {
-            std::copy_n(bottomUp.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(y)),
-                        row,
-                        rows.begin() +
-                            static_cast<std::ptrdiff_t>(row * static_cast<size_t>(ph - 1 - y)));
+            std::copy_n(
+                bottomUp.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(y)), row,
+                rows.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(ph - 1 - y)));
         }
         return glGetError() == GL_NO_ERROR &&
                writePng(path, static_cast<uint32_t>(pw), static_cast<uint32_t>(ph), 3, rows.data());
@@ -413,8 +412,9 @@ std::optional<uint32_t> sentHandoverId(PythonPeer& server) {
 }  // namespace
 
 TEST_F(SelectCharScreenGl, showsTheFirstFourOfSixCharactersAndARefreshedListClearsCards) {
-    ASSERT_TRUE(told("response text=\"Welcome\" info=\"Emberquill test realm\" version=2.6.7 "
-                     "dain ann bram cora ann bram"));
+    ASSERT_TRUE(
+        told("response text=\"Welcome\" info=\"Emberquill test realm\" version=2.6.7 "
+             "dain ann bram cora ann bram"));
     ASSERT_TRUE(loginAndEnter());
     ASSERT_EQ(response->characters.size(), 6u);
     EXPECT_EQ(cardNames(), (std::vector<std::string>{"Dain", "Ann", "Bram", "Cora"}));
@@ -551,9 +551,11 @@ TEST_F(SelectCharScreenGl, plainAnswersChangeNothingWhileAnEncryptedAckEndsTheLo
 
     ASSERT_EQ(ask("send plain AckMsg text=\"ok\"")[0], "ok");
     ASSERT_EQ(ask("send plain once AesLogoutMsg")[0], "ok");
-    const Words sentPlain = ask("send plain once AesHandoverMsg serverAddress=\"127.0.0.1\" "
-                                "serverPort=" + std::to_string(server->ports()[2]) +
-                                " mapId=28 initText=\"x\" initNumber=1 handoverStamp=1.0");
+    const Words sentPlain =
+        ask("send plain once AesHandoverMsg serverAddress=\"127.0.0.1\" "
+            "serverPort=" +
+            std::to_string(server->ports()[2]) +
+            " mapId=28 initText=\"x\" initNumber=1 handoverStamp=1.0");
     ASSERT_EQ(sentPlain[0], "ok");
     framesFor(1.5);
     EXPECT_TRUE(isCurrent(screen.get()));
@@ -672,9 +674,9 @@ TEST_F(SelectCharScreenGl, theWaitForTheHandoverCountsSeconds) {
         },
         6.0));
     const std::vector<std::string> counted(shown.end() - 3, shown.end());
-    EXPECT_EQ(counted, (std::vector<std::string>{"Connecting to server...0",
-                                                 "Connecting to server...1",
-                                                 "Connecting to server...2"}));
+    EXPECT_EQ(counted,
+              (std::vector<std::string>{"Connecting to server...0", "Connecting to server...1",
+                                        "Connecting to server...2"}));
 }
 
 TEST_F(SelectCharScreenGl, pingsAtTheConfiguredPeriod) {

@@ -191,8 +191,8 @@ const CycleCase kCycleCases[] = {
      Next::Stays, Pushed::Nothing, false, false, true},
     {"serverLogoutReturns", Kind::Logout, Layer::Aes, From::Peer, true, false, "", "Logged out",
      Next::Returns, Pushed::Nothing, false, false, true},
-    {"alreadyLoggedInOffersForceLogout", Kind::Nak, Layer::Plain, From::Peer, false, true,
-     kAlready, kAlready, Next::Stays, Pushed::ForceLogout, false, false, true},
+    {"alreadyLoggedInOffersForceLogout", Kind::Nak, Layer::Plain, From::Peer, false, true, kAlready,
+     kAlready, Next::Stays, Pushed::ForceLogout, false, false, true},
     {"encryptedRefusalCountsToo", Kind::Nak, Layer::Aes, From::Stranger, false, true, kAlready,
      kAlready, Next::Stays, Pushed::ForceLogout, false, false, true},
     {"otherRefusalReportsFailedStart", Kind::Nak, Layer::Plain, From::Peer, false, true, kFull,
@@ -231,12 +231,12 @@ TEST_P(SelectionWorkerCycle, changesTheScreenOnlyThroughItsJobs) {
             goesOn = c.layer == Layer::Aes ? aes(ack(), sender) : plain(ack(), sender);
             break;
         case Kind::Logout:
-            goesOn = c.layer == Layer::Aes ? aes(AesLogoutMsg(), sender)
-                                           : plain(AesLogoutMsg(), sender);
+            goesOn =
+                c.layer == Layer::Aes ? aes(AesLogoutMsg(), sender) : plain(AesLogoutMsg(), sender);
             break;
         case Kind::Nak:
-            goesOn = c.layer == Layer::Aes ? aes(nak(c.nakText), sender)
-                                           : plain(nak(c.nakText), sender);
+            goesOn =
+                c.layer == Layer::Aes ? aes(nak(c.nakText), sender) : plain(nak(c.nakText), sender);
             break;
         case Kind::Handover: {
             const AesHandoverMsg m = handover(addressOf(server).port);
@@ -277,7 +277,8 @@ TEST_P(SelectionWorkerCycle, changesTheScreenOnlyThroughItsJobs) {
         case Pushed::ForceLogout:
             ASSERT_EQ(screen->subScreens.size(), 1u);
             EXPECT_EQ(screen->subScreens[0], &screen->forceLogoutScreen);
-            EXPECT_EQ(screen->forceLogoutScreen.focusedWidget(), &screen->forceLogoutScreen.noButton);
+            EXPECT_EQ(screen->forceLogoutScreen.focusedWidget(),
+                      &screen->forceLogoutScreen.noButton);
             EXPECT_FALSE(screen->forceLogoutScreen.finished);
             break;
         case Pushed::FailedStart:
@@ -309,7 +310,8 @@ TEST_F(SelectionWorkerTest, acknowledgesTheHandoverToItsSenderAndAnswersFromTher
     AckIdMsg receipt;
     ASSERT_TRUE(receipt.unpack(got));
     EXPECT_EQ(receipt.ackedId, 41u);
-    EXPECT_EQ(server.rxAesWithTimeout(key, 0.2).getType(), TYPE_TIMEOUT) << "nothing to the old peer";
+    EXPECT_EQ(server.rxAesWithTimeout(key, 0.2).getType(), TYPE_TIMEOUT)
+        << "nothing to the old peer";
 
     // The hand-over job points the game session at the server it names.
     runJobs();
