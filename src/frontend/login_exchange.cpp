@@ -76,10 +76,9 @@ void LoginScreen::postStatus(MainThreadMailbox::Run run, const std::string& text
 }
 
 void LoginScreen::loginThread(const std::string& accountName, const std::string& password,
-                              MainThreadMailbox::Run run) {
+                              MainThreadMailbox::Run run, LoginTimes waits) {
     const std::string serverIp = config->getValue(ConfigKey::LOGIN_SERVER_IP);
     const std::string initPort = config->getValue(ConfigKey::LOGIN_SERVER_INIT_PORT);
-    const LoginTimes waits = times;
     // However the attempt ends, the screen may start the next one.
     struct EndOfAttempt {
         std::atomic<bool>& inProgress;

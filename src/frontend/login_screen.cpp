@@ -192,7 +192,9 @@ void LoginScreen::startLoginThread(const std::string& accountName, const std::st
     loginRun = window->mailbox.beginRun(this);
     loginInProgress = true;
     loginThreadHandle = std::make_unique<std::thread>(
-        [this, accountName, password, run = loginRun] { loginThread(accountName, password, run); });
+        [this, accountName, password, run = loginRun, waits = times] {
+            loginThread(accountName, password, run, waits);
+        });
 }
 
 void LoginScreen::onButtonClicked(LabelGfx* widget) {

@@ -110,9 +110,9 @@ public:
     void onEncryptedAppTicket(const EncryptedAppTicketResponse& response, bool ioFailure);
 
     // The body of the login thread: one whole exchange with the login
-    // server, reported through jobs of run.
+    // server with the given waits, reported through jobs of run.
     void loginThread(const std::string& accountName, const std::string& password,
-                     MainThreadMailbox::Run run);
+                     MainThreadMailbox::Run run, LoginTimes waits);
 
     InitialScreen* initialScreen;
     // Opened over this screen when the server refuses the client's version.
@@ -134,7 +134,7 @@ public:
     ByteArray contentDigest;
     ByteArray steamTicket;
     SelectCharScreen selectCharScreen;
-    // The login's waits; tests shorten them (never the counts).
+    // The waits of the next attempt; tests shorten them (never the counts).
     LoginTimes times;
     std::mutex threadMutex;
     std::unique_ptr<std::thread> loginThreadHandle;
