@@ -1,5 +1,7 @@
 #include "gfx/main_thread_mailbox.h"
 
+#include <cstddef>
+#include <iterator>
 #include <utility>
 
 MainThreadMailbox::Run MainThreadMailbox::beginRun(const void* owner) {
@@ -30,11 +32,17 @@ bool MainThreadMailbox::post(const void* owner, Run run, Job job) {
     return true;
 }
 
-uint64_t MainThreadMailbox::drain() {
+uint64_t MainThreadMailbox::drain(uint64_t most) {
     std::deque<Entry> batch;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        batch.swap(jobs);
+        if (most >= jobs.size()) {
+            batch.swap(jobs);
+        } else {
+            const auto end = jobs.begin() + static_cast<std::ptrdiff_t>(most);
+            batch.assign(std::make_move_iterator(jobs.begin()), std::make_move_iterator(end));
+            jobs.erase(jobs.begin(), end);
+        }
     }
     uint64_t ran = 0;
     for (Entry& entry : batch) {

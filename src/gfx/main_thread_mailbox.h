@@ -27,10 +27,11 @@ public:
     // Queues the job; false (nothing queued) when the run has ended. Any
     // thread.
     bool post(const void* owner, Run run, Job job);
-    // Main thread: runs the jobs queued so far whose run is still live, each
-    // checked just before it runs (a job may end its own run or another).
-    // Jobs posted while draining wait for the next drain. The number run.
-    uint64_t drain();
+    // Main thread: runs the jobs queued so far (at most `most` of them, the
+    // oldest first) whose run is still live, each checked just before it
+    // runs (a job may end its own run or another). Jobs posted while
+    // draining wait for the next drain. The number run.
+    uint64_t drain(uint64_t most = UINT64_MAX);
     // Drops every queued job and ends every run (window teardown).
     void discardAll();
     [[nodiscard]] uint64_t queued() const;

@@ -137,6 +137,8 @@ TEST(LoginExchangeRefusal, onlyTheVersionTextsOfferTheUpdater) {
 
 // --- The exchange against login_server.py -------------------------------------
 
+constexpr double kPatientAttemptWait = 3.0;
+
 // A login screen without a window on the screen: widgets and the mailbox
 // work, nothing is drawn. This thread is its main thread.
 class LoginExchange : public ::testing::Test {
@@ -154,6 +156,10 @@ protected:
         screen = std::make_unique<LoginScreen>(&camera, &window, nullptr, bytesOfHex(digest));
         // What the screen's build makes, short of GL.
         screen->updatePrompt = std::make_unique<PromptForUpdateScreen>(&camera, &window);
+        // A server slowed down by a loaded machine must not make the client
+        // send its init again: a second acknowledgement would then arrive
+        // where the ready reply is awaited.
+        screen->times.attemptWait = kPatientAttemptWait;
         screen->onEnter();
     }
     void TearDown() override {
@@ -171,27 +177,29 @@ protected:
     }
 
     // Plays the run loop until the attempt has ended and its jobs ran, or
-    // until the time is up; every status text shown, in order.
+    // until the time is up; every status text shown, in order. The jobs run
+    // one at a time, so no text goes by unseen however late this thread
+    // gets to them.
     std::vector<std::string> runUntilTheAttemptEnds(double seconds = 30.0) {
-        std::vector<std::string> shown;
+        std::vector<std::string> shown{screen->statusText.getText()};
         const double end = nowSeconds() + seconds;
         while (nowSeconds() < end) {
             const bool ended = !screen->loginInProgress;
-            // One job at a time would be ideal; the thread waits between its
-            // texts, so a drain this frequent sees each on its own.
-            window.mailbox.drain();
-            ScreenBase* next = window.pendingScreen.exchange(nullptr);
-            if (next != nullptr) {
-                switchedTo = next;
+            while (window.mailbox.queued() != 0) {
+                window.mailbox.drain(1);
+                ScreenBase* next = window.pendingScreen.exchange(nullptr);
+                if (next != nullptr) {
+                    switchedTo = next;
+                }
+                const std::string text = screen->statusText.getText();
+                if (shown.back() != text) {
+                    shown.push_back(text);
+                }
             }
-            const std::string text = screen->statusText.getText();
-            if (shown.empty() || shown.back() != text) {
-                shown.push_back(text);
-            }
-            if (ended && window.mailbox.queued() == 0) {
+            if (ended) {
                 break;
             }
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return shown;
     }
@@ -327,9 +335,21 @@ TEST_F(LoginExchange, aSecondLoginAbortsTheFirstAttempt) {
     ASSERT_EQ(ask("wait RsaLoginInitMsg 2 5 from=init").rfind("ok", 0), 0u);
     // The second starts while the server is still silent, so no answer
     // meant for the first can reach it.
-    screen->times.attemptWait = 0.5;
+    screen->times.attemptWait = kPatientAttemptWait;
     login("bram", "second");
     EXPECT_EQ(screen->statusText.getText(), "") << "the first attempt's status is cleared";
+    // Every init already sent is handled in silence before the server
+    // answers again: an answer to the first attempt's init would be a
+    // valid acknowledgement for the second.
+    std::string handled = ask("count RsaLoginInitMsg from=init");
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const std::string now = ask("count RsaLoginInitMsg from=init");
+        if (now == handled) {
+            break;
+        }
+        handled = now;
+    }
     ASSERT_EQ(ask("init ack"), "ok");
     const std::vector<std::string> shown = runUntilTheAttemptEnds();
     ASSERT_FALSE(shown.empty());

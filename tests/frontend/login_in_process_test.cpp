@@ -131,7 +131,10 @@ TEST_F(LoginExchangeInProcess, typedCredentialsLeadToTheCards) {
         openTheLoginForm();
         // The account name box has the focus; Tab leads to the password and
         // Enter, with no button focused, is Login.
-        ASSERT_TRUE(c.onMain([] {
+        ASSERT_TRUE(c.onMain([&c] {
+            // A server slowed down by a loaded machine must not get the
+            // init twice (see the login exchange's tests).
+            c.login()->times.attemptWait = 3.0;
             using namespace input_injection;
             text("ann");
             key(vk::Tab, true);

@@ -432,7 +432,7 @@ protected:
 }  // namespace
 
 TEST_F(RealClientLogin, logsInChoosesACharacterAndEntersTheWorld) {
-    ASSERT_EQ(server.askLine("response ann"), "ok");
+    ASSERT_EQ(server.askLine("response ann bram cora dain"), "ok");
     ASSERT_EQ(server.askLine("start handover"), "ok");
     ClientProcess client(layout, "login", ClientProgram::NormalStart);
     const unsigned long window = windowAside(client);

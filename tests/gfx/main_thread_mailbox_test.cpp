@@ -74,6 +74,21 @@ TEST(Mailbox, aJobThatEndsItsRunStopsTheRestAndNewPostsWaitForTheNextDrain) {
     EXPECT_EQ(ran, (std::vector<int>{1, 2}));
 }
 
+TEST(Mailbox, drainsAtMostTheJobsAskedForOldestFirst) {
+    MainThreadMailbox mailbox;
+    int owner = 0;
+    const auto run = mailbox.beginRun(&owner);
+    std::vector<int> ran;
+    for (int i = 0; i < 3; ++i) {
+        mailbox.post(&owner, run, [&ran, i] { ran.push_back(i); });
+    }
+    EXPECT_EQ(mailbox.drain(1), 1u);
+    EXPECT_EQ(ran, (std::vector<int>{0}));
+    EXPECT_EQ(mailbox.queued(), 2u);
+    EXPECT_EQ(mailbox.drain(5), 2u);
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
+}
+
 TEST(Mailbox, discardAllDropsEverythingAndEndsEveryRun) {
     MainThreadMailbox mailbox;
     int owner = 0;
