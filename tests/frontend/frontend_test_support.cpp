@@ -183,21 +183,3 @@ void resetInitialScreenReports() {
     InitialScreen::failureReported = false;
     InitialScreen::loadedReported = false;
 }
-
-std::string scriptContentDigest(const std::string& contentDir) {
-    const std::string command = "python3 '" + std::string(EQ_SOURCE_DIR) +
-                                "/tests/peer/content_digest.py' '" + contentDir + "'";
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        size_t got = 0;
-        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-            output.append(buffer, got);
-        }
-        pclose(pipe);
-    }
-    while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) {
-        output.pop_back();
-    }
-    return output;
-}

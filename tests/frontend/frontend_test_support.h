@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "net/msg/init_load_msg.h"
+#include "support/peer/python_peer.h"
 
 // A web server on 127.0.0.1 port 80 that takes one connection and answers
 // it in one of three ways. Port 80 is shared by every test that starts the
@@ -73,6 +74,3 @@ private:
 // so each test starts as a fresh client would.
 void resetInitialScreenReports();
 
-// The content digest tests/peer/content_digest.py computes, on its own, for
-// a content folder: 64 hex digits, or what the script printed instead.
-[[nodiscard]] std::string scriptContentDigest(const std::string& contentDir);

@@ -48,14 +48,6 @@ double nowSeconds() {
            static_cast<double>(platform::perfFrequency());
 }
 
-ByteArray bytesOfHex(const std::string& hex) {
-    std::vector<uint8_t> bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-        bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    }
-    return ByteArray(bytes.data(), bytes.size());
-}
-
 BinaryData refusal(const std::string& text) {
     NakMsg nak;
     nak.text = text;

@@ -40,6 +40,7 @@
 #include "platform/window/virtual_keys.h"
 #include "support/common/manual_clock.h"
 #include "support/common/private_data_home.h"
+#include "support/peer/hex_text.h"
 #include "support/peer/python_peer.h"
 #include "support/png/png_writer.h"
 #include "support/world/world_scene.h"
@@ -82,14 +83,6 @@ struct Env {
     std::string failure;
 };
 
-ByteArray fromHex(const std::string& hex) {
-    std::vector<uint8_t> bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-        bytes.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
-    }
-    return {bytes.data(), bytes.size()};
-}
-
 Env& env() {
     static Env* const made = [] {
         auto* e = new Env();
@@ -118,7 +111,7 @@ Env& env() {
         if (digest.size() != 64) {
             e->failure = "no content digest: " + digest;
         }
-        e->contentDigest = fromHex(digest);
+        e->contentDigest = bytesOfHex(digest);
         e->window.currentScreen = &e->back;
         e->window.pushScreen(&e->back);
         e->back.onEnter();

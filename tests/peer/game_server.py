@@ -568,13 +568,10 @@ def filter_sock(opts):
     return None
 
 
-def main():
-    if len(sys.argv) not in (2, 3):
-        sys.exit("usage: game_server.py KEY_HEX [SEED]")
-    key = bytes.fromhex(sys.argv[1])
-    if len(key) != 32:
-        sys.exit("the session key is 32 bytes")
-    server = GameServer(key, int(sys.argv[2]) if len(sys.argv) == 3 else 1)
+def serve(server, whole_line):
+    """Announces the ports, then answers one command line at a time until
+    quit, the end of input or two idle minutes. Commands named in
+    whole_line take the rest of their line as one argument."""
     server.write(server.cmd_ports())
     pending = b""
     last_command = time.monotonic()
@@ -599,7 +596,7 @@ def main():
         try:
             if handler is None:
                 answer = "fail unknown"
-            elif name in WHOLE_LINE:
+            elif name in whole_line:
                 answer = handler(rest)
             else:
                 answer = handler(*rest.split())
@@ -607,6 +604,15 @@ def main():
             answer = "fail error %s %s" % (type(e).__name__, e)
         server.write(answer)
 
+
+def main():
+    if len(sys.argv) not in (2, 3):
+        sys.exit("usage: game_server.py KEY_HEX [SEED]")
+    key = bytes.fromhex(sys.argv[1])
+    if len(key) != 32:
+        sys.exit("the session key is 32 bytes")
+    server = GameServer(key, int(sys.argv[2]) if len(sys.argv) == 3 else 1)
+    serve(server, WHOLE_LINE)
 
 if __name__ == "__main__":
     main()

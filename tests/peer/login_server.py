@@ -140,8 +140,8 @@ import time
 import content_digest
 import messages
 from game_server import FRAGMENT, GameServer, describe, read_record_file, record_text
-from game_server import split_options
-from peer import IDLE_LIMIT_S, LOOPBACK, aes_decode, aes_encode, cut_frames, parse_frame
+from game_server import serve, split_options
+from peer import LOOPBACK, aes_decode, aes_encode, cut_frames, parse_frame
 from peer import record_ok, rsa_decode, rsa_encode, tohex, unhex
 
 CLIENT_VERSION = (2, 6, 7)
@@ -689,38 +689,7 @@ def main():
         server = LoginServer(login_der, sys.argv[2], int(sys.argv[3]) if len(sys.argv) == 4 else 1)
     except (OSError, ValueError) as e:
         sys.exit("login_server: %s" % e)
-    server.write(server.cmd_ports())
-    pending = b""
-    last_command = time.monotonic()
-    while True:
-        while b"\n" not in pending:
-            got = server.pump([0], last_command + IDLE_LIMIT_S)
-            if not got:
-                return
-            chunk = os.read(0, 65536)
-            if not chunk:
-                return
-            pending += chunk
-        raw, _, pending = pending.partition(b"\n")
-        last_command = time.monotonic()
-        line = raw.decode("latin-1").strip()
-        name, _, rest = line.partition(" ")
-        if not name:
-            continue
-        if name == "quit":
-            return
-        handler = getattr(server, "cmd_" + name, None)
-        try:
-            if handler is None:
-                answer = "fail unknown"
-            elif name in WHOLE_LINE:
-                answer = handler(rest)
-            else:
-                answer = handler(*rest.split())
-        except Exception as e:  # a bad request is answered, never fatal
-            answer = "fail error %s %s" % (type(e).__name__, e)
-        server.write(answer)
-
+    serve(server, WHOLE_LINE)
 
 if __name__ == "__main__":
     main()

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/binary_data.h"
+#include "core/byte_array.h"
 #include "net/aes_key.h"
 
 // Bytes as the Python peers take them on their command lines: two
@@ -17,6 +18,15 @@ inline std::string hexText(const uint8_t* bytes, uint64_t n) {
         out += two;
     }
     return out;
+}
+
+// The bytes of hex digits as hexText writes them (and the peers print).
+inline ByteArray bytesOfHex(const std::string& hex) {
+    std::string bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+        bytes.push_back(static_cast<char>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    }
+    return ByteArray(bytes.data(), bytes.size());
 }
 
 // A session key's 32 bytes, as the game server's command line takes them.

@@ -30,27 +30,6 @@ namespace {
 
 using Words = std::vector<std::string>;
 
-// The content digest as content_digest.py computes it, apart from the
-// client's loaders; empty when the script printed no digest.
-ByteArray scriptDigest() {
-    const std::string command = "python3 '" + std::string(EQ_SOURCE_DIR) +
-                                "/tests/peer/content_digest.py' '" + EQ_CONTENT_DIR + "'";
-    std::string hex;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[128];
-        size_t got = 0;
-        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-            hex.append(buffer, got);
-        }
-        pclose(pipe);
-    }
-    std::vector<uint8_t> bytes;
-    for (size_t i = 0; i + 1 < hex.size() && hex[i] != '\n'; i += 2) {
-        bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    }
-    return bytes.size() == 32 ? ByteArray(bytes.data(), bytes.size()) : ByteArray();
-}
-
 enum Port { kInit, kSession, kGame1, kGame2 };
 
 class LoginServerPeer : public ::testing::Test {
@@ -66,7 +45,7 @@ protected:
         BinaryData pack;
         ASSERT_TRUE(pack.load(std::string(EQ_CONTENT_DIR) + "pack4.zla"));
         ASSERT_TRUE(serverKey.load(pack));
-        digest = scriptDigest();
+        digest = bytesOfHex(scriptContentDigest(EQ_CONTENT_DIR));
         ASSERT_EQ(digest.size, 32u);
         talkTo(kInit);
     }

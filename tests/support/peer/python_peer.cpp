@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <sstream>
 
 #include "platform/perf_counter.h"
@@ -207,4 +208,22 @@ std::optional<std::string> PythonPeer::waitForDatagramLine(const std::string& te
         }
         arrived_.wait_for(lock, deadline.slice());
     }
+}
+
+std::string scriptContentDigest(const std::string& contentDir) {
+    const std::string command = "python3 '" + std::string(EQ_SOURCE_DIR) +
+                                "/tests/peer/content_digest.py' '" + contentDir + "'";
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        size_t got = 0;
+        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+            output.append(buffer, got);
+        }
+        pclose(pipe);
+    }
+    while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) {
+        output.pop_back();
+    }
+    return output;
 }

@@ -69,3 +69,7 @@ private:
     std::vector<std::string> datagrams_;
     bool ended_ = false;
 };
+
+// The content digest tests/peer/content_digest.py computes, on its own, for
+// a content folder: 64 hex digits, or what the script printed instead.
+[[nodiscard]] std::string scriptContentDigest(const std::string& contentDir);
