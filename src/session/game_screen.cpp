@@ -128,8 +128,8 @@ void GameScreen::purgeDistantEntities() {
     if (now - lastPurgeTime <= kPurgePeriod) {
         return;
     }
-    std::erase_if(entities, [&](const std::unique_ptr<Entity>& entity) {
-        return !survivesPurge(*entity) && player.distanceToEntity(*entity) > kPurgeDistance;
+    dropEntitiesIf([&](const Entity& entity) {
+        return !survivesPurge(entity) && player.distanceToEntity(entity) > kPurgeDistance;
     });
     lastPurgeTime = now;
 }

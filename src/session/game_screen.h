@@ -127,6 +127,40 @@ public:
     // The interface.
     [[nodiscard]] GameUiPort& interface() { return *ui; }
 
+    // --- The world model (main thread under the game-state lock, or a
+    // world-entry worker holding it) ---
+    // A copy of a Player or Npc record joins the entity list on the ground
+    // (a dead one first clears its tile of every other entity); the own
+    // player's name gives the own player unchanged; null for no record or
+    // another class. The result is owned by the list (or is the player).
+    Entity* addEntity(const Entity* record);
+    // The first listed entity answering to the record's name or id gives
+    // its index to a copy of the record; the old one fades when dead and is
+    // deleted otherwise. Null when nothing was replaced.
+    Entity* replaceEntity(const Entity* record);
+    // A one-shot world sound: silent from 12 units of the own player on,
+    // full within 1.5, fading linearly between.
+    void playSoundAt(int32_t soundIndex, const Vec3d& position);
+    // The message's name is the own player's, byte for byte.
+    [[nodiscard]] bool isOwnName(const std::string& name) const { return name == player.name; }
+    // The first listed entity answering to the name or the id, or null.
+    [[nodiscard]] Entity* findEntity(const std::string& name, uint32_t id) const;
+    // Every listed entity answering to the name or the id, front to back.
+    [[nodiscard]] std::vector<Entity*> findEntities(const std::string& name, uint32_t id) const;
+    // Asks the server who an unknown sender is.
+    void askWhoIs(const std::string& name, uint32_t id, uint64_t retries);
+    // The one way an entity leaves the world model: actionTarget forgets it
+    // (a later entity at the same address must not inherit the target);
+    // then, when fading is asked and it is dead, it is drawn 3 s more from
+    // fadingEntities, else it is deleted.
+    void retireEntity(std::unique_ptr<Entity> entity, bool fadeIfDead);
+    // Takes every listed entity that `leaves` accepts out of the list,
+    // deleting it through retireEntity; the others keep their order.
+    template <typename Leaves>
+    void dropEntitiesIf(Leaves leaves);
+    // Ground height under x and z on the current map; 0 without a map.
+    [[nodiscard]] double groundHeight(double x, double z) const;
+
     // The handler slot of each queue, one overload per message class.
 #define EQ_QUEUE_HANDLER(index, type, cls, kind, dup) void handleMessage(cls& msg);
     EQ_MSG_QUEUES(EQ_QUEUE_HANDLER)
@@ -312,6 +346,22 @@ void GameScreen::sendMsg(M& msg, uint64_t retries, bool encrypted) {
         sendRecorded(msg.pack(), msg.id, retries, encrypted);
     }
     sendPacked(msg.pack(), encrypted);
+}
+
+template <typename Leaves>
+void GameScreen::dropEntitiesIf(Leaves leaves) {
+    auto kept = entities.begin();
+    for (auto& entity : entities) {
+        if (leaves(*entity)) {
+            retireEntity(std::move(entity), false);
+        } else {
+            if (&*kept != &entity) {
+                *kept = std::move(entity);
+            }
+            ++kept;
+        }
+    }
+    entities.erase(kept, entities.end());
 }
 
 template <typename M>

@@ -111,7 +111,7 @@ void GameScreen::handover(const AesHandoverMsg& msg, const std::string& name) {
         ui->setMapName(area);
         ui->hideMap();
     });
-    entities.clear();
+    dropEntitiesIf([](const Entity&) { return true; });
     readyForInitPending = true;
     readyForInitText = msg.initText;
     pendingAction = 0;
