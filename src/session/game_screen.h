@@ -160,6 +160,8 @@ public:
     void dropEntitiesIf(Leaves leaves);
     // Ground height under x and z on the current map; 0 without a map.
     [[nodiscard]] double groundHeight(double x, double z) const;
+    // The entity stays at its x and z, at the ground's height there.
+    void placeOnGround(Entity& entity) const;
 
     // The handler slot of each queue, one overload per message class.
 #define EQ_QUEUE_HANDLER(index, type, cls, kind, dup) void handleMessage(cls& msg);

@@ -73,6 +73,18 @@ bool sameTruncatedTile(const Vec3d& a, const Vec3d& b) {
     return std::trunc(a.x) == std::trunc(b.x) && std::trunc(a.z) == std::trunc(b.z);
 }
 
+// The entity lookup: players answer to their name, NPCs to their id.
+bool answersTo(const Entity& entity, const std::string& name, int32_t id) {
+    return entity.isNamed(name) || entity.hasId(id);
+}
+
+// The first listed entity answering to the name or the id, or the end.
+template <typename List>
+auto firstMatch(List& list, const std::string& name, int32_t id) {
+    return std::find_if(list.begin(), list.end(),
+                        [&](const auto& entity) { return answersTo(*entity, name, id); });
+}
+
 double frozenAware(const Entity& entity, double seconds) {
     return entity.isFrozen() ? seconds * kFrozenSlowdown : seconds;
 }
@@ -83,21 +95,20 @@ double GameScreen::groundHeight(double x, double z) const {
     return terrain != nullptr ? terrain->getHeight(x, z) : 0.0;
 }
 
+void GameScreen::placeOnGround(Entity& entity) const {
+    const Vec3d& at = entity.position;
+    entity.setPosition(Vec3d(at.x, groundHeight(at.x, at.z), at.z));
+}
+
 Entity* GameScreen::findEntity(const std::string& name, uint32_t id) const {
-    const auto signedId = static_cast<int32_t>(id);
-    for (const auto& entity : entities) {
-        if (entity->isNamed(name) || entity->hasId(signedId)) {
-            return entity.get();
-        }
-    }
-    return nullptr;
+    const auto found = firstMatch(entities, name, static_cast<int32_t>(id));
+    return found != entities.end() ? found->get() : nullptr;
 }
 
 std::vector<Entity*> GameScreen::findEntities(const std::string& name, uint32_t id) const {
-    const auto signedId = static_cast<int32_t>(id);
     std::vector<Entity*> found;
     for (const auto& entity : entities) {
-        if (entity->isNamed(name) || entity->hasId(signedId)) {
+        if (answersTo(*entity, name, static_cast<int32_t>(id))) {
             found.push_back(entity.get());
         }
     }
@@ -141,9 +152,7 @@ Entity* GameScreen::addEntity(const Entity* record) {
     }
     Entity* added = copy.get();
     entities.push_back(std::move(copy));
-    added->setPosition(Vec3d(added->position.x,
-                             groundHeight(added->position.x, added->position.z),
-                             added->position.z));
+    placeOnGround(*added);
     entitiesNeedPrepare = true;
     return added;
 }
@@ -152,11 +161,7 @@ Entity* GameScreen::replaceEntity(const Entity* record) {
     if (record == nullptr || record->getName() == player.name) {
         return nullptr;
     }
-    const std::string name = record->getName();
-    const int32_t id = record->getId();
-    const auto old = std::find_if(entities.begin(), entities.end(), [&](const auto& entity) {
-        return entity->isNamed(name) || entity->hasId(id);
-    });
+    const auto old = firstMatch(entities, record->getName(), record->getId());
     if (old == entities.end()) {
         return nullptr;
     }
@@ -169,9 +174,7 @@ Entity* GameScreen::replaceEntity(const Entity* record) {
     *old = std::move(copy);
     Entity* replaced = old->get();
     replaced->refreshModel();
-    replaced->setPosition(Vec3d(replaced->position.x,
-                                groundHeight(replaced->position.x, replaced->position.z),
-                                replaced->position.z));
+    placeOnGround(*replaced);
     entitiesNeedPrepare = true;
     return replaced;
 }
@@ -280,10 +283,7 @@ void GameScreen::handleMessage(AesRemoveEntityMsg& msg) {
     if (isOwnName(msg.name)) {
         return;
     }
-    const auto signedId = static_cast<int32_t>(msg.entityId);
-    const auto leaving = std::find_if(entities.begin(), entities.end(), [&](const auto& entity) {
-        return entity->isNamed(msg.name) || entity->hasId(signedId);
-    });
+    const auto leaving = firstMatch(entities, msg.name, static_cast<int32_t>(msg.entityId));
     // The server does not need to hear about a removal it already made.
     if (leaving == entities.end()) {
         return;

@@ -399,6 +399,46 @@ TEST_F(EntityHandlers, aDeadNpcRecordClearsItsTile) {
     EXPECT_TRUE(game->fadingEntities.empty()) << "cleared, not faded";
 }
 
+// A creature of neither class the world lists.
+class Boulder : public Entity {
+public:
+    Boulder() : Entity("Bo") {}
+    BinaryData getBinary() override { return BinaryData(0); }
+    BinaryData getBaseBinary() override { return BinaryData(0); }
+    uint32_t getMaxHp() const override { return 1; }
+    uint32_t getMaxMp() const override { return 1; }
+    uint32_t getMaxSp() const override { return 1; }
+    double getAttackRange(bool) const override { return 1.0; }
+    double getAttackDuration() const override { return 1.0; }
+    bool hasCorpseFlag() const override { return false; }
+    bool isFull() const override { return true; }
+    bool canEat() const override { return false; }
+    bool isRangedAttacker() const override { return false; }
+    double getLabelHeight() const override { return 1.0; }
+    void playWalkSound(const Vec3d&) override {}
+    void playRunSound(const Vec3d&) override {}
+    void playAttackSound(const Vec3d&, bool) override {}
+    void playHurtSound(const Vec3d&) override {}
+    void playDeathSound(const Vec3d&) override {}
+    bool load(BinaryData&) override { return false; }
+    bool loadBase(BinaryData&) override { return false; }
+    std::string getName() const override { return name; }
+};
+
+TEST_F(EntityHandlers, recordsOfAnotherClassAreNeitherAddedNorReplacing) {
+    Entity* bo = listed(playerNamed("Bo", 12.5, 12.5));
+    const Boulder boulder;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(game->replaceEntity(&boulder), nullptr);
+    EXPECT_EQ(game->addEntity(&boulder), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "error replacing non-player/non-npc\nerror adding non-player/non-npc\n");
+    ASSERT_EQ(game->entities.size(), 1u);
+    EXPECT_EQ(game->entities[0].get(), bo);
+    EXPECT_EQ(game->addEntity(nullptr), nullptr);
+    EXPECT_EQ(game->replaceEntity(nullptr), nullptr);
+}
+
 // Removed or replaced, a dead creature stays drawn for 3 s of world time; a
 // living one is gone at once.
 TEST_F(EntityHandlers, deadCreaturesFadeForThreeSecondsWhenTheyLeave) {
@@ -584,6 +624,21 @@ TEST_F(EntityHandlers, anArrowEndsAtTheHeightOfWhatStandsOnTheTargetTile) {
         EXPECT_DOUBLE_EQ(flying[0]->getTo().z, c.target.z);
         EXPECT_DOUBLE_EQ(flying[0]->getFrom().y, game->entities[0]->position.y + 2.0);
     }
+}
+
+// The own swing shows the own player and shoots from it; its animation was
+// played when the attack was asked for, so the player does not move.
+TEST_F(EntityHandlers, theOwnSwingEndsInvisibilityAndShootsFromThePlayer) {
+    game->player.applyEffect(15, 60.0);
+    ASSERT_TRUE(game->player.isInvisible());
+    apply(swingBy(kOwnName, kPlayerEntityId, Vec3d(14.5, 0, 14.5)));
+    EXPECT_FALSE(game->player.isInvisible());
+    EXPECT_FALSE(game->player.moving);
+    const auto flying = projectiles();
+    ASSERT_EQ(flying.size(), 1u);
+    EXPECT_DOUBLE_EQ(flying[0]->getFrom().x, 10.5);
+    EXPECT_DOUBLE_EQ(flying[0]->getFrom().y, kGround + 2.0);
+    EXPECT_TRUE(whoIsSent().empty());
 }
 
 // A critical swing also sends a faint ball 1.0 above the target's ground.
