@@ -47,6 +47,12 @@ void RecordingGameUi::syncClock(double serverSeconds) {
     record(text.str());
 }
 
+void RecordingGameUi::startLogoutCountdown(double seconds) {
+    std::ostringstream text;
+    text << "startLogoutCountdown " << seconds;
+    record(text.str());
+}
+
 std::vector<std::string> RecordingGameUi::calls() const {
     const std::lock_guard<std::mutex> lock(mutex_);
     return calls_;

@@ -48,6 +48,19 @@ public:
     // The interface clock follows the server's ping time (seconds).
     virtual void syncClock(double serverSeconds) = 0;
     virtual void cancelLogoutCountdown() = 0;
+
+    // The logout countdown, chat lines and the skills dialog's skill going
+    // down. Each chat call applies the mute list and the shout and whisper
+    // switches itself.
+    virtual void startLogoutCountdown(double seconds) = 0;
+    virtual void addGlobalChatLine(const std::string& sender, const std::string& text) = 0;
+    virtual void addTownChatLine(const std::string& sender, const std::string& text) = 0;
+    virtual void addGuildChatLine(const std::string& sender, const std::string& text) = 0;
+    virtual void addPartyChatLine(const std::string& sender, const std::string& text) = 0;
+    virtual void addWhisperLine(const std::string& sender, const std::string& receiver,
+                                const std::string& text) = 0;
+    virtual void addLocalChatLine(const std::string& sender, const std::string& text) = 0;
+    virtual void refreshSkillDown() = 0;
 };
 
 using GameUiFactory = std::function<std::unique_ptr<GameUiPort>(
@@ -88,6 +101,27 @@ public:
     }
     void syncClock(double serverSeconds) override;
     void cancelLogoutCountdown() override { record("cancelLogoutCountdown"); }
+    void startLogoutCountdown(double seconds) override;
+    void addGlobalChatLine(const std::string& sender, const std::string& text) override {
+        record("addGlobalChatLine " + sender + " " + text);
+    }
+    void addTownChatLine(const std::string& sender, const std::string& text) override {
+        record("addTownChatLine " + sender + " " + text);
+    }
+    void addGuildChatLine(const std::string& sender, const std::string& text) override {
+        record("addGuildChatLine " + sender + " " + text);
+    }
+    void addPartyChatLine(const std::string& sender, const std::string& text) override {
+        record("addPartyChatLine " + sender + " " + text);
+    }
+    void addWhisperLine(const std::string& sender, const std::string& receiver,
+                        const std::string& text) override {
+        record("addWhisperLine " + sender + " " + receiver + " " + text);
+    }
+    void addLocalChatLine(const std::string& sender, const std::string& text) override {
+        record("addLocalChatLine " + sender + " " + text);
+    }
+    void refreshSkillDown() override { record("refreshSkillDown"); }
 
     // The calls so far, oldest first; any thread.
     [[nodiscard]] std::vector<std::string> calls() const;
