@@ -70,7 +70,8 @@ bool isSkillIndex(uint32_t index, const char* kind) {
 // not go through an integer conversion.
 std::string minutesOf(float waitSeconds) {
     const double minutes = std::ceil(static_cast<double>(waitSeconds) / 60.0);
-    char text[400];
+    // The largest float wait gives 37 digits.
+    char text[64];
     std::snprintf(text, sizeof text, "%.0f", minutes);
     return text;
 }
