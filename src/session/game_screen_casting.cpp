@@ -44,17 +44,21 @@ constexpr uint64_t kCastFailedWhoIsRetries = 1;
 constexpr uint64_t kDamageWhoIsRetries = 1;
 constexpr uint64_t kEffectWhoIsRetries = 1;
 
-// The eight piece flags of a hit in equipment-slot order (slot 1 chest to 8
-// weapon), with the wear call that sets that piece's endurance.
-struct PieceHit {
+// The eight break flags of a hit in equipment-slot order (slot 1 chest to 8
+// weapon), with the wear call that sets the worn item's endurance.
+struct SlotBreak {
     bool DamageReport::*flag;
     bool (Player::*wear)(uint16_t);
 };
-constexpr PieceHit kPieceHits[] = {
-    {&DamageReport::chestHit, &Player::wearChest},   {&DamageReport::hauberkHit, &Player::wearHauberk},
-    {&DamageReport::legsHit, &Player::wearLegs},     {&DamageReport::feetHit, &Player::wearFeet},
-    {&DamageReport::helmetHit, &Player::wearHelmet}, {&DamageReport::shieldHit, &Player::wearShield},
-    {&DamageReport::capeHit, &Player::wearCape},     {&DamageReport::weaponHit, &Player::wearWeapon},
+constexpr SlotBreak kSlotBreaks[] = {
+    {&DamageReport::chestHit, &Player::wearChest},
+    {&DamageReport::hauberkHit, &Player::wearHauberk},
+    {&DamageReport::legsHit, &Player::wearLegs},
+    {&DamageReport::feetHit, &Player::wearFeet},
+    {&DamageReport::helmetHit, &Player::wearHelmet},
+    {&DamageReport::shieldHit, &Player::wearShield},
+    {&DamageReport::capeHit, &Player::wearCape},
+    {&DamageReport::weaponHit, &Player::wearWeapon},
 };
 
 // The last listed entity answering to the name or the id, or null.
@@ -155,9 +159,9 @@ void GameScreen::handleMessage(AesDmgMsg& msg) {
             hitDelayApplied = true;
             nextActionTime += kHitDelay;
         }
-        for (const PieceHit& piece : kPieceHits) {
-            if (msg.*piece.flag) {
-                (void)(player.*piece.wear)(0);
+        for (const SlotBreak& slotBreak : kSlotBreaks) {
+            if (msg.*slotBreak.flag) {
+                (void)(player.*slotBreak.wear)(0);
             }
         }
     } else {
@@ -173,14 +177,14 @@ void GameScreen::handleMessage(AesDmgMsg& msg) {
     if (msg.knockedBack) {
         const Vec3d target = hit->getTargetPosition();
         if (std::floor(target.x) != msg.knockBackX || std::floor(target.z) != msg.knockBackZ) {
-            hit->moveTo(Vec3d(msg.knockBackX + 0.5, hit->position.y, msg.knockBackZ + 0.5),
-                        terrain, kKnockBackSeconds);
+            hit->moveTo(Vec3d(msg.knockBackX + 0.5, hit->position.y, msg.knockBackZ + 0.5), terrain,
+                        kKnockBackSeconds);
         }
     }
     hit->setFacing(msg.facing);
     if (auto* asPlayer = dynamic_cast<Player*>(hit)) {
-        for (uint32_t slot = 1; slot <= std::size(kPieceHits); ++slot) {
-            if (msg.*kPieceHits[slot - 1].flag) {
+        for (uint32_t slot = 1; slot <= std::size(kSlotBreaks); ++slot) {
+            if (msg.*kSlotBreaks[slot - 1].flag) {
                 asPlayer->unequip(slot);
             }
         }

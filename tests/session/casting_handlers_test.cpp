@@ -93,8 +93,8 @@ DamageReport hitOn(const std::string& name, uint32_t id, uint32_t amount) {
     return d;
 }
 
-AesEffectChangeMsg effectOn(const std::string& name, uint32_t id, uint16_t effect,
-                            float seconds, const std::string& text = {}) {
+AesEffectChangeMsg effectOn(const std::string& name, uint32_t id, uint16_t effect, float seconds,
+                            const std::string& text = {}) {
     AesEffectChangeMsg m(name, id);
     m.effect = effect;
     m.seconds = seconds;
@@ -203,20 +203,25 @@ struct UnknownCase {
     WhoIs asked;
 };
 
-void PrintTo(const UnknownCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const UnknownCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
-class UnknownSender : public CastingHandlers, public ::testing::WithParamInterface<UnknownCase> {
-};
+class UnknownSender : public CastingHandlers, public ::testing::WithParamInterface<UnknownCase> {};
 
 const UnknownCase kUnknownCases[] = {
     {"chargeWithoutRecord",
-     [](CastingHandlers& t) { t.post(AesCastChargeMsg(5, 1.0f, "Cy")); }, {"Cy", kNoId, 3}},
+     [](CastingHandlers& t) { t.post(AesCastChargeMsg(5, 1.0f, "Cy")); },
+     {"Cy", kNoId, 3}},
     {"cast",
-     [](CastingHandlers& t) { t.post(AesCastMsg(77u, 5, {}, {}, 0.0f, 0.0f)); }, {"", 77, 2}},
+     [](CastingHandlers& t) { t.post(AesCastMsg(77u, 5, {}, {}, 0.0f, 0.0f)); },
+     {"", 77, 2}},
     {"castFailedAsksByNameAlone",
-     [](CastingHandlers& t) { t.post(AesCastFailedMsg("Cy")); }, {"Cy", kNoId, 1}},
+     [](CastingHandlers& t) { t.post(AesCastFailedMsg("Cy")); },
+     {"Cy", kNoId, 1}},
     {"damage", [](CastingHandlers& t) { t.post(AesDmgMsg(hitOn("", 77, 9))); }, {"", 77, 1}},
-    {"effect", [](CastingHandlers& t) { t.post(effectOn("Cy", kNoId, 2, 5.0f)); },
+    {"effect",
+     [](CastingHandlers& t) { t.post(effectOn("Cy", kNoId, 2, 5.0f)); },
      {"Cy", kNoId, 1}},
 };
 
@@ -328,7 +333,9 @@ struct DelayCase {
     double expectedFromNow;    // after two failed casts
 };
 
-void PrintTo(const DelayCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const DelayCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class FailedCasts : public CastingHandlers, public ::testing::WithParamInterface<DelayCase> {};
 
@@ -441,7 +448,9 @@ struct KnockCase {
     bool moves;
 };
 
-void PrintTo(const KnockCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const KnockCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class KnockBack : public CastingHandlers, public ::testing::WithParamInterface<KnockCase> {};
 
@@ -504,7 +513,9 @@ struct TownCase {
     bool kept;
 };
 
-void PrintTo(const TownCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TownCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class InvisibilityByTown : public CastingHandlers,
                            public ::testing::WithParamInterface<TownCase> {};
@@ -545,7 +556,9 @@ struct IllusionCase {
     std::string error;
 };
 
-void PrintTo(const IllusionCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const IllusionCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class Illusion : public CastingHandlers, public ::testing::WithParamInterface<IllusionCase> {};
 
