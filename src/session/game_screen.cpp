@@ -192,6 +192,9 @@ void GameScreen::messagePump() {
         for (auto& msg : queue.messages) {
             handleMessage(msg);
         }
+        if (!queue.messages.empty()) {
+            afterQueue(queue.messages);
+        }
         queue.messages.clear();
     });
     if (connectionLost && lostMessageTimer.getSeconds() > 0.5) {

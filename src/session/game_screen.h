@@ -166,6 +166,13 @@ public:
     // The handler slot of each queue, one overload per message class.
 #define EQ_QUEUE_HANDLER(index, type, cls, kind, dup) void handleMessage(cls& msg);
     EQ_MSG_QUEUES(EQ_QUEUE_HANDLER)
+    // Once per frame after a queue's messages were applied, when it held
+    // any: the work a queue's handler does once for all of them. Nothing,
+    // unless a class has an overload of its own.
+    template <typename M>
+    void afterQueue(std::vector<M>& /*applied*/) {}
+    void afterQueue(std::vector<AesSkillChangedMsg>& applied);
+    void afterQueue(std::vector<AesSkillDownChangedMsg>& applied);
 #undef EQ_QUEUE_HANDLER
 
     // The map music of a map id.

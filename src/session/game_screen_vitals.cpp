@@ -43,15 +43,11 @@ void playOnce(int32_t soundIndex) {
     Sound(soundIndex, true).play(false, 1.0f);
 }
 
-// The message is the newest of its queue and the queue held a good skill
-// index: the work that follows a whole queue is done once, and not for a
-// queue of bad indexes alone, which changed nothing. The pump applies
-// messages in place in the queue's array, under its lock.
+// Whether the queue held a skill index the table knows: a queue of bad
+// indexes alone changed nothing and refreshes nothing.
 template <typename M>
-bool closesQueueWithASkill(MsgQueues& queues, const M& msg) {
-    const auto& messages = std::get<MsgQueue<M>>(queues.list).messages;
-    return !messages.empty() && &messages.back() == &msg &&
-           std::any_of(messages.begin(), messages.end(),
+bool holdsASkill(const std::vector<M>& applied) {
+    return std::any_of(applied.begin(), applied.end(),
                        [](const M& queued) { return queued.skill <= kLastSkillIndex; });
 }
 
@@ -178,8 +174,11 @@ void GameScreen::handleMessage(AesSkillChangedMsg& msg) {
             }
         }
     }
+}
+
+void GameScreen::afterQueue(std::vector<AesSkillChangedMsg>& applied) {
     // Also when every value repeated.
-    if (closesQueueWithASkill(queues, msg)) {
+    if (holdsASkill(applied)) {
         ui->refreshSkills();
     }
 }
@@ -188,7 +187,10 @@ void GameScreen::handleMessage(AesSkillDownChangedMsg& msg) {
     if (isSkillIndex(msg.skill, "skDownMsg")) {
         player.setSelectedSkill(msg.skill);
     }
-    if (closesQueueWithASkill(queues, msg)) {
+}
+
+void GameScreen::afterQueue(std::vector<AesSkillDownChangedMsg>& applied) {
+    if (holdsASkill(applied)) {
         ui->refreshSkillDown();
     }
 }
