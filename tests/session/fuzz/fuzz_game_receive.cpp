@@ -7,12 +7,12 @@
 // record (a server's plain nak, or anything else).
 //
 // Each input meets a fresh game screen, in the world's state of a running
-// session (connected, with a key and the environment), with the recording
-// interface and no window. Properties: one record queues at most one
-// message; every queued message prints on one line, whatever names and
-// texts the server chose; the pump applies what was queued and leaves
-// every queue empty. At start the target shows the printing property on a
-// player named "a\nb".
+// session (connected, with a key, the environment and a map), with the
+// recording interface and a window that is never opened. Properties: one
+// record queues at most one message; every queued message prints on one
+// line, whatever names and texts the server chose; the pump applies what
+// was queued and leaves every queue empty. At start the target shows the
+// printing property on a player named "a\nb".
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -23,6 +23,9 @@
 
 #include "audio/recording_audio_engine.h"
 #include "audio/sound_system.h"
+#include "core/timer.h"
+#include "gfx/camera.h"
+#include "gfx/gl_window.h"
 #include "net/aes_key.h"
 #include "net/crypto_support.h"
 #include "net/msg/msg_factory.h"
@@ -30,6 +33,7 @@
 #include "net/socket_log.h"
 #include "net/udp_socket.h"
 #include "scene/environment.h"
+#include "scene/map_table.h"
 #include "session/game_screen.h"
 #include "support/fuzz/fuzz_check.h"
 #include "support/fuzz/still_and_quiet.h"
@@ -87,10 +91,19 @@ bool onOneLine(const std::string& text) {
 // what was queued, as printed.
 std::vector<std::string> receiveAndPump(BinaryData& record, BinaryData& raw) {
     static const AesKey key;
-    GameScreen game(nullptr, nullptr, nullptr);
+    // A window that is never opened: handlers that switch screens store
+    // into its pending screen, as they do in the client.
+    static ControlledTimer clock;
+    static Camera camera(&clock, 0.0, 0.0, 10.0);
+    static GlWindow window(&camera, &clock);
+    window.pendingScreen = nullptr;
+    GameScreen game(&camera, &window, nullptr);
     game.connected = true;
     game.sessionKey = std::make_unique<AesKey>(key);
     game.environment = Environment::instance();
+    // In the world there is always a map; here one that holds no terrain
+    // data (what the client has for a map it could not load).
+    game.terrain = getMap(0);
     {
         // A hand-over of an earlier input may have moved the shared socket's
         // peer: each input comes from the peer again.
