@@ -8,44 +8,20 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <type_traits>
 #include <vector>
 
-#include "audio/sound_fixture.h"
-#include "gfx/camera.h"
-#include "gfx/gl_window.h"
-#include "net/aes_key.h"
+#include "handler_fixture.h"
 #include "net/msg/combat_msgs.h"
 #include "net/msg/world_entry_msgs.h"
-#include "net/udp_socket.h"
-#include "return_screen.h"
 #include "scene/environment.h"
-#include "scene/terrain.h"
 #include "session/game_screen.h"
-#include "support/common/manual_clock.h"
-#include "support/common/private_data_home.h"
 #include "world/npc.h"
 #include "world/player.h"
 #include "world/weapon.h"
 
 namespace {
 
-const bool kAppDataIsolated = (usePrivateDataHome(), true);
-
-constexpr double kGround = 2.0;
-const std::string kOwnName = "Ann";
 constexpr uint32_t kNoId = 0xFFFFFFFF;
-
-struct WhoIs {
-    std::string name;
-    uint32_t entityId;
-    uint64_t retries;
-    bool operator==(const WhoIs&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const WhoIs& w) {
-    return out << "who-is(" << w.name << ", " << w.entityId << ", " << w.retries << ")";
-}
 
 std::unique_ptr<Npc> npcWith(uint32_t id, double x, double z) {
     auto npc = std::make_unique<Npc>();
@@ -102,76 +78,9 @@ AesEffectChangeMsg effectOn(const std::string& name, uint32_t id, uint16_t effec
     return m;
 }
 
-// A game screen in the world on a flat map at height kGround, connected to a
-// stand-in server on 127.0.0.1, with the own player "Ann" at (10.5, 10.5).
-class CastingHandlers : public SoundFixture {
-protected:
-    void SetUp() override {
-        SoundFixture::SetUp();
-        ASSERT_TRUE(kAppDataIsolated);
-        startEngine();
-        Environment::resetForTesting();
-        ASSERT_TRUE(server.bind("127.0.0.1", 0));
-        {
-            const std::lock_guard lock(socketMutex);
-            loginSocket.connectToAddress(server.getLocalAddress());
-        }
-        map.createFlat(0, 0, 65, 65, kGround);
-        game = std::make_unique<GameScreen>(&camera, &window, &returnTo);
-        game->environment = Environment::instance();
-        game->sessionKey = std::make_unique<AesKey>(key);
-        game->connected = true;
-        game->terrain = &map;
-        game->player.name = kOwnName;
-        game->player.position = Vec3d(10.5, kGround, 10.5);
-    }
-
-    void TearDown() override {
-        game.reset();
-        Environment::resetForTesting();
-        SoundFixture::TearDown();
-    }
-
+// The world fixture, with counts of what the handlers started.
+class CastingHandlers : public WorldHandlerFixture {
 public:
-    template <typename M>
-    void post(const M& msg) {
-        forEachQueue(game->queues, [&](auto& queue, const QueueInfo&) {
-            using Queued = typename std::decay_t<decltype(queue)>::Message;
-            if constexpr (std::is_same_v<Queued, M>) {
-                queue.messages.push_back(msg);
-            }
-        });
-    }
-
-    void pump() {
-        const std::lock_guard<OrderedMutex> lock(game->gameStateMutex);
-        game->messagePump();
-    }
-
-    template <typename M>
-    void apply(const M& msg) {
-        post(msg);
-        pump();
-    }
-
-    Entity* listed(std::unique_ptr<Entity> entity) {
-        game->entities.push_back(std::move(entity));
-        return game->entities.back().get();
-    }
-
-    std::vector<WhoIs> whoIsSent() {
-        std::vector<WhoIs> sent;
-        const std::lock_guard<OrderedMutex> lock(game->resendMutex);
-        for (const ResendRecord& record : game->resendList) {
-            BinaryData packed = record.packed;
-            AesWhoIsMsg ask;
-            if (packed.getType() == TYPE_AES_WHO_IS && ask.unpack(packed)) {
-                sent.push_back({ask.name, ask.entityId, record.retriesLeft});
-            }
-        }
-        return sent;
-    }
-
     // The voices started so far that play the sound of this index.
     size_t voicesOf(int32_t soundIndex) const {
         const AudioWave* wave = SoundSystem::instance().source(soundIndex);
@@ -182,17 +91,8 @@ public:
         return n;
     }
 
+    // The effects now in the environment.
     size_t effectCount() const { return Environment::instance()->getEffects().size(); }
-
-    ManualClock manual;
-    ControlledTimer clock;
-    Camera camera{&clock, 0.0, 0.0, 10.0};
-    GlWindow window{&camera, &clock};
-    ReturnScreen returnTo{&camera, &window};
-    AesKey key;
-    UdpSocket server;
-    Terrain map{true};
-    std::unique_ptr<GameScreen> game;
 };
 
 // --- Unknown senders ---

@@ -8,60 +8,39 @@
 #include <limits>
 #include <memory>
 #include <string>
-#include <type_traits>
 #include <vector>
 
-#include "audio/sound_fixture.h"
 #include "audio/sound_system.h"
-#include "gfx/camera.h"
-#include "gfx/gl_window.h"
+#include "handler_fixture.h"
 #include "net/msg/chat_msgs.h"
 #include "net/msg/combat_msgs.h"
 #include "net/msg/login_msgs.h"
-#include "return_screen.h"
 #include "session/game_screen.h"
-#include "support/common/private_data_home.h"
 #include "world/player.h"
 
 namespace {
-
-const bool kAppDataIsolated = (usePrivateDataHome(), true);
 
 using Calls = std::vector<std::string>;
 
 // A game screen without GL or connection; the own player is alive with
 // 40 HP.
-class VitalsHandlers : public SoundFixture {
+class VitalsHandlers : public HandlerFixture {
 protected:
     void SetUp() override {
-        SoundFixture::SetUp();
-        ASSERT_TRUE(kAppDataIsolated);
-        startEngine();
-        game = std::make_unique<GameScreen>(&camera, &window, &returnTo);
-        game->player.name = "Ann";
+        HandlerFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        openScreen();
         game->player.setHp(40);
         ASSERT_EQ(game->player.getHp(), 40u);
     }
 
-    void TearDown() override {
-        game.reset();
-        SoundFixture::TearDown();
-    }
-
-    // Queues a message as the receive thread would.
-    template <typename M>
-    void post(const M& msg) {
-        std::get<MsgQueue<M>>(game->queues.list).messages.push_back(msg);
-    }
-
     // One pump under the game-state lock, as the frame step runs it; gives
-    // the interface calls it made.
+    // the interface calls it made. Hides the fixture's pump and apply.
     Calls pump() {
         ui().clearCalls();
-        {
-            const std::lock_guard<OrderedMutex> lock(game->gameStateMutex);
-            game->messagePump();
-        }
+        HandlerFixture::pump();
         return ui().calls();
     }
 
@@ -86,12 +65,6 @@ protected:
         }
         return played;
     }
-
-    ControlledTimer clock;
-    Camera camera{&clock, 0.0, 0.0, 10.0};
-    GlWindow window{&camera, &clock};
-    ReturnScreen returnTo{&camera, &window};
-    std::unique_ptr<GameScreen> game;
 };
 
 std::string systemLine(const std::string& text) { return "addSystemMessage " + text; }
