@@ -219,6 +219,9 @@ TEST_F(LoginExchange, aSilentServerIsAskedAHundredTimesAndThenGivenUp) {
     }
     want.push_back("No response from server");
     EXPECT_EQ(shown, want);
+    // The server may still be reading the last of them; then none follows.
+    EXPECT_EQ(ask("wait RsaLoginInitMsg 100 20 from=init"), "ok 100");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(ask("count RsaLoginInitMsg from=init"), "ok 100");
 }
 
