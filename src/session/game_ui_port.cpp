@@ -55,7 +55,7 @@ void RecordingGameUi::startLogoutCountdown(double seconds) {
 
 std::vector<std::string> RecordingGameUi::calls() const {
     const std::lock_guard<std::mutex> lock(mutex_);
-    return calls_;
+    return {calls_.begin(), calls_.end()};
 }
 
 bool RecordingGameUi::allCallsOn(std::thread::id thread) const {
@@ -72,6 +72,10 @@ void RecordingGameUi::clearCalls() {
 
 void RecordingGameUi::record(const std::string& call) {
     const std::lock_guard<std::mutex> lock(mutex_);
+    if (calls_.size() == kCallsKept) {
+        calls_.pop_front();
+        threads_.pop_front();
+    }
     calls_.push_back(call);
     threads_.push_back(std::this_thread::get_id());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -123,7 +124,11 @@ public:
     }
     void refreshSkillDown() override { record("refreshSkillDown"); }
 
-    // The calls so far, oldest first; any thread.
+    // Until the real interface is installed the client's session runs on
+    // this one for hours: only the latest calls are kept.
+    static constexpr size_t kCallsKept = 4096;
+
+    // The latest calls (at most kCallsKept), oldest first; any thread.
     [[nodiscard]] std::vector<std::string> calls() const;
     // True when every call so far came from that thread.
     [[nodiscard]] bool allCallsOn(std::thread::id thread) const;
@@ -135,6 +140,6 @@ private:
     void record(const std::string& call);
 
     mutable std::mutex mutex_;
-    std::vector<std::string> calls_;
-    std::vector<std::thread::id> threads_;
+    std::deque<std::string> calls_;
+    std::deque<std::thread::id> threads_;
 };

@@ -374,4 +374,16 @@ TEST_F(ReliableSend, theReadyMessageGoesPlainWithFiveRetries) {
     EXPECT_EQ(game->resendList[0].retriesLeft, 5u);
 }
 
+// The stand-in interface of a long session keeps only its latest calls.
+TEST(GameScreenStandInUi, keepsTheLatestCallsOnly) {
+    RecordingGameUi ui;
+    for (size_t i = 0; i <= RecordingGameUi::kCallsKept; ++i) {
+        ui.addSystemMessage(std::to_string(i));
+    }
+    const std::vector<std::string> calls = ui.calls();
+    ASSERT_EQ(calls.size(), RecordingGameUi::kCallsKept);
+    EXPECT_EQ(calls.front(), "addSystemMessage 1");
+    EXPECT_EQ(calls.back(), "addSystemMessage " + std::to_string(RecordingGameUi::kCallsKept));
+}
+
 }  // namespace
