@@ -242,9 +242,15 @@ class GameServer:
         self.frame_number = (self.frame_number + 1) & 0xFFFF
         return self.frame_number
 
-    def emit(self, s, datagram, frame, what):
-        """One datagram to the client through the outgoing impairment."""
-        port = self.client_port
+    def destination(self, s):
+        """The client's address for what socket s sends."""
+        return self.client_port
+
+    def emit(self, s, datagram, frame, what, port=None):
+        """One datagram to the client (its address for socket s, unless a
+        port is given) through the outgoing impairment."""
+        if port is None:
+            port = self.destination(s)
         delays = self.impair["out"].delays()
         if not delays:
             self.log("out-lost", s, port, frame, what)
@@ -324,14 +330,22 @@ class GameServer:
             return "fragment"
         return describe(self.key, frame[3])[3]
 
-    def handle_datagram(self, s, port, data):
+    def read_frame(self, s, port, data):
+        """The frame of a datagram and the whole message it completes; the
+        message is None (the datagram logged) until one is complete, the
+        frame too when the datagram is no sound frame."""
         frame = parse_frame(data)
         if frame is None:
             self.log("in", s, port, "-", "bad " + tohex(data))
-            return
+            return None, None
         message = self.reassemble(s, port, frame)
         if message is None:
             self.log("in", s, port, self.frame_text(frame), "fragment")
+        return frame, message
+
+    def handle_datagram(self, s, port, data):
+        frame, message = self.read_frame(s, port, data)
+        if message is None:
             return
         self.client_port = port
         layer, cls, values, text = describe(self.key, message)
@@ -502,22 +516,27 @@ class GameServer:
         self.resend_interval, self.resend_times = float(seconds), int(times)
         return "ok"
 
+    @staticmethod
+    def filter_arg(opts):
+        """The socket a query's from= names; None for every socket."""
+        return filter_sock(opts)
+
     def cmd_count(self, cls, *opts):
-        return "ok %d" % len(self.handled_of(cls, filter_sock(opts)))
+        return "ok %d" % len(self.handled_of(cls, self.filter_arg(opts)))
 
     def cmd_values(self, cls, field, *opts):
-        got = [h[2].get(field) for h in self.handled_of(cls, filter_sock(opts))]
+        got = [h[2].get(field) for h in self.handled_of(cls, self.filter_arg(opts))]
         return " ".join(["ok"] + [messages.format_value(v) for v in got if v is not None])
 
     def cmd_ids(self, cls, *opts):
         return self.cmd_values(cls, "id", *opts)
 
     def cmd_last(self, cls, *opts):
-        got = self.handled_of(cls, filter_sock(opts))
+        got = self.handled_of(cls, self.filter_arg(opts))
         return "ok " + got[-1][3] if got else "fail none"
 
     def cmd_wait(self, cls, n, seconds, *opts):
-        s = filter_sock(opts)
+        s = self.filter_arg(opts)
         until = time.monotonic() + float(seconds)
         while len(self.handled_of(cls, s)) < int(n) and time.monotonic() < until:
             self.pump([], min(until, time.monotonic() + 0.05))
@@ -525,7 +544,7 @@ class GameServer:
         return ("ok %d" if count >= int(n) else "timeout %d") % count
 
     def cmd_pending(self, *opts):
-        s = filter_sock(opts)
+        s = self.filter_arg(opts)
         ids = sorted(i for (k, i) in self.resends if s is None or k == s)
         return " ".join(["ok"] + [str(i) for i in ids])
 

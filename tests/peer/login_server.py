@@ -141,7 +141,7 @@ import content_digest
 import messages
 from game_server import FRAGMENT, GameServer, describe, read_record_file, record_text
 from game_server import serve, split_options
-from peer import LOOPBACK, aes_decode, aes_encode, cut_frames, parse_frame
+from peer import LOOPBACK, aes_decode, aes_encode, cut_frames
 from peer import record_ok, rsa_decode, rsa_encode, tohex, unhex
 
 CLIENT_VERSION = (2, 6, 7)
@@ -272,21 +272,9 @@ class LoginServer(GameServer):
 
     # ---- sending
 
-    def emit(self, s, datagram, frame, what, port=None):
-        """game_server.py's, to the given port or the client's last address
-        on the socket."""
-        if port is None:
-            port = self.client_ports.get(s, self.client_port)
-        delays = self.impair["out"].delays()
-        if not delays:
-            self.log("out-lost", s, port, frame, what)
-        for delay in delays:
-            if delay <= 0:
-                self.put_on_wire(s, port, datagram, frame, what)
-            else:
-                self.order += 1
-                heapq.heappush(self.delayed_out, (time.monotonic() + delay, self.order,
-                                                  s, port, datagram, frame, what))
+    def destination(self, s):
+        """Each socket answers the client's address it last heard from."""
+        return self.client_ports.get(s, self.client_port)
 
     def send_framed_to(self, s, port, message, what):
         number = self.take_frame_number()
@@ -322,13 +310,8 @@ class LoginServer(GameServer):
         if s not in LOGIN_SOCKETS:
             super().handle_datagram(s, port, data)
             return
-        frame = parse_frame(data)
-        if frame is None:
-            self.log("in", s, port, "-", "bad " + tohex(data))
-            return
-        message = self.reassemble(s, port, frame)
+        frame, message = self.read_frame(s, port, data)
         if message is None:
-            self.log("in", s, port, self.frame_text(frame), "fragment")
             return
         self.client_port = self.client_ports[s] = port
         if s == "init":
@@ -649,30 +632,6 @@ class LoginServer(GameServer):
         else:
             self.emit(s, data, "-", "raw " + tohex(data))
         return "ok"
-
-    def cmd_count(self, cls, *opts):
-        return "ok %d" % len(self.handled_of(cls, self.filter_arg(opts)))
-
-    def cmd_values(self, cls, field, *opts):
-        got = [h[2].get(field) for h in self.handled_of(cls, self.filter_arg(opts))]
-        return " ".join(["ok"] + [messages.format_value(v) for v in got if v is not None])
-
-    def cmd_last(self, cls, *opts):
-        got = self.handled_of(cls, self.filter_arg(opts))
-        return "ok " + got[-1][3] if got else "fail none"
-
-    def cmd_wait(self, cls, n, seconds, *opts):
-        s = self.filter_arg(opts)
-        until = time.monotonic() + float(seconds)
-        while len(self.handled_of(cls, s)) < int(n) and time.monotonic() < until:
-            self.pump([], min(until, time.monotonic() + 0.05))
-        count = len(self.handled_of(cls, s))
-        return ("ok %d" if count >= int(n) else "timeout %d") % count
-
-    def cmd_pending(self, *opts):
-        s = self.filter_arg(opts)
-        ids = sorted(i for (k, i) in self.resends if s is None or k == s)
-        return " ".join(["ok"] + [str(i) for i in ids])
 
 
 # Commands whose arguments are the rest of the line, not words.

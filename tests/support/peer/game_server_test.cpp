@@ -22,6 +22,7 @@
 #include "net/msg/world_entry_msgs.h"
 #include "net/msg_type.h"
 #include "net/udp_socket.h"
+#include "support/peer/aes_receive.h"
 #include "support/peer/hex_text.h"
 #include "support/peer/python_peer.h"
 
@@ -59,11 +60,7 @@ protected:
 
     template <class M>
     M receive(double seconds = 5.0) {
-        BinaryData record = client.rxAesWithTimeout(key, seconds);
-        M m;
-        EXPECT_EQ(record.getType(), M::kType);
-        EXPECT_TRUE(m.unpack(record));
-        return m;
+        return receiveAes<M>(client, key, seconds);
     }
 
     // True when nothing at all arrives within the time.

@@ -23,6 +23,7 @@
 #include "net/private_rsa_key.h"
 #include "net/public_rsa_key.h"
 #include "net/udp_socket.h"
+#include "support/peer/aes_receive.h"
 #include "support/peer/hex_text.h"
 #include "support/peer/python_peer.h"
 
@@ -81,11 +82,7 @@ protected:
 
     template <class M>
     M receive(double seconds = 5.0) {
-        BinaryData record = client.rxAesWithTimeout(key, seconds);
-        M m;
-        EXPECT_EQ(record.getType(), M::kType);
-        EXPECT_TRUE(m.unpack(record));
-        return m;
+        return receiveAes<M>(client, key, seconds);
     }
 
     PythonPeer server;
