@@ -462,12 +462,16 @@ class GameServer:
         self.send_message(sock_of(opts), "NakMsg", {"text": text}, plain=True, numbered=False)
         return "ok"
 
+    def sock_arg(self, opts, default=1):
+        """The socket a sender's from= names (1, 2 or 3)."""
+        return sock_of(opts)
+
     def cmd_garbage(self, rest):
         opts, words, _ = split_options(rest, ("from", "framed", "aes"), positional=1)
         word = words[0]
         data = (bytes(self.rng.randrange(256) for _ in range(int(word)))
                 if word.isdigit() else unhex(word))
-        s = sock_of(opts)
+        s = self.sock_arg(opts)
         if "aes" in opts:
             self.send_framed(s, aes_encode(self.key, data), "aes garbage " + tohex(data))
         elif "framed" in opts:

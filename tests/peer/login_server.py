@@ -141,8 +141,8 @@ import content_digest
 import messages
 from game_server import FRAGMENT, GameServer, describe, read_record_file, record_text
 from game_server import serve, split_options
-from peer import LOOPBACK, aes_decode, aes_encode, cut_frames
-from peer import record_ok, rsa_decode, rsa_encode, tohex, unhex
+from peer import LOOPBACK, aes_decode, cut_frames
+from peer import record_ok, rsa_decode, rsa_encode, tohex
 
 CLIENT_VERSION = (2, 6, 7)
 BAD_VERSION_TEXT = "Client version is invalid, try re-downloading"
@@ -247,7 +247,7 @@ class LoginServer(GameServer):
         order = ["init", "session", 1, 2] + ([3] if 3 in self.socks else [])
         return " ".join(str(self.port_of(s)) for s in order)
 
-    def sock_arg(self, opts, default):
+    def sock_arg(self, opts, default=1):
         """The socket a sender's from= names, opening the stranger on first use."""
         word = opts.get("from") or str(default)
         if word not in SOCKET_NAMES:
@@ -618,20 +618,6 @@ class LoginServer(GameServer):
         if s == "session":
             self.handover_ids.add(got)
         return "ok %d" % got
-
-    def cmd_garbage(self, rest):
-        """game_server.py's, from any socket."""
-        opts, words, _ = split_options(rest, ("from", "framed", "aes"), positional=1)
-        s, word = self.sock_arg(opts, 1), words[0]
-        data = (bytes(self.rng.randrange(256) for _ in range(int(word)))
-                if word.isdigit() else unhex(word))
-        if "aes" in opts:
-            self.send_framed(s, aes_encode(self.key, data), "aes garbage " + tohex(data))
-        elif "framed" in opts:
-            self.send_framed(s, data, "framed " + tohex(data))
-        else:
-            self.emit(s, data, "-", "raw " + tohex(data))
-        return "ok"
 
 
 # Commands whose arguments are the rest of the line, not words.
