@@ -134,28 +134,6 @@ void GameScreen::purgeDistantEntities() {
     lastPurgeTime = now;
 }
 
-void GameScreen::draw() {
-    firstFrameSetUp();
-    if (inWorld) {
-        environment->update(camera);
-        if (terrain != nullptr) {
-            terrain->setHoveredObjectId(static_cast<int32_t>(window->pickedObjId));
-            terrain->draw(*camera);
-        }
-        groundItemGfx.draw();
-        player.draw();
-        if (terrain != nullptr) {
-            terrain->drawHoveredObject();
-        }
-        environment->draw();
-    }
-    Screen::draw();
-    if (!ShaderMgr::instance()->inShadowPass) {
-        releaseFrameLock();
-    }
-    ui->draw();
-}
-
 void GameScreen::releaseFrameLock() {
     if (frameLockHeld) {
         frameLockHeld = false;
@@ -211,10 +189,6 @@ void GameScreen::onButtonClicked(LabelGfx* /*widget*/) {}
 bool GameScreen::onEnterPressed() {
     return false;
 }
-
-void GameScreen::executeAction() {}
-
-void GameScreen::updateEntities() {}
 
 void GameScreen::updateSteamStats() {}
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -44,6 +45,28 @@ struct NetAddress;
 // player used the mouse since the last ping; the other bits are random.
 inline constexpr uint64_t kActivityBits = (1ULL << 7) | (1ULL << 29) | (1ULL << 50);
 
+// The own player's intention; the frame's action step turns it into at most
+// one request. A later input overwrites it, except that walking leaves any
+// action above Walk alone.
+enum class PendingAction : uint32_t {
+    None = 0,
+    Walk = 1,
+    Face = 2,
+    Attack = 3,
+    DashAttack = 4,
+    CriticalAttack = 5,
+    ChargeSpell = 6,
+    CastSpell = 7,
+    PickUp = 8,
+    TogglePretend = 9,
+};
+
+// A removed dead entity, drawn fading until the world clock reaches end.
+struct FadingEntity {
+    std::unique_ptr<Entity> entity;
+    double end = 0.0;
+};
+
 // The in-world screen: one game session's connection, world, inboxes,
 // pending action and resend list, and the in-game interface. Built once as
 // a member of the character-selection screen; entering and leaving the
@@ -77,6 +100,46 @@ public:
     void onLeave() override;
     void onButtonClicked(LabelGfx* widget) override;
     bool onEnterPressed() override;
+    // After the pick read-back: the cursor's model and the name label of the
+    // entity under it; takes the game-state lock again for the world.
+    void drawOverlay() override;
+
+    // --- Input and picking (main thread; every slot holds the game-state
+    // lock for its whole run) ---
+    bool mouseDown(MouseState& mouse) override;
+    bool mouseUp(MouseState& mouse) override;
+    bool mouseWheel(MouseState& mouse, int notches) override;
+    bool mouseMove(MouseState& mouse) override;
+    bool doubleClick(MouseState& mouse) override;
+    bool keyDown(uint64_t key, KeyState& keys) override;
+    bool keyUp(uint64_t key, KeyState& keys) override;
+    bool charTyped(char c, KeyState& keys) override;
+    // Where the ray through the cursor meets the ground.
+    [[nodiscard]] Vec3d terrainPointUnderCursor() const;
+    // The own player, a listed entity or a fading one under the cursor, by
+    // pick id first and then by distance to the ground point; or null.
+    [[nodiscard]] Entity* entityUnderCursor();
+    // The facing from one point to another in the x-z plane, in steps of
+    // pi/4 (possibly negative).
+    [[nodiscard]] static double faceAngle(const Vec3d& from, const Vec3d& to);
+    // A walk to the tile of the point (the map dialog's twin below).
+    void walkToPoint(const Vec3d& point);
+    void walkToMapPoint(const Vec3d& point);
+    // The entity a held button attacks, or null; dash and critical tell how.
+    [[nodiscard]] Entity* chooseAttackTarget(Entity* entity, bool& dash, bool& critical);
+
+    // --- Pending actions (main thread, under the game-state lock) ---
+    void castSpell(int32_t spellId);
+    void toggleBattleMode();
+    void requestPretend();
+    void toggleSafeMode();
+    // No living listed entity is heading within half a tile of the point.
+    [[nodiscard]] bool isTileFree(const Vec3d& point) const;
+    [[nodiscard]] bool isOpenTile(const Vec3d& point) const;
+    // The next tile toward walkTarget, or the own position when blocked.
+    [[nodiscard]] Vec3d nextStepPoint() const;
+    // The tile a dash toward the target ends on, or the own position.
+    [[nodiscard]] Vec3d dashPoint(const Vec3d& target) const;
 
     // --- Entering and leaving the world (receive thread or the selection
     // worker for the first entry; each holds the game-state lock) ---
@@ -110,9 +173,10 @@ public:
     // Once per frame under the game-state lock: every queue in table order,
     // then the connection watch.
     void messagePump();
-    // The pending action of the frame (filled by the action code later).
+    // The pending action of the frame: at most one request, paced by the
+    // player's own action times.
     void executeAction();
-    // Entity movement of the frame (filled by the world drawing later).
+    // Entity movement of the frame, and the fire and rain ambience.
     void updateEntities();
     // Steam statistics after a change of the player (a hook until Steam
     // statistics are reported).
@@ -209,7 +273,7 @@ public:
     Player illusionAppearance;
     std::vector<std::unique_ptr<Entity>> entities;
     // Removed dead entities, drawn until their world-clock time.
-    std::deque<std::pair<std::unique_ptr<Entity>, double>> fadingEntities;
+    std::deque<FadingEntity> fadingEntities;
     ControlledTimer worldClock;
     // Clock of the pending actions and of every send time.
     Timer actionClock;
@@ -217,7 +281,7 @@ public:
     std::array<Image2dGfx, 3> partyVitalBars;
     std::unique_ptr<AesPartyListMsg> partyList;
     bool alwaysRun = false;
-    uint32_t pendingAction = 0;
+    PendingAction pendingAction = PendingAction::None;
     double nextActionTime = 0.0;
     bool hitDelayApplied = false;
     Vec3d walkTarget;
@@ -275,6 +339,11 @@ public:
     std::string lastPopup;
     // Work of other threads for the frame step.
     SessionInbox inbox;
+
+    // Test seams: the ground point under the cursor instead of the camera
+    // ray's; the entities (own player included) the last draw drew.
+    std::optional<Vec3d> cursorPointOverride;
+    uint64_t entitiesDrawn = 0;
 
     // The world clock's time of the last distance purge; process-wide.
     static inline double lastPurgeTime = 0.0;

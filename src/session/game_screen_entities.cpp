@@ -128,7 +128,7 @@ void GameScreen::retireEntity(std::unique_ptr<Entity> entity, bool fadeIfDead) {
         actionTarget = nullptr;
     }
     if (fadeIfDead && entity->isDead()) {
-        fadingEntities.emplace_back(std::move(entity), worldClock.getSeconds() + kFadeSeconds);
+        fadingEntities.push_back({std::move(entity), worldClock.getSeconds() + kFadeSeconds});
     }
 }
 
@@ -239,7 +239,7 @@ void GameScreen::handleMessage(AesMoveRejectMsg& msg) {
         player.setTilePosition(tileOf(back.x), tileOf(back.z));
     }
     player.playHurtSound(player.position);
-    pendingAction = 0;
+    pendingAction = PendingAction::None;
     if ((msg.staminaFlag & 0xFF) == 0) {
         player.setSp(0);
     }

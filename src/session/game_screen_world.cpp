@@ -114,7 +114,7 @@ void GameScreen::handover(const AesHandoverMsg& msg, const std::string& name) {
     dropEntitiesIf([](const Entity&) { return true; });
     readyForInitPending = true;
     readyForInitText = msg.initText;
-    pendingAction = 0;
+    pendingAction = PendingAction::None;
     connected = true;
     inWorld = false;
     gameInitReceived = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "core/binary_data.h"
 #include "net/msg/party_quest_msgs.h"
 
 namespace {
@@ -51,6 +52,18 @@ void RecordingGameUi::startLogoutCountdown(double seconds) {
     std::ostringstream text;
     text << "startLogoutCountdown " << seconds;
     record(text.str());
+}
+
+void RecordingGameUi::setCursorItem(const BinaryData* item) {
+    std::vector<uint8_t> shown;
+    if (item != nullptr) {
+        shown.assign(item->buffer(), item->buffer() + item->fullSize());
+    }
+    if (shown != cursorItem) {
+        record(item == nullptr ? "setCursorItem none"
+                               : "setCursorItem " + std::to_string(item->getType()));
+        cursorItem = std::move(shown);
+    }
 }
 
 std::vector<std::string> RecordingGameUi::calls() const {

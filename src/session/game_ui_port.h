@@ -9,7 +9,10 @@
 #include <thread>
 #include <vector>
 
+#include "gfx/input_listener.h"
+
 class AesPartyListMsg;
+class BinaryData;
 class Camera;
 class GameScreen;
 class GlWindow;
@@ -62,6 +65,38 @@ public:
                                 const std::string& text) = 0;
     virtual void addLocalChatLine(const std::string& sender, const std::string& text) = 0;
     virtual void refreshSkillDown() = 0;
+
+    // Input is offered to the interface first; true when it took the event.
+    // Wheel and double click go through the interface's own screen handling.
+    virtual bool mouseDown(MouseState& mouse) = 0;
+    virtual bool mouseUp(MouseState& mouse) = 0;
+    virtual bool mouseWheel(MouseState& mouse, int notches) = 0;
+    virtual bool mouseMove(MouseState& mouse) = 0;
+    virtual bool doubleClick(MouseState& mouse) = 0;
+    virtual bool keyDown(uint64_t key, KeyState& keys) = 0;
+    virtual bool charTyped(char c, KeyState& keys) = 0;
+
+    // The panels a shopkeeper, town keeper, guild keeper or quest giver
+    // opens on a left press.
+    virtual void openShopPanel() = 0;
+    virtual void openShopPanelKind2() = 0;
+    virtual void openShopPanelKind3() = 0;
+    virtual void openShopPanelKind4() = 0;
+    virtual void openTownPanel(uint8_t town) = 0;
+    virtual void openGuildPanel() = 0;
+    virtual void openQuestGiver() = 0;
+    // A one-button "OK" box with its sound.
+    virtual void showMessageBox(const std::string& text) = 0;
+
+    // Friendly targets need CTRL while the guard is on.
+    [[nodiscard]] virtual bool ctrlGuard() const = 0;
+    // The graphics detail level: 1, 2 or 3.
+    [[nodiscard]] virtual int detailLevel() const = 0;
+    // The bag holds an item at the cursor.
+    [[nodiscard]] virtual bool isHoldingItem() const = 0;
+    virtual void releaseHeldItem() = 0;
+    // The ground item record shown at the cursor, or none (null).
+    virtual void setCursorItem(const BinaryData* item) = 0;
 };
 
 using GameUiFactory = std::function<std::unique_ptr<GameUiPort>(
@@ -124,6 +159,35 @@ public:
     }
     void refreshSkillDown() override { record("refreshSkillDown"); }
 
+    // Input: recorded when taken (takesInput), else refused unrecorded.
+    bool mouseDown(MouseState& /*mouse*/) override { return took("mouseDown"); }
+    bool mouseUp(MouseState& /*mouse*/) override { return took("mouseUp"); }
+    bool mouseWheel(MouseState& /*mouse*/, int /*notches*/) override { return took("mouseWheel"); }
+    bool mouseMove(MouseState& /*mouse*/) override { return took("mouseMove"); }
+    bool doubleClick(MouseState& /*mouse*/) override { return took("doubleClick"); }
+    bool keyDown(uint64_t key, KeyState& /*keys*/) override {
+        return took("keyDown " + std::to_string(key));
+    }
+    bool charTyped(char c, KeyState& /*keys*/) override {
+        return took("charTyped " + std::to_string(static_cast<unsigned char>(c)));
+    }
+    void openShopPanel() override { record("openShopPanel"); }
+    void openShopPanelKind2() override { record("openShopPanelKind2"); }
+    void openShopPanelKind3() override { record("openShopPanelKind3"); }
+    void openShopPanelKind4() override { record("openShopPanelKind4"); }
+    void openTownPanel(uint8_t town) override { record("openTownPanel " + std::to_string(town)); }
+    void openGuildPanel() override { record("openGuildPanel"); }
+    void openQuestGiver() override { record("openQuestGiver"); }
+    void showMessageBox(const std::string& text) override { record("showMessageBox " + text); }
+    [[nodiscard]] bool ctrlGuard() const override { return guard; }
+    [[nodiscard]] int detailLevel() const override { return detail; }
+    [[nodiscard]] bool isHoldingItem() const override { return holding; }
+    void releaseHeldItem() override {
+        holding = false;
+        record("releaseHeldItem");
+    }
+    void setCursorItem(const BinaryData* item) override;
+
     // Until the real interface is installed the client's session runs on
     // this one for hours: only the latest calls are kept.
     static constexpr size_t kCallsKept = 4096;
@@ -135,9 +199,22 @@ public:
     void clearCalls();
 
     bool shadows = false;
+    // The interface takes every input event while set.
+    bool takesInput = false;
+    bool guard = false;
+    int detail = 3;
+    bool holding = false;
+    // The record last shown at the cursor; empty for none.
+    std::vector<uint8_t> cursorItem;
 
 private:
     void record(const std::string& call);
+    bool took(const std::string& call) {
+        if (takesInput) {
+            record(call);
+        }
+        return takesInput;
+    }
 
     mutable std::mutex mutex_;
     std::deque<std::string> calls_;

@@ -356,8 +356,8 @@ TEST_F(EntityHandlers, deadCreaturesFadeForThreeSecondsWhenTheyLeave) {
             apply(AesRemoveEntityMsg(8));
         }
         ASSERT_EQ(game->fadingEntities.size(), 1u);
-        EXPECT_EQ(game->fadingEntities.front().first.get(), dead);
-        EXPECT_DOUBLE_EQ(game->fadingEntities.front().second,
+        EXPECT_EQ(game->fadingEntities.front().entity.get(), dead);
+        EXPECT_DOUBLE_EQ(game->fadingEntities.front().end,
                          game->worldClock.getSeconds() + 3.0);
         game->entities.clear();
     }
@@ -472,11 +472,11 @@ TEST_P(MoveReject, putsThePlayerBackStoppedWithNoPendingAction) {
     const RejectCase& c = GetParam();
     game->player.moving = true;
     game->player.sp = 20;
-    game->pendingAction = 3;
+    game->pendingAction = PendingAction::Attack;
     apply(AesMoveRejectMsg(c.flag, Vec3d(c.x, 0, c.z)));
     EXPECT_EQ(game->player.position, c.expected);
     EXPECT_FALSE(game->player.moving);
-    EXPECT_EQ(game->pendingAction, 0u);
+    EXPECT_EQ(game->pendingAction, PendingAction::None);
     EXPECT_EQ(game->player.sp, c.spEmptied ? 0u : 20u);
 }
 

@@ -129,7 +129,7 @@ TEST_F(WorldEntry, handoverPointsTheSessionAtTheNewServerAndMap) {
     game->groundItemPositions.emplace_back(1, 2, 3);
     game->connectionLost = true;
     game->connectionDead = true;
-    game->pendingAction = 7;
+    game->pendingAction = PendingAction::CastSpell;
     game->inWorld = true;
     game->gameInitReceived = true;
     game->connected = true;
@@ -153,7 +153,7 @@ TEST_F(WorldEntry, handoverPointsTheSessionAtTheNewServerAndMap) {
     EXPECT_TRUE(game->readyForInitPending);
     EXPECT_EQ(game->readyForInitText, "ready-text");
     EXPECT_EQ(game->readyForInitNumber, 77);
-    EXPECT_EQ(game->pendingAction, 0u);
+    EXPECT_EQ(game->pendingAction, PendingAction::None);
     EXPECT_TRUE(game->entities.empty());
     EXPECT_TRUE(game->groundItems.empty());
     EXPECT_TRUE(game->groundItemPositions.empty());
