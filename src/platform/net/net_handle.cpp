@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -22,6 +23,17 @@ template <typename T>
 T fail(T value) {
     lastError = netErrorFromErrno(errno);
     return value;
+}
+
+NetCloseCalls closeCalls;
+
+// The result of a replaced call: its error, when it gives one, is the last.
+bool replaced(int error) {
+    if (error != NET_OK) {
+        lastError = error;
+        return false;
+    }
+    return true;
 }
 
 sockaddr_in toSockaddr(const NetAddress& a) {
@@ -114,11 +126,21 @@ NetHandle netSocket(NetKind kind) {
     return h < 0 ? fail(kNoNetHandle) : h;
 }
 
+void setNetCloseCalls(NetCloseCalls calls) {
+    closeCalls = std::move(calls);
+}
+
 bool netClose(NetHandle h) {
+    if (closeCalls.close) {
+        return replaced(closeCalls.close(h));
+    }
     return ::close(h) == 0 ? true : fail(false);
 }
 
 bool netShutdown(NetHandle h, NetShutdown how) {
+    if (closeCalls.shutdown) {
+        return replaced(closeCalls.shutdown(h, how));
+    }
     const int mode = how == NetShutdown::Receive ? SHUT_RD
                      : how == NetShutdown::Send  ? SHUT_WR
                                                  : SHUT_RDWR;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // The operating system's sockets behind our own types: IPv4 datagram and
@@ -66,6 +67,19 @@ bool netStartup();
 NetHandle netSocket(NetKind kind);
 bool netClose(NetHandle h);
 bool netShutdown(NetHandle h, NetShutdown how);
+
+// What closing a handle does, replaceable so that tests can see what a
+// socket's teardown closes and make it fail. Each returns 0 for success or
+// the NetError the failing call leaves for netLastError. Unset members, and
+// the defaults, are the system calls.
+struct NetCloseCalls {
+    std::function<int(NetHandle, NetShutdown)> shutdown;
+    std::function<int(NetHandle)> close;
+};
+// Installs the calls for every later netShutdown and netClose; an empty
+// NetCloseCalls brings the system calls back. Not while another thread
+// closes a handle.
+void setNetCloseCalls(NetCloseCalls calls);
 bool netBind(NetHandle h, const NetAddress& address);
 bool netConnect(NetHandle h, const NetAddress& address);
 bool netListen(NetHandle h, int backlog);
