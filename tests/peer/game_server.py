@@ -85,6 +85,48 @@ as messages.py writes them ("AesChatMsg text=\"hi\" globalChannel=1").
     quit                         ends (so does end of input, or 120 s
                                  without a command)
 
+Creatures. The server knows every creature whose record it was shown, by
+the entity ref the record begins with (messages.entity_ref), the latest
+record of a ref standing for it. REF names one: a record file (which makes
+its creature known), id=N (an NPC) or name=TEXT (a player). A creature's
+record is a record FILE as the record kit writes it, or TYPE (86, 15 or
+118) and the record kit tool's fields ("name=\"Grey Wolf\" npcType=12
+x=43 z=57"), written by that tool. The message scripts below are numbered
+sends like send, answered "ok ID"; fields after their words are more fields
+of the message, overriding what the script puts in.
+    tool PATH                    the record kit's tool (eq_records_gen),
+                                 for creatures given by TYPE and fields
+    add [from=S] FILE|TYPE [fields...]
+                                 AesAddEntityMsg of the creature's record,
+                                 which becomes known: ok ID REF
+    walk [from=S] REF X Z [fields...]
+    run [from=S] REF X Z [fields...]
+                                 AesWalkMsg or AesRunMsg of the creature to
+                                 the point (X, Z), clientTime 0
+    remove [from=S] REF          AesRemoveEntityMsg of the creature
+    swing [from=S] [with] REF [fields...]
+                                 AesSwingMsg of the creature, 0.5 s long;
+                                 with: its known record travels along
+    charge [from=S] [with] REF SPELL SECONDS [fields...]
+                                 AesCastChargeMsg: the creature charges the
+                                 spell for that long; with: its known
+                                 record travels along (a player's of type
+                                 118 or 15, or an NPC's)
+    cast [from=S] REF SPELL [fields...]
+                                 AesCastMsg: the creature casts the spell
+                                 (from, to, groundSeconds, facing as fields)
+    echo on|off                  answer the client's own walks and runs
+                                 (empty name) or not (the default)
+What it does with creatures by itself:
+- with echo on, a client AesWalkMsg or AesRunMsg of the own player is
+  answered, after its ack and once per id and socket, by a numbered message
+  of the same class naming the player of the init record at the step's
+  destination and time: the server confirms the step;
+- a client AesWhoIsMsg naming a known creature (by its name when it gives
+  one, else by its id) is answered, after its ack and once per id and
+  socket, by a numbered AesAddEntityMsg of its record; an unknown one only
+  by the ack.
+
 Side channel: every datagram it handles or sends, or loses on purpose, is
 also written to stdout as one line beginning with "dgram ", never as an
 answer, in the order things happen:
@@ -105,7 +147,9 @@ import random
 import select
 import socket
 import struct
+import subprocess
 import sys
+import tempfile
 import time
 
 import messages
@@ -218,6 +262,12 @@ class GameServer:
         self.init_fields = dict(DEFAULT_INIT)
         self.handled = []
         self.out = sys.stdout
+        # Known creatures: their latest record by entity ref.
+        self.creatures = {}
+        self.records_tool = None
+        self.echoing = False
+        # (socket, class, id) of the client messages already answered.
+        self.answered = set()
 
     # ---- sockets and the side channel
 
@@ -384,6 +434,24 @@ class GameServer:
             init = dict(self.init_fields)
             init["player"] = read_record_file(self.init_record)
             self.send_message(s, "AesGameInitMsg", init)
+        if cls in ANSWERED and (s, cls, values["id"]) not in self.answered:
+            self.answered.add((s, cls, values["id"]))
+            getattr(self, ANSWERED[cls])(s, cls, values)
+
+    def echo_step(self, s, cls, values):
+        """Confirms the own player's step as its server does."""
+        if not self.echoing or values["name"] != "":
+            return
+        name, _ = messages.entity_ref(read_record_file(self.init_record))
+        self.send_message(s, cls, {"name": name, "entityId": messages.PLAYER_ID,
+                                   "destination": values["destination"],
+                                   "clientTime": values["clientTime"]})
+
+    def answer_who_is(self, s, _cls, values):
+        for (name, entity_id), record in self.creatures.items():
+            if (name == values["name"]) if values["name"] else (entity_id == values["entityId"]):
+                self.send_message(s, "AesAddEntityMsg", {"entity": record})
+                return
 
     # ---- the loop
 
@@ -556,9 +624,140 @@ class GameServer:
         self.handled = []
         return "ok"
 
+    # ---- creatures
+
+    def know(self, record):
+        """Makes the record's creature known; its entity ref."""
+        ref = messages.entity_ref(record)
+        self.creatures[ref] = record
+        return ref
+
+    def ref_of(self, word):
+        """The entity ref a REF word names (a record file makes its
+        creature known)."""
+        name, eq, value = word.partition("=")
+        if eq and name == "id":
+            return "", int(value)
+        if eq and name == "name":
+            return (messages.parse_value(value) if value.startswith('"') else value,
+                    messages.PLAYER_ID)
+        return self.know(read_record_file(word))
+
+    def record_of(self, ref):
+        if ref not in self.creatures:
+            raise ValueError("no record of %s" % ref_text(ref))
+        return self.creatures[ref]
+
+    def creature_record(self, what, fields):
+        """The record of a FILE, or of TYPE and the record tool's fields."""
+        if not what.isdigit():
+            if fields:
+                raise ValueError("a record file takes no fields")
+            return read_record_file(what)
+        if self.records_tool is None:
+            raise ValueError("no record tool (tool PATH)")
+        args = []
+        for name, word in messages.split_fields(fields):
+            args.append(name + "=" + (messages.parse_value(word) if word.startswith('"')
+                                      else word))
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "creature.rec")
+            done = subprocess.run([self.records_tool, "--record", what, path] + args,
+                                  capture_output=True, text=True)
+            if done.returncode != 0:
+                lines = done.stderr.strip().splitlines()
+                raise ValueError("the record tool refused: " + (lines[-1] if lines else ""))
+            return read_record_file(path)
+
+    def send_script(self, opts, cls, values, fields):
+        """A scripted message: its values, then the fields given after its
+        words; ok ID."""
+        values.update(messages.parse_fields(cls, fields))
+        return "ok %d" % self.send_message(self.sock_arg(opts), cls, values)
+
+    def cmd_tool(self, path):
+        if not os.access(path, os.X_OK):
+            return "fail not a program"
+        self.records_tool = path
+        return "ok"
+
+    def cmd_add(self, rest):
+        opts, what, fields = split_options(rest, ("from",))
+        ref = self.know(self.creature_record(what, fields))
+        got = self.send_message(self.sock_arg(opts), "AesAddEntityMsg",
+                                {"entity": self.creatures[ref]})
+        return "ok %d %s" % (got, ref_text(ref))
+
+    def step(self, cls, rest):
+        opts, (word, x, z), fields = split_options(rest, ("from",), positional=3)
+        name, entity_id = self.ref_of(word)
+        return self.send_script(opts, cls, {"name": name, "entityId": entity_id,
+                                            "destination": (float(x), 0.0, float(z)),
+                                            "clientTime": 0.0}, fields)
+
+    def cmd_walk(self, rest):
+        return self.step("AesWalkMsg", rest)
+
+    def cmd_run(self, rest):
+        return self.step("AesRunMsg", rest)
+
+    def cmd_remove(self, rest):
+        opts, (word,), fields = split_options(rest, ("from",), positional=1)
+        name, entity_id = self.ref_of(word)
+        return self.send_script(opts, "AesRemoveEntityMsg",
+                                {"name": name, "entityId": entity_id}, fields)
+
+    def cmd_swing(self, rest):
+        opts, (word,), fields = split_options(rest, ("from", "with"), positional=1)
+        ref = self.ref_of(word)
+        values = {"name": ref[0], "entityId": ref[1], "duration": 0.5}
+        if "with" in opts:
+            values.update(hasRecord=True, record=self.record_of(ref))
+        return self.send_script(opts, "AesSwingMsg", values, fields)
+
+    def cmd_charge(self, rest):
+        opts, (word, spell, seconds), fields = split_options(rest, ("from", "with"),
+                                                             positional=3)
+        ref = self.ref_of(word)
+        values = {"name": ref[0], "entityId": ref[1], "spellId": int(spell),
+                  "chargeTime": float(seconds), "casterKind": 0}
+        if "with" in opts:
+            record = self.record_of(ref)
+            if record.type == messages.NPC_RECORD_TYPE:
+                values.update(casterKind=2, npc=record)
+            elif record.type in CHARGE_PLAYER_RECORD_TYPES:
+                values.update(casterKind=1, player=record)
+            else:
+                raise ValueError("a charge carries no record of type %d" % record.type)
+        return self.send_script(opts, "AesCastChargeMsg", values, fields)
+
+    def cmd_cast(self, rest):
+        opts, (word, spell), fields = split_options(rest, ("from",), positional=2)
+        name, entity_id = self.ref_of(word)
+        return self.send_script(opts, "AesCastMsg", {"name": name, "entityId": entity_id,
+                                                     "spellId": int(spell)}, fields)
+
+    def cmd_echo(self, state):
+        if state not in ("on", "off"):
+            return "fail state"
+        self.echoing = state == "on"
+        return "ok"
+
 
 # Commands whose arguments are the rest of the line, not words.
-WHOLE_LINE = {"send", "handover", "nak", "garbage", "init"}
+WHOLE_LINE = {"send", "handover", "nak", "garbage", "init", "add", "walk", "run", "remove",
+              "swing", "charge", "cast"}
+# The client messages the server answers by itself beyond acks and readies,
+# and the method that answers each.
+ANSWERED = {"AesWalkMsg": "echo_step", "AesRunMsg": "echo_step", "AesWhoIsMsg": "answer_who_is"}
+# The player records a cast charge may carry (a player's as others see it).
+CHARGE_PLAYER_RECORD_TYPES = (118, 15)
+
+
+def ref_text(ref):
+    """An entity ref as a REF word: id=N for an NPC, name=TEXT for a player."""
+    name, entity_id = ref
+    return "name=" + messages.format_value(name) if name else "id=%d" % entity_id
 
 
 def split_options(rest, names, positional=None):

@@ -43,8 +43,13 @@ What it does by itself:
   (127.0.0.1, its port, map 28, stamp 1.0), resent from the session socket
   until the client's AckIdMsg with its id arrives on any socket;
   AesLogoutMsg by an AckMsg; AesForceLogoutMsg, AesDeleteCharRequestMsg
-  and AesChangePasswordMsg by an AckMsg; AesPingMsg and the others are
-  remembered only;
+  and AesChangePasswordMsg by an AckMsg; AesCreateCharacterMsg by an
+  AckMsg and then the scripted AesLoginRespMsg with "Character created"
+  as its first text and the new character last in its list, which later
+  logins show too: an owner record that the record kit's tool (tool PATH)
+  writes from the request's name, gender and four looks (the tool takes
+  no stats; without a tool, or when it refuses, a plain NakMsg says why);
+  AesPingMsg and the others are remembered only;
 - a message on a layer it does not travel on (a plain login, an AES
   ready, an init that is no RSA block) is written to the side channel and
   otherwise ignored: neither answered nor remembered; an AckIdMsg is taken
@@ -77,9 +82,10 @@ socket.
                                 datagram of seeded random bytes that is no
                                 RSA block and no record
     init FILE|- [fields...]     game_server.py's: the game init's record
-    delay ack|ready|response SECONDS
+    delay ack|ready|response|create SECONDS
                                 wait that long before that answer (the
-                                answer to an init, to a ready, to a login)
+                                answer to an init, to a ready, to a login,
+                                to a character creation)
     ready ok|silent|type N      the ready reply: type 134 (the default),
                                 none, or a plain record of type N (the
                                 class's empty fields, or no payload when no
@@ -97,6 +103,12 @@ socket.
                                 default 28 1.0), a plain NakMsg, or none
     logout ack|logout|silent    the answer to AesLogoutMsg: an AckMsg, an
                                 AesLogoutMsg (both AES), or none
+    create ack|refuse TEXT|silent|logout|type CLASS
+                                the answer to AesCreateCharacterMsg: the
+                                acknowledgement and the refreshed list
+                                above, a plain NakMsg, none, an AES
+                                AesLogoutMsg, or an AES message of the
+                                class with its empty fields
     forcelogout ack|refuse TEXT
     delete ack|refuse TEXT
     password ack|refuse TEXT    the answer to AesForceLogoutMsg,
@@ -121,8 +133,10 @@ socket.
     quit                        ends (so does end of input, or 120 s
                                 without a command)
 and game_server.py's client, stranger, handover, garbage, lossy, acks,
-silent, init FILE and resend, unchanged (their from= and TO also take the
-names above; the impairments act on every socket).
+silent, init FILE and resend, and its creatures (tool, add, walk, run,
+remove, swing, charge, cast, echo, and its answers to the client's own
+steps and who-is requests on the game sockets), unchanged (their from= and
+TO also take the names above; the impairments act on every socket).
 
 Side channel, as game_server.py's: every datagram taken or sent is also
 written as one line "dgram DIR SOCK PORT FRAME WHAT", SOCK one of init,
@@ -134,12 +148,15 @@ the init socket "plain CLASS fields"; the rest as in game_server.py.
 import heapq
 import os
 import struct
+import subprocess
 import sys
+import tempfile
 import time
 
 import content_digest
 import messages
 from game_server import FRAGMENT, GameServer, describe, read_record_file, record_text
+from game_server import WHOLE_LINE as GAME_WHOLE_LINE
 from game_server import serve, split_options
 from peer import LOOPBACK, aes_decode, cut_frames
 from peer import record_ok, rsa_decode, rsa_encode, tohex
@@ -152,6 +169,8 @@ DEFAULT_RESPONSE = {"version": (2, 6, 7), "success": True, "text": "Welcome",
 # Where the start hand-over sends the player by default: a map the game
 # sessions' tests use too.
 DEFAULT_START = ("handover", 28, 1.0)
+# The first text of the list sent after a character was made.
+CREATED_TEXT = "Character created"
 # The pair the game role's first ready returns; the game role does not check it.
 GAME_INIT_TEXT, GAME_INIT_NUMBER = "enter world", 1
 # Plain sockets the login role adds to the game role's numbered ones.
@@ -230,11 +249,12 @@ class LoginServer(GameServer):
         self.sessions = {}
         self.handover_ids = set()
         self.init_answer = ("ack",)
-        self.delays = {"ack": 0.0, "ready": 0.0, "response": 0.0}
+        self.delays = {"ack": 0.0, "ready": 0.0, "response": 0.0, "create": 0.0}
         self.ready_answer = ("ok",)
         self.response = self.make_response({})
         self.start_answer = DEFAULT_START
         self.logout_answer = ("ack",)
+        self.create_answer = ("ack",)
         self.request_answers = {"AesForceLogoutMsg": ("ack",), "AesDeleteCharRequestMsg": ("ack",),
                                 "AesChangePasswordMsg": ("ack",)}
 
@@ -379,6 +399,8 @@ class LoginServer(GameServer):
                        lambda: self.send_message("session", "AesLoginRespMsg", response))
         elif cls == "AesStartMsg":
             self.answer_start()
+        elif cls == "AesCreateCharacterMsg":
+            self.take_creation(values)
         elif cls == "AesLogoutMsg":
             if self.logout_answer[0] == "ack":
                 self.send_message("session", "AckMsg", {})
@@ -391,6 +413,52 @@ class LoginServer(GameServer):
             else:
                 self.send_message("session", "NakMsg", {"text": answer[1]}, plain=True,
                                   numbered=False)
+
+    def take_creation(self, values):
+        """Answers a character creation as scripted; the new character's
+        record is made at once, so a delay holds back only the answer."""
+        answer = self.create_answer
+        if answer[0] == "ack":
+            try:
+                made = self.created_record(values)
+            except ValueError as e:
+                answer = ("refuse", "Character not made: %s" % e)
+            else:
+                answer = ("made", made)
+        self.later(self.delays["create"], lambda: self.answer_creation(answer))
+
+    def created_record(self, values):
+        """The owner record of the requested character, by the record kit's
+        tool."""
+        if self.records_tool is None:
+            raise ValueError("no record tool (tool PATH)")
+        looks = [("name", values["name"]), ("gender", values["gender"]),
+                 ("skin", values["skinColour"]), ("hairStyle", values["hairStyle"]),
+                 ("hairColour", values["hairColour"]),
+                 ("underwear", values["underwearColour"])]
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "created.51.rec")
+            done = subprocess.run([self.records_tool, "--record", "51", path] +
+                                  ["%s=%s" % look for look in looks],
+                                  capture_output=True, text=True)
+            if done.returncode != 0:
+                lines = done.stderr.strip().splitlines()
+                raise ValueError("the record tool refused: " + (lines[-1] if lines else ""))
+            return read_record_file(path)
+
+    def answer_creation(self, answer):
+        if answer[0] == "made":
+            self.send_message("session", "AckMsg", {})
+            self.response["characters"] = self.response["characters"] + [answer[1]]
+            self.send_message("session", "AesLoginRespMsg",
+                              dict(self.response, failureText=CREATED_TEXT))
+        elif answer[0] == "refuse":
+            self.send_message("session", "NakMsg", {"text": answer[1]}, plain=True,
+                              numbered=False)
+        elif answer[0] == "logout":
+            self.send_message("session", "AesLogoutMsg", {})
+        elif answer[0] == "type":
+            self.send_message("session", answer[1], {}, numbered=False)
 
     def answer_init(self, answer, port, values):
         if answer[0] == "refuse":
@@ -550,6 +618,18 @@ class LoginServer(GameServer):
             return "fail mode"
         return "ok"
 
+    def cmd_create(self, rest):
+        mode, _, more = rest.partition(" ")
+        if mode in ("ack", "silent", "logout") and not more:
+            self.create_answer = (mode,)
+        elif mode == "refuse":
+            self.create_answer = ("refuse", more)
+        elif mode == "type" and more in messages.CLASSES:
+            self.create_answer = ("type", more)
+        else:
+            return "fail mode"
+        return "ok"
+
     def cmd_logout(self, mode):
         if mode not in ("ack", "logout", "silent"):
             return "fail mode"
@@ -620,9 +700,10 @@ class LoginServer(GameServer):
         return "ok %d" % got
 
 
-# Commands whose arguments are the rest of the line, not words.
-WHOLE_LINE = {"send", "handover", "nak", "garbage", "init", "response", "start", "forcelogout",
-              "delete", "password"}
+# Commands whose arguments are the rest of the line, not words: the game
+# role's and these.
+WHOLE_LINE = GAME_WHOLE_LINE | {"response", "start", "forcelogout", "delete", "password",
+                                "create"}
 
 
 def main():

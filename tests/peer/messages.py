@@ -1314,6 +1314,25 @@ def decode_text(data):
     return cls + (" " + fields if fields else "")
 
 
+def entity_ref(rec):
+    """The entity ref of the creature a record holds, (name, entityId): an
+    NPC record begins with its u32 id, every player record with its name
+    (a u32 length and the bytes); a player answers to its name (id
+    PLAYER_ID), an NPC to its id (empty name). Raises Undecodable for a
+    record of another type or too short for its first field."""
+    r = Reader(rec.payload)
+    try:
+        if rec.type == NPC_RECORD_TYPE:
+            return "", r.unpack(">I")
+        if rec.type in PLAYER_RECORD_TYPES:
+            values = {}
+            Text("name").read(r, values)
+            return values["name"], PLAYER_ID
+    except Short:
+        raise Undecodable("record %d ends before its entity ref" % rec.type)
+    raise Undecodable("record %d holds no creature" % rec.type)
+
+
 def check_decoder(golden_path):
     """The decoder against every row of the golden table (see make_golden.py)
     whose payload has no world placeholder: a row that reads decodes to text

@@ -4,12 +4,15 @@
 // acknowledged, within their bound; the ready message is answered with the
 // game init of the given record file once the silent ones are spent;
 // interleaved fragments reassemble; the simulated loss and duplication act
-// on both directions.
+// on both directions. Its creature scripts send what the client's own
+// message classes read back as scripted; it confirms the client's own steps
+// when asked to and answers a who-is with the creature's add.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -18,13 +21,17 @@
 #include "net/aes_key.h"
 #include "net/msg/ack_msgs.h"
 #include "net/msg/chat_msgs.h"
+#include "net/msg/combat_msgs.h"
 #include "net/msg/connection_msgs.h"
+#include "net/msg/movement_msgs.h"
 #include "net/msg/world_entry_msgs.h"
 #include "net/msg_type.h"
 #include "net/udp_socket.h"
 #include "support/peer/aes_receive.h"
 #include "support/peer/hex_text.h"
 #include "support/peer/python_peer.h"
+#include "world/npc.h"
+#include "world/player.h"
 
 namespace {
 
@@ -228,6 +235,260 @@ TEST_F(GameServerPeer, simulatedLossAndDuplicationActOnEachDirection) {
     EXPECT_EQ(server.ask("send once AesChatMsg id=40 text=\"lost\"")[1], "40");
     EXPECT_TRUE(quietFor(0.3));
     EXPECT_EQ(linesWith(server.datagramLines(), "out-lost 1 "), 1u);
+}
+
+// A record file of the kit, as the server's commands name it.
+std::string kitRecord(const std::string& file) {
+    return std::string(EQ_CONTENT_DIR) + "records/" + file;
+}
+
+// One creature script and what the client's reader of its message finds.
+struct ScriptCase {
+    const char* name;
+    std::string command;
+    uint32_t type;
+    std::function<void(BinaryData&)> check;
+};
+
+void PrintTo(const ScriptCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+template <class M>
+M readAs(BinaryData& record) {
+    M m;
+    EXPECT_EQ(record.getType(), M::kType);
+    EXPECT_TRUE(m.unpack(record));
+    return m;
+}
+
+void expectKitWolf(const Npc* npc) {
+    ASSERT_NE(npc, nullptr);
+    EXPECT_EQ(npc->npcId, 1001u);
+    EXPECT_EQ(npc->name, "Wolf");
+    EXPECT_EQ(npc->getType(), 12);
+}
+
+const ScriptCase kScriptCases[] = {
+    {"addFromAFile", "add " + kitRecord("wolf.86.rec"), TYPE_AES_ADD_ENTITY,
+     [](BinaryData& r) {
+         const auto m = readAs<AesAddEntityMsg>(r);
+         EXPECT_EQ(m.player.get(), nullptr);
+         expectKitWolf(m.npc.get());
+     }},
+    {"addFromFields",
+     "add 86 name=\"Grey Wolf\" npcType=12 id=5001 x=43 z=57 town=1 hostile=1",
+     TYPE_AES_ADD_ENTITY,
+     [](BinaryData& r) {
+         const auto m = readAs<AesAddEntityMsg>(r);
+         ASSERT_NE(m.npc.get(), nullptr);
+         EXPECT_EQ(m.npc->name, "Grey Wolf");
+         EXPECT_EQ(m.npc->npcId, 5001u);
+         EXPECT_EQ(m.npc->getType(), 12);
+         EXPECT_EQ(m.npc->position.x, 43.5);
+         EXPECT_EQ(m.npc->position.z, 57.5);
+         EXPECT_EQ(m.npc->town, 1);
+         EXPECT_TRUE(m.npc->hostile);
+     }},
+    {"addAPlayer", "add " + kitRecord("dain.118.rec"), TYPE_AES_ADD_ENTITY,
+     [](BinaryData& r) {
+         const auto m = readAs<AesAddEntityMsg>(r);
+         ASSERT_NE(m.player.get(), nullptr);
+         EXPECT_EQ(m.player->name, "Dain");
+         EXPECT_TRUE(m.player->hostile);
+     }},
+    {"walkOfAnNpc", "walk id=1001 43.5 57.5", TYPE_AES_WALK,
+     [](BinaryData& r) {
+         const auto m = readAs<AesWalkMsg>(r);
+         EXPECT_EQ(m.name, "");
+         EXPECT_EQ(m.entityId, 1001u);
+         EXPECT_EQ(m.destination, Vec3d(43.5, 0, 57.5));
+         EXPECT_EQ(m.clientTime, 0.0);
+     }},
+    {"runOfAFilesPlayer", "run " + kitRecord("dain.118.rec") + " 44.5 56.5 clientTime=2.5",
+     TYPE_AES_RUN,
+     [](BinaryData& r) {
+         const auto m = readAs<AesRunMsg>(r);
+         EXPECT_EQ(m.name, "Dain");
+         EXPECT_EQ(m.entityId, kPlayerEntityId);
+         EXPECT_EQ(m.destination, Vec3d(44.5, 0, 56.5));
+         EXPECT_EQ(m.clientTime, 2.5);
+     }},
+    {"remove", "remove name=\"Dain\"", TYPE_AES_REMOVE_ENTITY,
+     [](BinaryData& r) {
+         const auto m = readAs<AesRemoveEntityMsg>(r);
+         EXPECT_EQ(m.name, "Dain");
+         EXPECT_EQ(m.entityId, kPlayerEntityId);
+     }},
+    {"swingWithItsRecord",
+     "swing with " + kitRecord("wolf.86.rec") +
+         " position=(30.5,0.0,40.5) target=(31.5,1.0,40.5) critical=1 fire=1",
+     TYPE_AES_SWING,
+     [](BinaryData& r) {
+         const auto m = readAs<AesSwingMsg>(r);
+         EXPECT_EQ(m.entityId, 1001u);
+         EXPECT_EQ(m.position, Vec3d(30.5, 0, 40.5));
+         EXPECT_EQ(m.target, Vec3d(31.5, 1, 40.5));
+         EXPECT_EQ(m.duration, 0.5f);
+         EXPECT_TRUE(m.critical && m.fire);
+         EXPECT_FALSE(m.arrowUsed || m.dash);
+         ASSERT_TRUE(m.includeRecord);
+         expectKitWolf(dynamic_cast<const Npc*>(m.attacker.get()));
+     }},
+    {"swingAlone", "swing id=1001 duration=0.75 dash=1 dashDestination=(2.0,0.0,3.0)",
+     TYPE_AES_SWING,
+     [](BinaryData& r) {
+         const auto m = readAs<AesSwingMsg>(r);
+         EXPECT_EQ(m.duration, 0.75f);
+         EXPECT_FALSE(m.includeRecord);
+         EXPECT_EQ(m.attacker.get(), nullptr);
+         EXPECT_TRUE(m.dash);
+         EXPECT_EQ(m.dashDestination, Vec3d(2, 0, 3));
+     }},
+    {"chargeOfAPlayerWithItsRecord", "charge with " + kitRecord("dain.15.rec") + " 3 1.5",
+     TYPE_AES_CAST_CHARGE,
+     [](BinaryData& r) {
+         const auto m = readAs<AesCastChargeMsg>(r);
+         EXPECT_EQ(m.spellId, 3u);
+         EXPECT_EQ(m.chargeTime, 1.5f);
+         EXPECT_EQ(m.name, "Dain");
+         EXPECT_EQ(m.casterKind, AesCastChargeMsg::kPlayerCaster);
+         ASSERT_NE(m.player.get(), nullptr);
+         EXPECT_EQ(m.player->name, "Dain");
+     }},
+    {"chargeOfAnNpcWithItsRecord", "charge with " + kitRecord("wolf.86.rec") + " 9 2.25",
+     TYPE_AES_CAST_CHARGE,
+     [](BinaryData& r) {
+         const auto m = readAs<AesCastChargeMsg>(r);
+         EXPECT_EQ(m.casterKind, AesCastChargeMsg::kNpcCaster);
+         expectKitWolf(m.npc.get());
+     }},
+    {"chargeAlone", "charge id=1001 9 2.25", TYPE_AES_CAST_CHARGE,
+     [](BinaryData& r) {
+         const auto m = readAs<AesCastChargeMsg>(r);
+         EXPECT_EQ(m.entityId, 1001u);
+         EXPECT_EQ(m.casterKind, AesCastChargeMsg::kNoCaster);
+         EXPECT_EQ(m.player.get(), nullptr);
+         EXPECT_EQ(m.npc.get(), nullptr);
+     }},
+    {"cast",
+     "cast id=1001 7 from=(1.0,2.0,3.0) to=(4.0,5.0,6.0) groundSeconds=5.0 facing=1.5",
+     TYPE_AES_CAST,
+     [](BinaryData& r) {
+         const auto m = readAs<AesCastMsg>(r);
+         EXPECT_EQ(m.entityId, 1001u);
+         EXPECT_EQ(m.spellId, 7u);
+         EXPECT_EQ(m.from, Vec3d(1, 2, 3));
+         EXPECT_EQ(m.to, Vec3d(4, 5, 6));
+         EXPECT_EQ(m.groundSeconds, 5.0f);
+         EXPECT_EQ(m.facing, 1.5f);
+     }},
+};
+
+class GameServerScript : public GameServerPeer, public ::testing::WithParamInterface<ScriptCase> {};
+
+TEST_P(GameServerScript, sendsWhatTheClientReadsAsScripted) {
+    const ScriptCase& c = GetParam();
+    introduce();
+    ASSERT_EQ(server.ask(std::string("tool ") + EQ_RECORDS_GEN)[0], "ok");
+    const Words answer = server.ask(c.command);
+    // Every script is a numbered send: its id, resent until acknowledged.
+    ASSERT_GE(answer.size(), 2u);
+    ASSERT_EQ(answer[0] + " " + answer[1], "ok 1") << server.askLine(c.command);
+    BinaryData record = client.rxAesWithTimeout(key, 5.0);
+    ASSERT_EQ(record.getType(), c.type);
+    c.check(record);
+    EXPECT_EQ(server.ask("pending"), Words({"ok", "1"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Peer, GameServerScript, ::testing::ValuesIn(kScriptCases),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// The add answers with the ref the later scripts take; a record the tool
+// refuses, and a record with no creature, are refused with nothing sent.
+TEST_F(GameServerPeer, addsNameTheirCreatureAndRefuseWhatHoldsNone) {
+    introduce();
+    EXPECT_EQ(server.ask("add " + kitRecord("wolf.86.rec")), Words({"ok", "1", "id=1001"}));
+    EXPECT_EQ(server.ask("add " + kitRecord("dain.15.rec")),
+              Words({"ok", "2", "name=\"Dain\""}));
+    EXPECT_EQ(server.ask("add 86 npcType=12")[0], "fail") << "no tool given";
+    ASSERT_EQ(server.ask(std::string("tool ") + EQ_RECORDS_GEN)[0], "ok");
+    EXPECT_EQ(server.ask("add 86 colour=3")[0], "fail");
+    EXPECT_EQ(server.ask("charge with " + kitRecord("dain.51.rec") + " 3 1.0")[0], "fail")
+        << "an owner record travels in no charge";
+    EXPECT_EQ(server.ask("swing with id=77")[0], "fail") << "no record of an unknown creature";
+    EXPECT_EQ(server.ask("pending"), Words({"ok", "1", "2"}));
+}
+
+// With echo on, the client's own step (empty name) comes back once per id,
+// naming the player of the init record at the step; others' names and a
+// resent id get only the ack.
+TEST_F(GameServerPeer, confirmsTheClientsOwnStepsOncePerIdWhenAsked) {
+    // Its own messages go once, so whatever else arrives is an answer.
+    ASSERT_EQ(server.ask("resend 1 0")[0], "ok");
+    AesWalkMsg walk("", Vec3d(43.5, 0, 57.5), 12.25);
+    walk.id = 10;
+    client.sendAes(walk.pack(), key);
+    EXPECT_EQ(receive<AckIdMsg>().ackedId, 10u);
+    EXPECT_TRUE(quietFor(0.3)) << "echo is off by default";
+
+    ASSERT_EQ(server.ask("echo on")[0], "ok");
+    walk.id = 11;
+    client.sendAes(walk.pack(), key);
+    EXPECT_EQ(receive<AckIdMsg>().ackedId, 11u);
+    const auto echoed = receive<AesWalkMsg>();
+    EXPECT_EQ(echoed.name, "Ann");
+    EXPECT_EQ(echoed.entityId, kPlayerEntityId);
+    EXPECT_EQ(echoed.destination, Vec3d(43.5, 0, 57.5));
+    EXPECT_EQ(echoed.clientTime, 12.25);
+
+    AesRunMsg run("", Vec3d(44.5, 0, 58.5), 12.5);
+    run.id = 12;
+    client.sendAes(run.pack(), key);
+    EXPECT_EQ(receive<AckIdMsg>().ackedId, 12u);
+    EXPECT_EQ(receive<AesRunMsg>().destination, Vec3d(44.5, 0, 58.5));
+
+    client.sendAes(run.pack(), key);
+    AesWalkMsg other("Dain", Vec3d(1.5, 0, 1.5), 1.0);
+    other.id = 13;
+    client.sendAes(other.pack(), key);
+    EXPECT_EQ(receive<AckIdMsg>().ackedId, 12u);
+    EXPECT_EQ(receive<AckIdMsg>().ackedId, 13u);
+    EXPECT_TRUE(quietFor(0.3));
+}
+
+// A who-is naming a creature the server was shown (by add, or by a script
+// naming its record file) brings its add, once per id; one it was never
+// shown only the ack.
+TEST_F(GameServerPeer, answersAWhoIsOfAKnownCreatureWithItsAdd) {
+    introduce();
+    ASSERT_EQ(server.ask("resend 1 0")[0], "ok");
+    AesWhoIsMsg unknown(4242u);
+    unknown.id = 20;
+    client.sendAes(unknown.pack(), key);
+    EXPECT_EQ(receive<AckIdMsg>().ackedId, 20u);
+    EXPECT_TRUE(quietFor(0.3));
+
+    ASSERT_EQ(server.ask("walk " + kitRecord("dain.118.rec") + " 43.5 57.5")[0], "ok");
+    EXPECT_EQ(receive<AesWalkMsg>().name, "Dain");
+    AesWhoIsMsg dain("Dain");
+    dain.id = 21;
+    client.sendAes(dain.pack(), key);
+    EXPECT_EQ(receive<AckIdMsg>().ackedId, 21u);
+    const auto added = receive<AesAddEntityMsg>();
+    ASSERT_NE(added.player.get(), nullptr);
+    EXPECT_EQ(added.player->name, "Dain");
+
+    ASSERT_EQ(server.ask("add " + kitRecord("wolf.86.rec"))[0], "ok");
+    (void)receive<AesAddEntityMsg>();
+    AesWhoIsMsg wolf(1001u);
+    wolf.id = 22;
+    client.sendAes(wolf.pack(), key);
+    EXPECT_EQ(receive<AckIdMsg>().ackedId, 22u);
+    expectKitWolf(receive<AesAddEntityMsg>().npc.get());
+    client.sendAes(wolf.pack(), key);
+    EXPECT_EQ(receive<AckIdMsg>().ackedId, 22u);
+    EXPECT_TRUE(quietFor(0.3)) << "a resent who-is is answered once";
 }
 
 }  // namespace
