@@ -14,6 +14,11 @@
 // quest under way; Dain, a male champion of Ecdelton with the Champion's
 // Cape and an axe, hostile, with a running special skill.
 //
+// The NPCs: monsters (the wolf of a type that beginners meet, one ranged),
+// a mining rock, a fishing spot and a quest giver of Ecdelton; and two tiles
+// north and south of Ann's start tile (42, 57), so that none stands on it,
+// a keeper of each panel kind, a quest giver of her town and a dead orc.
+//
 // Times are taken on a clock that stands still, so the files are the same
 // on every run.
 //
@@ -278,17 +283,23 @@ struct KitNpc {
     int16_t tileZ;
     uint8_t town;
     bool hostile;
+    bool dead = false;
 };
 
-// Creatures of several kinds: monsters (one ranged), a shopkeeper, a
-// warehouse keeper, a quest giver, a mining rock and a fishing spot.
+// Towns: 1 Ecdelton, 2 Arbranau (Ann's), 0 none.
 const KitNpc kNpcs[] = {
     {"wolf", "Wolf", 12, 1001, 30, 40, 0, true},
     {"orc", "Orc", 21, 1002, 33, 41, 0, true},
     {"ogre", "Ogre", 34, 1003, 36, 44, 0, true},
     {"archer", "Dark Archer", 41, 1004, 38, 45, 0, true},
-    {"shopkeeper", "Shopkeeper", 52, 2001, 20, 20, 1, false},
-    {"warehouse-keeper", "Warehouse Keeper", 56, 2002, 22, 20, 2, false},
+    {"shopkeeper", "Shopkeeper", 52, 2001, 40, 59, 1, false},
+    {"trader", "Trader", 54, 2004, 41, 59, 0, false},
+    {"warehouse-keeper", "Warehouse Keeper", 56, 2002, 42, 59, 2, false},
+    {"alchemist", "Alchemist", 58, 2005, 43, 59, 0, false},
+    {"town-official", "Town Official", 60, 2006, 44, 59, 2, false},
+    {"guild-keeper", "Guild Keeper", 62, 2007, 40, 55, 0, false},
+    {"town-quest-giver", "Town Quest Giver", 70, 2008, 41, 55, 2, false},
+    {"dead-orc", "Fallen Orc", 21, 1005, 44, 55, 0, true, true},
     {"quest-giver", "Quest Giver", 70, 2003, 24, 20, 1, false},
     {"mining-rock", "Rock", 64, 3001, 50, 50, 0, false},
     {"fishing-spot", "Fishing Spot", 67, 3002, 60, 12, 0, false},
@@ -528,6 +539,9 @@ int main(int argc, char** argv) {
         npc->setTilePosition(kit.tileX, kit.tileZ);
         npc->town = kit.town;
         npc->hostile = kit.hostile;
+        if (kit.dead) {
+            npc->hp = 0;
+        }
         const std::string why =
             keep(folder, std::string(kit.file) + ".86.rec", npc->getBaseBinary(), readNpc, list);
         if (!why.empty()) {
