@@ -264,7 +264,6 @@ Entity* GameScreen::chooseAttackTarget(Entity* entity, bool& dash, bool& critica
     return nullptr;
 }
 
-
 // Every slot holds the game-state lock for its whole run, the interface's
 // handling included: hand-over and world entry replace the entities and the
 // own player under that lock on the receive thread.
