@@ -1,10 +1,6 @@
-// World entry through the window's real run loop on the generated content,
-// against the stand-in game server (tests/peer/game_server.py): a director
-// thread plays the character-selection worker and the server's operator,
-// while the main thread runs frames. The scenario runs in a process of its
-// own (the loop tears its window down when it ends), reports what went wrong
-// on standard error and exits 0 when nothing did. It leaves the picture
-// world_entry.png in the working directory.
+// World entry through the window's real run loop against the stand-in game
+// server: entering, moving between servers, leaving and re-entering. It
+// leaves the picture world_entry.png in the working directory.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -39,143 +35,17 @@
 #include "support/peer/python_peer.h"
 #include "support/png/png_writer.h"
 #include "support/world/world_scene.h"
+#include "world_run.h"
 
 namespace {
 
-using Words = std::vector<std::string>;
-using Clock = std::chrono::steady_clock;
+using namespace worldrun;
 
 const bool kAppDataIsolated = (usePrivateDataHome(), true);
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 450;
 const char* const kPicture = "world_entry.png";
-
-// The key's 32 bytes as the server's command line takes them.
-std::string keyHex(const AesKey& key) {
-    const BinaryData record = key.getBinary();
-    std::string out;
-    char two[3];
-    for (uint64_t i = 0; i < AesKey::kKeySize; ++i) {
-        std::snprintf(two, sizeof two, "%02x", record.payload()[8 + i]);
-        out += two;
-    }
-    return out;
-}
-
-// A screen that stands for one the game screen comes from or falls back
-// to: it counts its entries and lets the scenario act on every frame.
-class StandIn : public Screen {
-public:
-    StandIn(Camera* camera_, GlWindow* window_, std::function<void()>& tick)
-        : Screen(camera_, window_), everyFrame(tick) {}
-    void update() override { everyFrame(); }
-    void draw() override {}
-    void drawOverlay() override {}
-    void onEnter() override { ++entries; }
-    void onLeave() override {}
-    void onButtonClicked(LabelGfx* /*widget*/) override {}
-    bool onEnterPressed() override { return false; }
-
-    std::atomic<int> entries{0};
-
-private:
-    std::function<void()>& everyFrame;
-};
-
-// The game screen with the scenario's hook at the start of each frame step,
-// where the last frame's picture is still in the window's scene buffers.
-class WatchedGame : public GameScreen {
-public:
-    WatchedGame(Camera* camera_, GlWindow* window_, Screen* back, std::function<void()>& tick)
-        : GameScreen(camera_, window_, back), everyFrame(tick) {}
-    void update() override {
-        everyFrame();
-        ++frames;
-        GameScreen::update();
-    }
-    std::atomic<int> frames{0};
-
-private:
-    std::function<void()>& everyFrame;
-};
-
-// The last presented frame as an RGB picture, top row first.
-bool saveLastFrame(const GlWindow& window, const std::string& path) {
-    const int w = window.width - 2 * window.viewportX;
-    const int h = window.height - 2 * window.viewportY;
-    std::vector<uint8_t> rows(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, window.multisample ? window.resolveFbo : window.sceneFbo);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    std::vector<uint8_t> bottomUp(rows.size());
-    glReadPixels(window.viewportX, window.viewportY, w, h, GL_RGB, GL_UNSIGNED_BYTE,
-                 bottomUp.data());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    const size_t row = static_cast<size_t>(w) * 3;
-    for (int y = 0; y < h; ++y) {
-        std::copy_n(bottomUp.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(y)),
-                    row,
-                    rows.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(h - 1 - y)));
-    }
-    return glGetError() == GL_NO_ERROR &&
-           writePng(path, static_cast<uint32_t>(w), static_cast<uint32_t>(h), 3, rows.data());
-}
-
-struct Scenario {
-    ControlledTimer clock;
-    Camera camera{&clock, 0.0, 0.0, 10.0};
-    GlWindow window{&camera, &clock};
-    AesKey key;
-    std::function<void()> everyFrame = [] {};
-    std::mutex failuresMutex;
-    std::vector<std::string> failures;
-    std::thread::id mainThread = std::this_thread::get_id();
-
-    void check(bool ok, const std::string& what) {
-        if (!ok) {
-            const std::lock_guard lock(failuresMutex);
-            failures.push_back(what);
-        }
-    }
-    [[noreturn]] void finish() {
-        for (const std::string& f : failures) {
-            std::cerr << "FAILED: " << f << std::endl;
-        }
-        std::fflush(stderr);
-        std::_Exit(failures.empty() ? 0 : 1);
-    }
-};
-
-// Waits up to seconds for the condition; true when it came.
-bool waitFor(const std::function<bool()>& condition, double seconds) {
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition()) {
-        if (Clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
-// The content the game screen draws, on the window's context: fonts, then
-// shaders, images, models, maps and lights as the world scene loads them.
-bool loadContent() {
-    loadFontPack();
-    const worldscene::WorldScene scene;
-    if (!scene.ready()) {
-        return false;
-    }
-    return getMap(29)->isInitialized() || initMap(29);
-}
-
-// Sounds play on a recording engine: no output device is opened.
-void useRecordingSounds() {
-    SoundSystem::reset([] { return std::make_unique<RecordingAudioEngine>(); });
-    (void)SoundSystem::instance().createSources();
-    SoundSystem::instance().startEngine("test start: ");
-}
 
 void entersMovesLeavesAndReenters() {
     Scenario s;
