@@ -55,6 +55,7 @@ SelectCharScreen::SelectCharScreen(Camera* camera_, GlWindow* window_, Screen* r
       returnScreen(returnScreen_),
       confirmDeleteScreen(camera_, window_),
       changePasswordScreen(camera_, window_),
+      createCharacterScreen(camera_, window_, this, returnScreen_),
       forceLogoutScreen(camera_, window_),
       failedStartScreen(camera_, window_, this),
       gameScreen(camera_, window_, returnScreen_),
@@ -131,7 +132,7 @@ void SelectCharScreen::build() {
     statusText.setTextSize(kStatusCharSize);
     statusText.setText("");
     layOutWidget(*this, versionLabel, kTextFieldStyle, 0.17f, 0.057f, 0.35f, 0.093f);
-    // The character creation screen is built here, last, once it exists.
+    createCharacterScreen.build();
 }
 
 void SelectCharScreen::setup(uint32_t major, uint32_t minor, uint32_t patch,
@@ -282,8 +283,7 @@ void SelectCharScreen::onButtonClicked(LabelGfx* widget) {
         }
     } else if (widget == &createButton) {
         createButton.pressed();
-        // The character creation screen becomes the pending screen here once
-        // it exists.
+        window->pendingScreen = &createCharacterScreen;
     } else if (widget == &deleteButton) {
         const std::string name = markedName();
         if (!name.empty()) {

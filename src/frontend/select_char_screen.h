@@ -11,6 +11,7 @@
 #include "core/ordered_mutex.h"
 #include "core/timer.h"
 #include "frontend/char_button_gfx.h"
+#include "frontend/create_character_screen.h"
 #include "frontend/selection_subscreens.h"
 #include "frontend/selection_worker.h"
 #include "gfx/main_thread_mailbox.h"
@@ -26,7 +27,8 @@
 // Start, Create, Delete Character, Change Password and Logout. The main
 // thread sends the requests; a worker (SelectionWorker) listens for the
 // answers and posts the changes they bring to the window's mailbox. Holds
-// the selection's modal sub-screens and the game screen it hands over to.
+// the selection's modal sub-screens, the character creation screen and the
+// game screen it hands over to.
 // Everything but the worker's flags is the main thread's.
 class SelectCharScreen : public Screen {
 public:
@@ -48,7 +50,8 @@ public:
     // no sub-screen is open; everything else goes to the base.
     bool keyDown(uint64_t key, KeyState& keys) override;
     // GL: the base (every widget and the cards' models), the sub-screens and
-    // the game screen, then the layout and fixed texts.
+    // the game screen, then the layout and fixed texts, and last the
+    // character creation screen.
     void build() override;
     // Under screenMutex: the keep-alive ping when due, then the base.
     void draw() override;
@@ -84,6 +87,7 @@ public:
     Screen* returnScreen;
     ConfirmDeleteScreen confirmDeleteScreen;
     ChangePasswordScreen changePasswordScreen;
+    CreateCharacterScreen createCharacterScreen;
     ForceLogoutScreen forceLogoutScreen;
     FailedStartScreen failedStartScreen;
     GameScreen gameScreen;
