@@ -450,3 +450,48 @@ void GameScreen::sendOnce(M& msg) {
     msg.id = sendSequence.fetch_add(1);
     sendPacked(msg.pack(), true);
 }
+
+// --- World drawing: the parts that need no GL (game_screen_draw.cpp), so
+// tests and benchmarks call them as the draw does ---
+
+// The entity is an enemy to the own player: a town of its own other than the
+// own player's (unless the own player is confused), or a criminal.
+[[nodiscard]] bool isHostileTo(const Entity& entity, const Player& own);
+
+// The name label of the entity under the cursor, as the own player sees it,
+// with the party list's entry for it (null when it is no party member; it
+// points into the list).
+struct EntityLabel {
+    std::string text;
+    const PartyMember* partyMember = nullptr;
+};
+[[nodiscard]] EntityLabel entityLabel(const Entity& entity, const Player& own,
+                                      const AesPartyListMsg* party);
+
+// The cursor models of the world, and what the cursor is over this frame.
+enum class CursorShape { Normal, Hostile, Battle, Charging, Holding, GroundItem, GroundItemAlt };
+struct CursorSituation {
+    bool overEntity = false;
+    bool hostile = false;         // the entity under it is hostile
+    bool battleMode = false;      // the own player's
+    bool charging = false;        // the own player charges a spell
+    bool holdingItem = false;     // a bag item is held
+    bool overGroundItem = false;
+    double worldSeconds = 0.0;
+};
+// The model, its colour (red, green, blue) and turns per second.
+struct CursorChoice {
+    CursorShape shape = CursorShape::Normal;
+    std::array<double, 3> colour{1.0, 1.0, 1.0};
+    double spin = 0.0;
+    bool operator==(const CursorChoice&) const = default;
+};
+[[nodiscard]] CursorChoice chooseCursor(const CursorSituation& situation);
+
+// One frame's entities in drawing order: the own player first, then the
+// listed entities by tile distance from it (equal distances in list order),
+// administrators' invisible players left out and those more than 4 units
+// outside any frustum plane of the camera skipped; at most `limit`. inView is
+// emptied first.
+void entitiesInView(Entity& own, const std::vector<std::unique_ptr<Entity>>& entities,
+                    const Camera& camera, uint64_t limit, std::vector<Entity*>& inView);
