@@ -96,6 +96,10 @@ int runClient(const std::string& noticeForFreeLock, ContentDigestHook digestHook
     mainWindow->beforeTeardown = [&screen] { cleanupGraphics(screen); };
     mainWindow->run(&screen);
 
+    // No thread outlives the run: what the workers still posted is dropped
+    // with the window, and the sockets they used close with nobody on them.
+    screen.stopWorkers();
+    mainWindow->mailbox.discardAll();
     mainWindow.reset();
     // A second instance holds nothing; only the owner gives the lock up.
     if (lock.owned()) {

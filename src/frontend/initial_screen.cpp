@@ -166,6 +166,16 @@ void InitialScreen::onButtonClicked(LabelGfx* widget) {
     }
 }
 
+void InitialScreen::stopWorkers() {
+    joinLoader();
+    if (loginScreen != nullptr) {
+        loginScreen->stopWorkers();
+    }
+    if (createAcctScreen != nullptr) {
+        createAcctScreen->joinReplyThread();
+    }
+}
+
 void InitialScreen::onLeave() {
     joinLoader();
     Screen::onLeave();

@@ -83,6 +83,10 @@ public:
 
     // Waits for the loader thread, if one runs, and deletes it. Main thread.
     void joinLoader();
+    // At the end of the program, after the run loop: asks every worker of
+    // the front end (loader, login, selection, creation, account replies)
+    // to stop and joins it, so the sockets go with no thread using them.
+    void stopWorkers();
     // Every stage's entries are initialised (the finish may run).
     [[nodiscard]] bool allContentReady() const;
 

@@ -172,6 +172,20 @@ void LoginScreen::onLeave() {
     Screen::onLeave();
 }
 
+void LoginScreen::stopWorkers() {
+    {
+        const std::lock_guard<std::mutex> lock(threadMutex);
+        window->mailbox.endRun(this);
+        if (loginThreadHandle) {
+            abortLogin = true;
+            loginThreadHandle->join();
+            loginThreadHandle.reset();
+            abortLogin = false;
+        }
+    }
+    selectCharScreen.stopWorkers();
+}
+
 void LoginScreen::abortRunningLogin() {
     if (loginThreadHandle && loginInProgress) {
         abortLogin = true;

@@ -109,6 +109,10 @@ public:
     // the Steam callbacks): starts the login or shows why it cannot.
     void onEncryptedAppTicket(const EncryptedAppTicketResponse& response, bool ioFailure);
 
+    // Stops and joins the login thread and the selection and creation
+    // workers, dropping what they queued. Main thread.
+    void stopWorkers();
+
     // The body of the login thread: one whole exchange with the login
     // server with the given waits, reported through jobs of run.
     void loginThread(const std::string& accountName, const std::string& password,

@@ -259,6 +259,11 @@ void SelectCharScreen::startWorker() {
         [worker = SelectionWorker(*this, workerRun, times)]() mutable { worker.run(); });
 }
 
+void SelectCharScreen::stopWorkers() {
+    stopWorker();
+    createCharacterScreen.stopRequest();
+}
+
 void SelectCharScreen::stopWorker() {
     // Whatever the old worker still has queued would act on a screen that
     // has moved on.

@@ -63,6 +63,9 @@ public:
     // changes dropped.
     void onLeave() override;
     void onButtonClicked(LabelGfx* widget) override;
+    // Stops and joins the selection worker and the creation screen's
+    // request. Main thread.
+    void stopWorkers();
     // Start when the selected slot holds a character, else Create.
     bool onEnterPressed() override;
 
