@@ -1,0 +1,3 @@
+# The manufacturing and alchemy recipe tables.
+list(APPEND PART_SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/recipe_tables.cpp)
