@@ -423,6 +423,52 @@ protected:
         return answer;
     }
 
+    // Logs in as ann and starts her from the selection; returns once the
+    // client has acknowledged the game server's world entry, with the
+    // pointer moved aside. Fails the test when a step does not come.
+    void enterTheWorld(const ClientProcess& client, unsigned long window,
+                       std::optional<WindowPicture>& selection) {
+        ASSERT_EQ(server.askLine("response ann"), "ok");
+        ASSERT_EQ(server.askLine("start handover"), "ok");
+        const auto loaded = captureWindowWhen(window, showsTheLoadedScreen, kLoadSeconds);
+        ASSERT_TRUE(loaded && showsTheLoadedScreen(*loaded)) << client.err();
+        const auto form = clickUntil(window, *loaded, 0.75, 0.64, showsLoginForm);
+        ASSERT_TRUE(form && showsLoginForm(*form)) << client.err();
+        ASSERT_TRUE(clickInWindow(window, windowX(*form, 0.5), windowY(*form, 0.64)));
+        ASSERT_TRUE(typeText("ann"));
+        ASSERT_TRUE(pressKey("Tab"));
+        ASSERT_TRUE(typeText("open sesame"));
+        // The cursor model drawn at the pointer would cover the buttons.
+        ASSERT_TRUE(movePointerAside(window, *form));
+        ASSERT_TRUE(pressKey("Return"));
+        selection = captureWindowWhen(window, showsSelection, kFirstFrameSeconds);
+        ASSERT_TRUE(selection && showsSelection(*selection)) << client.err();
+        const auto end = Clock::now() + std::chrono::seconds(60);
+        std::string started;
+        do {
+            ASSERT_TRUE(
+                clickInWindow(window, windowX(*selection, 0.75), windowY(*selection, 0.40)));
+            started = server.askLine("wait AesStartMsg 1 3 from=session");
+        } while (started.rfind("ok", 0) != 0 && Clock::now() < end);
+        ASSERT_EQ(started, "ok 1") << client.err();
+        ASSERT_EQ(waitFor("AesReadyForInitMsg", 1, 60, "1"), "ok 1") << client.err();
+        ASSERT_EQ(waitFor("AckIdMsg", 1, 60, "1"), "ok 1") << client.err();
+        ASSERT_TRUE(movePointerAside(window, *selection));
+    }
+
+    // The distinct ids of a class's messages on game server 1 (a resend
+    // repeats its id), in the order of their first arrival.
+    std::vector<std::string> distinctIds(const std::string& cls) {
+        const std::vector<std::string> got = server.ask("ids " + cls + " from=1");
+        std::vector<std::string> ids;
+        for (size_t i = 1; i < got.size(); ++i) {
+            if (std::find(ids.begin(), ids.end(), got[i]) == ids.end()) {
+                ids.push_back(got[i]);
+            }
+        }
+        return ids;
+    }
+
     PythonPeer server{"login_server.py",
                       {std::string(EQ_SOURCE_DIR) + "/test-keys/login.pk8", EQ_CONTENT_DIR}};
     ClientLayout layout;
@@ -483,6 +529,195 @@ TEST_F(RealClientLogin, logsInChoosesACharacterAndEntersTheWorld) {
     const auto world = captureWindow(window);
     ASSERT_TRUE(world.has_value());
     EXPECT_TRUE(writePicture("game_screen.png", *world));
+
+    ASSERT_TRUE(askWindowToClose(window));
+    EXPECT_EQ(client.waitForExit(60.0), std::optional<int>(0)) << client.err();
+}
+
+namespace {
+
+// A record file of the kit, as the game server's scripts name it.
+std::string kitRecord(const std::string& file) {
+    return std::string(EQ_CONTENT_DIR) + "records/" + file;
+}
+
+// Lets the client's frames of that many seconds pass, so what it took is
+// applied and drawn before a picture is taken.
+void letFramesPass(double seconds) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+// The kit's alchemist is drawn in a strong red-orange; red that is new
+// between two pictures of the world around Ann's start is the alchemist
+// (the player's idle moves add a few pixels at most).
+bool isAlchemistRed(const uint8_t* c) {
+    return c[0] > 150 && c[0] - c[1] > 60 && c[0] - c[2] > 60;
+}
+
+// Where a picture shows red that the one before it did not: how many
+// pixels, and their mean x as a fraction of the width.
+struct NewRed {
+    size_t pixels = 0;
+    double meanX = 0.0;
+};
+
+NewRed newRedSince(const WindowPicture& before, const WindowPicture& after) {
+    NewRed red;
+    if (before.width != after.width || before.height != after.height) {
+        return red;
+    }
+    double sumX = 0.0;
+    for (uint32_t y = 0; y < after.height; ++y) {
+        for (uint32_t x = 0; x < after.width; ++x) {
+            if (isAlchemistRed(after.at(x, y)) && !isAlchemistRed(before.at(x, y))) {
+                ++red.pixels;
+                sumX += x;
+            }
+        }
+    }
+    if (red.pixels != 0) {
+        red.meanX = sumX / static_cast<double>(red.pixels) / after.width;
+    }
+    return red;
+}
+
+// Every request of a class on game server 1 by its first copy (a resend
+// repeats the id): its client time.
+std::vector<double> firstTimes(PythonPeer& server, const std::string& cls) {
+    const std::vector<std::string> ids = server.ask("ids " + cls + " from=1");
+    const std::vector<std::string> times = server.ask("values " + cls + " clientTime from=1");
+    std::vector<double> out;
+    std::vector<std::string> seen;
+    for (size_t i = 1; i < ids.size() && i < times.size(); ++i) {
+        if (std::find(seen.begin(), seen.end(), ids[i]) == seen.end()) {
+            seen.push_back(ids[i]);
+            out.push_back(std::stod(times[i]));
+        }
+    }
+    return out;
+}
+
+// The index of the last side-channel line holding text (the first when
+// asked), or -1.
+long lineWith(const PythonPeer& server, const std::string& text, bool first) {
+    const std::vector<std::string> lines = server.datagramLines();
+    long found = -1;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].find(text) != std::string::npos) {
+            found = static_cast<long>(i);
+            if (first) {
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+// In the world on the stand-in game server (map 28, Ann at her start tile
+// (42, 57); on the screen east is to the right and south down): two
+// creatures of the kit come into view two tiles south, the alchemist walks
+// three tiles east and leaves; a creature the client never saw walking
+// brings one question about it; the left button held on open ground up and
+// right of the player walks her at the walking pace and stops her once.
+TEST_F(RealClientLogin, seesCreaturesComeMoveAndGoAndWalksWhileTheButtonIsHeld) {
+    ClientProcess client(layout, "world", ClientProgram::NormalStart);
+    const unsigned long window = windowAside(client);
+    ASSERT_NE(window, 0u) << client.err();
+    std::optional<WindowPicture> selection;
+    ASSERT_NO_FATAL_FAILURE(enterTheWorld(client, window, selection));
+    ASSERT_EQ(server.askLine("echo on"), "ok");
+    letFramesPass(3.0);
+    const auto empty = captureWindow(window);
+    ASSERT_TRUE(empty.has_value());
+    EXPECT_TRUE(writePicture("world_empty.png", *empty));
+
+    // The trader at (41, 59) and the alchemist (id 2005) at (43, 59).
+    for (const char* file : {"trader.86.rec", "alchemist.86.rec"}) {
+        ASSERT_EQ(server.askLine(std::string("add ") + kitRecord(file)).rfind("ok ", 0), 0u);
+    }
+    letFramesPass(2.0);
+    const auto added = captureWindow(window);
+    ASSERT_TRUE(added.has_value());
+    EXPECT_TRUE(writePicture("world_creatures_added.png", *added));
+    // The alchemist stands a tile right of the player's column.
+    const NewRed there = newRedSince(*empty, *added);
+    EXPECT_GT(there.pixels, 300u);
+    EXPECT_GT(there.meanX, 0.5);
+
+    for (const char* x : {"44.5", "45.5", "46.5"}) {
+        ASSERT_EQ(server.askLine(std::string("walk id=2005 ") + x + " 59.5").rfind("ok ", 0), 0u);
+        letFramesPass(0.5);
+    }
+    letFramesPass(1.5);
+    const auto walked = captureWindow(window);
+    ASSERT_TRUE(walked.has_value());
+    EXPECT_TRUE(writePicture("world_creature_walked.png", *walked));
+    // Three tiles to the right: about a sixth of the window.
+    const NewRed moved = newRedSince(*empty, *walked);
+    EXPECT_GT(moved.pixels, 300u);
+    EXPECT_GT(moved.meanX, there.meanX + 0.1);
+
+    ASSERT_EQ(server.askLine("remove id=2005").rfind("ok ", 0), 0u);
+    letFramesPass(2.0);
+    const auto removed = captureWindow(window);
+    ASSERT_TRUE(removed.has_value());
+    EXPECT_TRUE(writePicture("world_creature_removed.png", *removed));
+    EXPECT_LT(newRedSince(*empty, *removed).pixels, there.pixels / 5);
+    EXPECT_EQ(server.askLine("count AesWhoIsMsg from=1"), "ok 0")
+        << "the client knew every creature so far";
+
+    // Dain was never added: his walk is a question about him, asked once,
+    // and the server's answer adds him.
+    ASSERT_EQ(server.askLine("walk " + kitRecord("dain.118.rec") + " 43.5 56.5").rfind("ok ", 0),
+              0u);
+    // A resend repeats the request: counted by distinct ids below.
+    EXPECT_EQ(waitFor("AesWhoIsMsg", 1, 10, "1").rfind("ok ", 0), 0u) << client.err();
+    letFramesPass(2.0);
+    EXPECT_EQ(distinctIds("AesWhoIsMsg").size(), 1u);
+    EXPECT_EQ(server.askLine("last AesWhoIsMsg from=1"),
+              "ok AesWhoIsMsg id=" + distinctIds("AesWhoIsMsg").front() +
+                  " name=\"Dain\" entityId=4294967295");
+    // The removed alchemist is unknown again: its walk is a question too.
+    ASSERT_EQ(server.askLine("walk id=2005 46.5 58.5").rfind("ok ", 0), 0u);
+    const auto askedAgain = Clock::now() + std::chrono::seconds(10);
+    while (distinctIds("AesWhoIsMsg").size() < 2 && Clock::now() < askedAgain) {
+        letFramesPass(0.1);
+    }
+    EXPECT_EQ(distinctIds("AesWhoIsMsg").size(), 2u) << client.err();
+    const std::string asked = server.askLine("values AesWhoIsMsg entityId from=1");
+    EXPECT_NE(asked.find(" 2005"), std::string::npos) << asked;
+
+    // Held three seconds on open ground; after the release the walk goes
+    // on to the last point the button chose, then stops.
+    ASSERT_EQ(server.askLine("forget"), "ok");
+    server.clearDatagramLines();
+    const std::string move = "xdotool mousemove --window " + std::to_string(window) + " " +
+                             std::to_string(windowX(*empty, 0.66)) + " " +
+                             std::to_string(windowY(*empty, 0.8));
+    ASSERT_EQ(std::system(move.c_str()), 0);
+    letFramesPass(0.5);
+    ASSERT_EQ(std::system("xdotool mousedown 1"), 0);
+    letFramesPass(3.0);
+    ASSERT_EQ(std::system("xdotool mouseup 1"), 0);
+    ASSERT_TRUE(movePointerAside(window, *empty));
+    EXPECT_EQ(waitFor("AesStopMovementMsg", 1, 20, "1").rfind("ok ", 0), 0u) << client.err();
+    letFramesPass(3.0);
+    const auto walkedAway = captureWindow(window);
+    ASSERT_TRUE(walkedAway.has_value());
+    EXPECT_TRUE(writePicture("world_player_walked.png", *walkedAway));
+
+    // Six steps while held, give or take the first.
+    const std::vector<double> steps = firstTimes(server, "AesWalkMsg");
+    ASSERT_GE(steps.size(), 5u);
+    for (size_t i = 1; i < steps.size(); ++i) {
+        EXPECT_GE(steps[i] - steps[i - 1], 0.5 - 1e-9) << "step " << i;
+    }
+    EXPECT_EQ(distinctIds("AesRunMsg").size(), 0u);
+    EXPECT_EQ(distinctIds("AesStopMovementMsg").size(), 1u);
+    EXPECT_GT(lineWith(server, "aes AesStopMovementMsg", true),
+              lineWith(server, "aes AesWalkMsg", false));
 
     ASSERT_TRUE(askWindowToClose(window));
     EXPECT_EQ(client.waitForExit(60.0), std::optional<int>(0)) << client.err();
