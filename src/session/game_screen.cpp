@@ -190,8 +190,6 @@ bool GameScreen::onEnterPressed() {
     return false;
 }
 
-void GameScreen::updateSteamStats() {}
-
 int32_t GameScreen::mapMusicFor(int mapId) {
     switch (mapId) {
         case 0:

@@ -178,8 +178,8 @@ public:
     void executeAction();
     // Entity movement of the frame, and the fire and rain ambience.
     void updateEntities();
-    // Steam statistics after a change of the player (a hook until Steam
-    // statistics are reported).
+    // Reports the player's new levels and skills to Steam when it is
+    // enabled; main thread under the game-state lock (world entry posts it).
     void updateSteamStats();
 
     // Gives up the game-state lock the frame step took; the main-pass draw

@@ -16,6 +16,7 @@
 #include "scene/terrain.h"
 #include "session/game_screen.h"
 #include "session/random_source.h"
+#include "session/steam_stat_names.h"
 #include "world/entity.h"
 
 namespace {
@@ -220,6 +221,7 @@ void GameScreen::onEnter() {
             markerFile.open(markerPath, std::ios::binary | std::ios::app);
         }
     }
+    readSteamProgress(levelAchievementsGot, skillStatsReported);
 
     sessionKey = std::make_unique<AesKey>(loginSessionKey());
     forcedLogout = false;

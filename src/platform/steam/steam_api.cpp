@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -24,6 +25,23 @@ struct PendingCall {
 };
 std::map<uint64_t, PendingCall> finishedCalls;
 std::map<uint64_t, SteamApi::TicketHandler> handlers;
+
+// The user statistics as Steam holds them, the tests' script and record.
+std::mutex statsMutex;
+std::map<std::string, bool> achievements;
+std::map<std::string, int32_t> stats;
+SteamApi::StatsScript statsScript;
+std::vector<SteamApi::StatsCallRecord> statsCalls;
+
+// Records the call and tells whether it succeeds; statsMutex held.
+bool recordStatsCall(SteamApi::StatsCall call, const std::string& name, int64_t value = 0,
+                     uint32_t max = 0) {
+    const bool ok = connected && (call == SteamApi::StatsCall::StoreStats
+                                      ? !statsScript.storeFails
+                                      : statsScript.failingNames.count(name) == 0);
+    statsCalls.push_back({call, name, value, max, ok, std::this_thread::get_id()});
+    return ok;
+}
 }  // namespace
 
 bool SteamApi::init() {
@@ -100,6 +118,55 @@ void SteamApi::registerCallResult(uint64_t handle, TicketHandler handler) {
 
 void SteamApi::unregisterCallResult(uint64_t handle) { handlers.erase(handle); }
 
+bool SteamApi::getAchievement(const std::string& name, bool& achieved) {
+    const std::lock_guard lock(statsMutex);
+    if (!recordStatsCall(StatsCall::GetAchievement, name)) {
+        return false;
+    }
+    const auto it = achievements.find(name);
+    achieved = it != achievements.end() && it->second;
+    return true;
+}
+
+bool SteamApi::getStatInt32(const std::string& name, int32_t& value) {
+    const std::lock_guard lock(statsMutex);
+    if (!recordStatsCall(StatsCall::GetStatInt32, name)) {
+        return false;
+    }
+    const auto it = stats.find(name);
+    value = it != stats.end() ? it->second : 0;
+    return true;
+}
+
+bool SteamApi::setAchievement(const std::string& name) {
+    const std::lock_guard lock(statsMutex);
+    if (!recordStatsCall(StatsCall::SetAchievement, name)) {
+        return false;
+    }
+    achievements[name] = true;
+    return true;
+}
+
+bool SteamApi::setStatInt32(const std::string& name, int32_t value) {
+    const std::lock_guard lock(statsMutex);
+    if (!recordStatsCall(StatsCall::SetStatInt32, name, value)) {
+        return false;
+    }
+    stats[name] = value;
+    return true;
+}
+
+bool SteamApi::indicateAchievementProgress(const std::string& name, uint32_t current,
+                                           uint32_t max) {
+    const std::lock_guard lock(statsMutex);
+    return recordStatsCall(StatsCall::IndicateAchievementProgress, name, current, max);
+}
+
+bool SteamApi::storeStats() {
+    const std::lock_guard lock(statsMutex);
+    return recordStatsCall(StatsCall::StoreStats, "");
+}
+
 void SteamApi::setClientRunningForTests(bool running, uint64_t steamId) {
     clientRunning = running;
     clientSteamId = steamId;
@@ -118,6 +185,11 @@ void SteamApi::resetCountsForTests() {
     finishedCalls.clear();
     handlers.clear();
     ticketScript = TicketScript{};
+    const std::lock_guard lock(statsMutex);
+    achievements.clear();
+    stats.clear();
+    statsScript = StatsScript{};
+    statsCalls.clear();
 }
 
 void SteamApi::scriptTicketsForTests(const TicketScript& script) { ticketScript = script; }
@@ -133,6 +205,26 @@ std::vector<uint8_t> SteamApi::lastTicketUserDataForTests() { return lastUserDat
 int SteamApi::ticketRequestsForTests() { return ticketRequests; }
 
 int SteamApi::registeredCallResultsForTests() { return static_cast<int>(handlers.size()); }
+
+void SteamApi::setAchievementForTests(const std::string& name, bool achieved) {
+    const std::lock_guard lock(statsMutex);
+    achievements[name] = achieved;
+}
+
+void SteamApi::setStatForTests(const std::string& name, int32_t value) {
+    const std::lock_guard lock(statsMutex);
+    stats[name] = value;
+}
+
+void SteamApi::scriptStatsForTests(const StatsScript& script) {
+    const std::lock_guard lock(statsMutex);
+    statsScript = script;
+}
+
+std::vector<SteamApi::StatsCallRecord> SteamApi::statsCallsForTests() {
+    const std::lock_guard lock(statsMutex);
+    return statsCalls;
+}
 
 SteamCallResult::~SteamCallResult() { cancel(); }
 

@@ -2,6 +2,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
 #include <vector>
 
 // The answer to a request for an encrypted application ticket: the
@@ -13,7 +17,8 @@ struct EncryptedAppTicketResponse {
 
 // Our stand-in for the Steam client library. Unless a test switches it on,
 // it behaves as when Steam is not running: init() fails and nothing else has
-// an effect. Main thread only.
+// an effect. Main thread only (the user statistics take a lock of their own,
+// so a test can see a call from another thread instead of racing it).
 class SteamApi {
 public:
     // Connects to the running Steam client; false when none runs.
@@ -40,9 +45,23 @@ public:
     static void registerCallResult(uint64_t handle, TicketHandler handler);
     static void unregisterCallResult(uint64_t handle);
 
+    // The user's statistics and achievements, by their API names. Each call
+    // returns true on success and fails while not connected; a failed read
+    // leaves its output alone.
+    static bool getAchievement(const std::string& name, bool& achieved);
+    static bool getStatInt32(const std::string& name, int32_t& value);
+    static bool setAchievement(const std::string& name);
+    static bool setStatInt32(const std::string& name, int32_t value);
+    // Shows the user how far an achievement has come (current of max).
+    static bool indicateAchievementProgress(const std::string& name, uint32_t current,
+                                            uint32_t max);
+    // Sends what was set to the Steam servers.
+    static bool storeStats();
+
     // Tests: make a Steam client appear to run (with the given user ID).
     static void setClientRunningForTests(bool running, uint64_t steamId = 76561197960265728ull);
-    // Tests: how many times shutdown() was called, and reset that count.
+    // Tests: how many times shutdown() was called. The reset clears that
+    // count and every script, held statistic and record below.
     [[nodiscard]] static int shutdownCallsForTests();
     static void resetCountsForTests();
 
@@ -64,6 +83,38 @@ public:
     [[nodiscard]] static int ticketRequestsForTests();
     // Handles with a registered handler.
     [[nodiscard]] static int registeredCallResultsForTests();
+
+    // Tests: what Steam holds before the session reads it.
+    static void setAchievementForTests(const std::string& name, bool achieved);
+    static void setStatForTests(const std::string& name, int32_t value);
+    // Tests: which user-statistics calls fail. A failing call changes
+    // nothing and is recorded like any other.
+    struct StatsScript {
+        // Every call on one of these names.
+        std::set<std::string> failingNames;
+        bool storeFails = false;
+    };
+    static void scriptStatsForTests(const StatsScript& script);
+    // Tests: every user-statistics call since the last reset, in order, with
+    // its arguments (value: the statistic's value or the progress; max: the
+    // progress's maximum), its outcome and the thread that made it.
+    enum class StatsCall {
+        GetAchievement,
+        GetStatInt32,
+        SetAchievement,
+        SetStatInt32,
+        IndicateAchievementProgress,
+        StoreStats,
+    };
+    struct StatsCallRecord {
+        StatsCall call;
+        std::string name;
+        int64_t value = 0;
+        uint32_t max = 0;
+        bool ok = false;
+        std::thread::id thread;
+    };
+    [[nodiscard]] static std::vector<StatsCallRecord> statsCallsForTests();
 };
 
 // Binds one call's result to a handler, as long as the binding lives: a new
