@@ -242,6 +242,15 @@ public:
     // The map music of a map id.
     [[nodiscard]] static int32_t mapMusicFor(int mapId);
 
+    // --- Activity, party and quest handlers' helpers (main thread, inside
+    // the pump under the game-state lock) ---
+    // Revivals and shutdown warnings are told once per frame, however many
+    // arrived: the revival once, the warning with the oldest text.
+    void afterQueue(std::vector<AesReviveMsg>& applied);
+    void afterQueue(std::vector<AesPendingShutdownMsg>& applied);
+    // A fishing session was asked for; a catchless answer then ends it.
+    bool fishingRequested = false;
+
     // --- State (see the class comment for the threads and locks) ---
     bool environmentInitPending = true;
     bool playerPreparePending = true;

@@ -1,9 +1,11 @@
 #include "session/game_ui_port.h"
 
 #include <algorithm>
+#include <iostream>
 #include <sstream>
 
 #include "core/binary_data.h"
+#include "net/msg/connection_msgs.h"
 #include "net/msg/party_quest_msgs.h"
 
 namespace {
@@ -64,6 +66,36 @@ void RecordingGameUi::setCursorItem(const BinaryData* item) {
                                : "setCursorItem " + std::to_string(item->getType()));
         cursorItem = std::move(shown);
     }
+}
+
+void RecordingGameUi::showPartyInvite(const AesPartyMsg& invite) {
+    record("showPartyInvite " + invite.playerName);
+}
+
+void RecordingGameUi::unpackQuests(const AesQuestListMsg& list) {
+    record("unpackQuests " + std::to_string(list.quests.size()));
+    uint64_t index = 0;
+    for (const BinaryData& held : list.quests) {
+        // Reading moves the record's cursor; the message stays as it came.
+        BinaryData copy = held;
+        bool ok = false;
+        auto quest = std::make_unique<Quest>(copy, ok);
+        if (ok) {
+            const uint32_t id = quest->id;
+            questMap[id] = std::move(quest);
+        } else {
+            std::cerr << "error unpacking quest " << index << std::endl;
+        }
+        ++index;
+    }
+}
+
+void RecordingGameUi::setPvpCapeHolder(const AesPvpCapeMsg& cape) {
+    record("setPvpCapeHolder " + cape.holderName);
+}
+
+void RecordingGameUi::setHeroCape(const AesHeroCapeMsg& cape) {
+    record("setHeroCape " + std::to_string(cape.requiredKills));
 }
 
 std::vector<std::string> RecordingGameUi::calls() const {

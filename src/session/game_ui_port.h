@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -10,8 +11,13 @@
 #include <vector>
 
 #include "gfx/input_listener.h"
+#include "world/quest.h"
 
+class AesHeroCapeMsg;
 class AesPartyListMsg;
+class AesPartyMsg;
+class AesPvpCapeMsg;
+class AesQuestListMsg;
 class BinaryData;
 class Camera;
 class GameScreen;
@@ -97,6 +103,28 @@ public:
     virtual void releaseHeldItem() = 0;
     // The ground item record shown at the cursor, or none (null).
     virtual void setCursorItem(const BinaryData* item) = 0;
+
+    // --- Revival, shutdown, party, quest and cape notices ---
+    // The death dialog in its revived state.
+    virtual void onRevived() = 0;
+    // The interface's shutdown notice and then the server's text, in a
+    // one-button box.
+    virtual void showShutdownNotice(const std::string& text) = 0;
+    // Asks the player to join the inviter's party, with a "Join" button.
+    virtual void showPartyInvite(const AesPartyMsg& invite) = 0;
+    // Quest id -> quest, ascending by id; an entry never holds null.
+    using QuestMap = std::map<uint32_t, std::unique_ptr<Quest>>;
+    // Reads the list's records into the quest map, in list order: one that
+    // reads replaces the entry of its id; one that does not is reported
+    // ("error unpacking quest " and its index) and skipped. Entries the list
+    // does not carry stay until clearQuests. Sizes nothing by the list's
+    // count: it walks the records the message holds.
+    virtual void unpackQuests(const AesQuestListMsg& list) = 0;
+    // The quests the server listed, which the handlers read.
+    [[nodiscard]] virtual const QuestMap& quests() const = 0;
+    // The cape holders' state and their notices.
+    virtual void setPvpCapeHolder(const AesPvpCapeMsg& cape) = 0;
+    virtual void setHeroCape(const AesHeroCapeMsg& cape) = 0;
 };
 
 using GameUiFactory = std::function<std::unique_ptr<GameUiPort>(
@@ -122,7 +150,10 @@ public:
     void onLeave() override { record("onLeave"); }
     [[nodiscard]] bool shadowsActive() const override { return shadows; }
     void addSystemMessage(const std::string& text) override { record("addSystemMessage " + text); }
-    void clearQuests() override { record("clearQuests"); }
+    void clearQuests() override {
+        questMap.clear();
+        record("clearQuests");
+    }
     void clearMapMarker() override { record("clearMapMarker"); }
     void setPartyList(const AesPartyListMsg& list) override;
     void onMapChanged(Terrain* terrain) override;
@@ -188,6 +219,18 @@ public:
     }
     void setCursorItem(const BinaryData* item) override;
 
+    // Revival, shutdown, party, quest and cape notices. The quest map is
+    // filled as the quest dialog fills it, so handlers find their quests.
+    void onRevived() override { record("onRevived"); }
+    void showShutdownNotice(const std::string& text) override {
+        record("showShutdownNotice " + text);
+    }
+    void showPartyInvite(const AesPartyMsg& invite) override;
+    void unpackQuests(const AesQuestListMsg& list) override;
+    [[nodiscard]] const QuestMap& quests() const override { return questMap; }
+    void setPvpCapeHolder(const AesPvpCapeMsg& cape) override;
+    void setHeroCape(const AesHeroCapeMsg& cape) override;
+
     // Until the real interface is installed the client's session runs on
     // this one for hours: only the latest calls are kept.
     static constexpr size_t kCallsKept = 4096;
@@ -206,6 +249,7 @@ public:
     bool holding = false;
     // The record last shown at the cursor; empty for none.
     std::vector<uint8_t> cursorItem;
+    QuestMap questMap;
 
 private:
     void record(const std::string& call);
