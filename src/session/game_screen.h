@@ -239,6 +239,23 @@ public:
     void afterQueue(std::vector<AesSkillDownChangedMsg>& applied);
 #undef EQ_QUEUE_HANDLER
 
+    // --- Ground items (main thread, inside the pump under the game-state
+    // lock). Two points lie on one tile when their floored x and z are
+    // equal; a NaN coordinate is on no tile. ---
+    // One icon per ground item, in list order, lying on the terrain square
+    // under it; a record that makes no item gets none, and a line.
+    void rebuildGroundItemIcons();
+    // The first ground item on the point's tile leaves both lists and the
+    // icons are rebuilt; nothing changes when the tile holds none.
+    void removeGroundItemAt(const Vec3d& point);
+    // A ground grid: a grid of one tile updates that tile only; a larger one
+    // replaces every ground item, also those outside its rectangle, and
+    // starts its tiles' ground effects.
+    void applyGroundInfo(const AesGroundInfoMsg& msg);
+    // A dropped item replaces the one on its tile, with a sound and a puff
+    // of dust; a drop at a non-finite position is ignored.
+    void addDroppedItem(const AesDropItemMsg& msg);
+
     // The map music of a map id.
     [[nodiscard]] static int32_t mapMusicFor(int mapId);
 

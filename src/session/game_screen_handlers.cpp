@@ -41,6 +41,11 @@
 #define EQ_HANDLED_ELSEWHERE_23 EQ_HANDLED_ELSEWHERE_MARK
 #define EQ_HANDLED_ELSEWHERE_24 EQ_HANDLED_ELSEWHERE_MARK
 #define EQ_HANDLED_ELSEWHERE_25 EQ_HANDLED_ELSEWHERE_MARK
+// Ground grids, drops and pick-ups: game_screen_ground.cpp.
+#define EQ_HANDLED_ELSEWHERE_33 EQ_HANDLED_ELSEWHERE_MARK
+#define EQ_HANDLED_ELSEWHERE_34 EQ_HANDLED_ELSEWHERE_MARK
+#define EQ_HANDLED_ELSEWHERE_35 EQ_HANDLED_ELSEWHERE_MARK
+#define EQ_HANDLED_ELSEWHERE_36 EQ_HANDLED_ELSEWHERE_MARK
 
 // Crafting, fishing, revival, kills, shutdown warnings, special skills,
 // footsteps and pretending: game_screen_activity.cpp.

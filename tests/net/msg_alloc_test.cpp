@@ -82,6 +82,29 @@ TEST(GroundGrid, boundsTheBytesCannotHoldFailAtOnceWithoutAllocatingForThem) {
     EXPECT_TRUE(got.cellRecords.empty());
 }
 
+// A grid's empty tiles keep no record: a message full of them costs a
+// handful of blocks (the bitmaps and the growing effect list), not one or
+// more per tile.
+TEST(GroundGrid, emptyTilesAllocateNoBlocksOfTheirOwn) {
+    // 1021 x 256 tiles, the most one message's bitmaps hold.
+    Bytes payload = fromHex(
+        "00000001"
+        "00000000"
+        "03fc00ff");
+    payload.resize(payload.size() + 2 * (1021 * 256 / 8), 0);
+    BinaryData record(TYPE_AES_GROUND_INFO, payload.size(), payload.data());
+    AesGroundInfoMsg got;
+    allocated = 0;
+    counting = true;
+    const bool ok = got.unpack(record);
+    counting = false;
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(got.cellRecords.size(), 1021u * 256u);
+    EXPECT_TRUE(got.cellRecords.keptRecords().empty());
+    EXPECT_EQ(got.cellRecords[261375].getType(), 0u);
+    EXPECT_LT(allocated.load(), 64);
+}
+
 // A message class that owns the creatures it decodes, with a golden case
 // whose record it decodes into one.
 struct OwningCase {

@@ -40,6 +40,36 @@ TEST(GroundGrid, boundsComeFromTheFlooredPositionsInTileOrder) {
     EXPECT_TRUE(got == grid);
 }
 
+// Only the tiles with an item keep a record; every other tile reads as the
+// empty record, whether it was built, read or filled in place.
+TEST(GroundGrid, onlyTilesWithAnItemKeepARecord) {
+    const Item potion(7);
+    std::vector<GroundEntry> entries;
+    for (int i = 0; i < 9; ++i) {
+        entries.push_back(entry(i / 3, i % 3, i == 8 ? &potion : nullptr));
+    }
+    BinaryData packed = AesGroundInfoMsg(entries).pack();
+    AesGroundInfoMsg got;
+    ASSERT_TRUE(got.unpack(packed));
+    ASSERT_EQ(got.cellRecords.size(), 9u);
+    ASSERT_EQ(got.cellRecords.keptRecords().size(), 1u);
+    EXPECT_EQ(got.cellRecords.keptRecords()[0].tile, 8u);
+    EXPECT_EQ(got.cellRecords[8], potion.getIdBinary());
+    EXPECT_EQ(got.cellRecords[7].getType(), 0u);
+
+    GroundCellRecords cells;
+    cells.push_back(BinaryData());
+    cells.emplace_back() = potion.getIdBinary();
+    cells.pushEmpty();
+    EXPECT_EQ(cells.size(), 3u);
+    EXPECT_EQ(cells.keptRecords().size(), 1u);
+    EXPECT_EQ(cells[1], potion.getIdBinary());
+    cells.pop_back();
+    cells.pop_back();
+    EXPECT_EQ(cells.size(), 1u);
+    EXPECT_TRUE(cells.keptRecords().empty());
+}
+
 TEST(GroundGrid, aNegativeHalfBelongsToTileMinusOneAndASingleTileIsOneByOne) {
     const AesGroundInfoMsg single({entry(-0.5, 3.25)});
     EXPECT_EQ(single.minX, -1);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "net/msg/field_builders.h"
 #include "net/socket_log.h"
@@ -88,8 +89,9 @@ bool readGrid(void* owner, BinaryData& in) {
     }
     for (uint64_t i = 0; i < m.cellCount; ++i) {
         const auto bit = static_cast<uint8_t>(1u << (i % 8));
-        BinaryData& record = m.cellRecords.emplace_back();
-        if ((itemBits[i / 8] & bit) != 0 && !in.readData(record)) {
+        if ((itemBits[i / 8] & bit) == 0) {
+            m.cellRecords.pushEmpty();
+        } else if (!in.readData(m.cellRecords.emplace_back())) {
             return false;
         }
         uint8_t kind = 0;
@@ -104,6 +106,19 @@ bool readGrid(void* owner, BinaryData& in) {
 
 constexpr CustomCodec kGridCodec = {&writeGrid, &readGrid};
 
+// The cell records as the field engine sees a list. The engine writes only
+// the element that append gives; the elements it reaches by index it reads,
+// so an empty tile may hand it the shared empty record.
+constexpr ListAccess kCellRecordsAccess = {
+    [](const void* list) { return static_cast<const GroundCellRecords*>(list)->size(); },
+    [](void* list, size_t index) -> void* {
+        return const_cast<BinaryData*>(&(*static_cast<const GroundCellRecords*>(list))[index]);
+    },
+    [](void* list) { static_cast<GroundCellRecords*>(list)->clear(); },
+    [](void* list) -> void* { return &static_cast<GroundCellRecords*>(list)->emplace_back(); },
+    [](void* list) { static_cast<GroundCellRecords*>(list)->pop_back(); },
+};
+
 using Ground = AesGroundInfoMsg;
 constexpr MsgField kCellRecord[] = {recordElement("record")};
 constexpr MsgField kCellEffect[] = {numberElement<uint16_t>("effect", NumberType::U16)};
@@ -113,7 +128,14 @@ constexpr MsgField kGridMembers[] = {
     number<&Ground::maxX>("maxX", NumberType::I16),
     number<&Ground::maxZ>("maxZ", NumberType::I16),
     u64<&Ground::cellCount>("cellCount"),
-    list<&Ground::cellRecords>("cellRecords", NumberType::U32, 0, 0xFFFFFFFF, kCellRecord),
+    {.kind = FieldKind::List,
+     .name = "cellRecords",
+     .at = &accessMember<&Ground::cellRecords>,
+     .wire = NumberType::U32,
+     .max = 0xFFFFFFFF,
+     .sub = kCellRecord,
+     .subCount = 1,
+     .list = &kCellRecordsAccess},
     list<&Ground::cellEffects>("cellEffects", NumberType::U32, 0, 0xFFFFFFFF, kCellEffect),
 };
 constexpr MsgField kGroundInfo[] = {
@@ -154,7 +176,11 @@ AesGroundInfoMsg::AesGroundInfoMsg(const std::vector<GroundEntry>& entries)
         if (fz > maxZ) {
             maxZ = tileOf(fz);
         }
-        cellRecords.push_back(e.item != nullptr ? e.item->getIdBinary() : BinaryData());
+        if (e.item != nullptr) {
+            cellRecords.push_back(e.item->getIdBinary());
+        } else {
+            cellRecords.pushEmpty();
+        }
         cellEffects.push_back(e.effect);
     }
     cellCount = static_cast<uint64_t>(int64_t{maxX - minX + 1} * int64_t{maxZ - minZ + 1});
@@ -162,4 +188,39 @@ AesGroundInfoMsg::AesGroundInfoMsg(const std::vector<GroundEntry>& entries)
 
 FieldList AesGroundInfoMsg::fields() {
     return kGroundInfo;
+}
+
+const BinaryData& GroundCellRecords::operator[](size_t i) const {
+    static const BinaryData kEmptyTile;
+    const auto found = std::lower_bound(kept.begin(), kept.end(), i,
+                                        [](const Kept& k, uint64_t tile) { return k.tile < tile; });
+    return found != kept.end() && found->tile == i ? found->record : kEmptyTile;
+}
+
+void GroundCellRecords::push_back(BinaryData record) {
+    if (record.getType() != 0) {
+        kept.push_back({count, std::move(record)});
+    }
+    ++count;
+}
+
+BinaryData& GroundCellRecords::emplace_back() {
+    kept.push_back({count, BinaryData()});
+    ++count;
+    return kept.back().record;
+}
+
+void GroundCellRecords::pop_back() {
+    if (count == 0) {
+        return;
+    }
+    --count;
+    if (!kept.empty() && kept.back().tile == count) {
+        kept.pop_back();
+    }
+}
+
+void GroundCellRecords::clear() {
+    kept.clear();
+    count = 0;
 }

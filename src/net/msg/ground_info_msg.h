@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -14,6 +15,40 @@ struct GroundEntry {
     Vec3d position{0, 0, 0};
     const Item* item = nullptr;
     uint16_t effect = 0;
+};
+
+// The records of a grid's tiles, one per tile in tile order, an empty
+// record of type 0 standing for a tile without item. Most tiles of a grid
+// are empty, so only the tiles with an item keep a record of their own: an
+// empty tile costs no memory at all, however large the grid.
+class GroundCellRecords {
+public:
+    // A tile and the record it keeps.
+    struct Kept {
+        uint64_t tile;
+        BinaryData record;
+    };
+
+    [[nodiscard]] size_t size() const { return count; }
+    [[nodiscard]] bool empty() const { return count == 0; }
+    // Tile i's record (i below size()); the shared empty record of type 0
+    // for a tile that keeps none.
+    [[nodiscard]] const BinaryData& operator[](size_t i) const;
+    // Appends a tile; a record of type 0 keeps nothing.
+    void push_back(BinaryData record);
+    void pushEmpty() { ++count; }
+    // Appends a tile keeping a fresh empty record, to be filled in place
+    // before the next change.
+    BinaryData& emplace_back();
+    void pop_back();
+    void clear();
+    // The tiles that keep a record, in tile order; records filled in place
+    // may be of type 0.
+    [[nodiscard]] const std::vector<Kept>& keptRecords() const { return kept; }
+
+private:
+    std::vector<Kept> kept;
+    uint64_t count = 0;
 };
 
 // What lies on the ground in a rectangle of tiles: for each tile at most
@@ -44,10 +79,12 @@ public:
     int16_t maxX = 0;
     int16_t maxZ = 0;
     // One per tile: the item's id-only record, or an empty record of type 0.
-    std::vector<BinaryData> cellRecords;
+    GroundCellRecords cellRecords;
     // One per tile, seconds 0 meaning no effect.
     std::vector<uint16_t> cellEffects;
-    // (maxX - minX + 1) x (maxZ - minZ + 1) once built or read. Packing
+    // (maxX - minX + 1) x (maxZ - minZ + 1) once built or read; a grid read
+    // is refused before anything is sized from it when its bitmaps would
+    // not fit in the bytes left. Packing
     // writes a record of type 0 holding the id alone, with the line "error
     // getting agim bin", unless both lists hold this many entries.
     uint64_t cellCount = 0;
