@@ -256,6 +256,112 @@ public:
     // of dust; a drop at a non-finite position is ignored.
     void addDroppedItem(const AesDropItemMsg& msg);
 
+    // --- Requests of the in-game interface (game_screen_requests*.cpp; main
+    // thread). Each builds one message from its arguments and sends it
+    // reliably (dropped while not connected) or, for the trade steps, once.
+    // A call refused by its gate does nothing and shows nothing. Bag slots
+    // are 0..49 (50: none), warehouse entries 0..99 (100: a new entry). ---
+
+    // The gates with a last-pass time: a gate passes when its clock has run
+    // more than its interval since its last pass, which then becomes that
+    // clock's reading. The trade answers and unequipping each have their
+    // own on the world clock; the four party requests share one, and the
+    // three quest requests another, on the action clock.
+    enum class RequestGate : uint8_t { CancelTrade, AcceptTrade, Unequip, Party, Quest };
+    [[nodiscard]] bool passGate(RequestGate gate);
+    // The shop gate is nextConsumeTime on the action clock, which item use
+    // moves too, so each holds the other back: open when now is past it.
+    [[nodiscard]] bool shopGateOpen(double now) const { return now > nextConsumeTime; }
+
+    // Chat and social.
+    void sendChat(const std::string& line);
+    void sendWhisper(const std::string& line, const std::string& target);
+    void voteRep(const std::string& playerName, bool up);
+    void checkRep();
+    void checkForPlayer(const std::string& playerName);
+    void setPf(const std::string& text);
+    void getPf(const std::string& playerName);
+    void summonFree();
+    void summonFollow();
+    void summonHold();
+    void summonTarget(const std::string& targetName);
+    void summonKill();
+
+    // The own character, its items and trades.
+    void requestSkillDown(uint8_t skill);
+    // The six stats in the order STR, VIT, DEX, INT, MAG, CHR.
+    void requestRestat(uint8_t strength, uint8_t vitality, uint8_t dexterity,
+                       uint8_t intelligence, uint8_t magic, uint8_t charisma);
+    // False, with a system message, when the slot is empty or the player
+    // may not wear its item.
+    bool equipItem(uint8_t bagSlot);
+    // Equipment slots 1..8; another slot sends nothing but takes the gate.
+    void unequipItem(uint32_t equipSlot);
+    void dropItem(uint8_t bagSlot, uint64_t amount);
+    void requestTrade(const std::string& partnerName, uint8_t bagSlot, uint64_t amount);
+    void addTradeItem(uint8_t bagSlot, uint64_t amount);
+    void acceptTrade();
+    void cancelTrade();
+    void requestUpgrade(uint8_t bagSlot);
+    void useSpecial();
+    void revive(bool accept);
+    // The fishing bar: a broken-off fishing wait that has not yet run out,
+    // and the cast's progress 0..1 over its first 10 s.
+    [[nodiscard]] bool isFishingAborted() const;
+    [[nodiscard]] double fishingProgress() const;
+
+    // Shops, repairs, sales, the warehouse, spells and towns.
+    void requestShopListKind1();
+    void requestShopListKind2();
+    void requestShopListKind3();
+    void requestShopListKind4();
+    void purchaseItem(const Item& item, uint16_t count);
+    void repairItem(uint8_t bagSlot);
+    void repairAll();
+    // Only the first 10 slots travel.
+    void sellItems(const std::vector<uint8_t>& bagSlots);
+    void sellItem(uint8_t bagSlot);
+    void depositItem(uint8_t bagSlot, uint64_t amount);
+    void withdrawItem(uint8_t warehouseIndex, uint64_t amount);
+    void requestSpell(uint16_t spellId);
+    void requestCitizenship(Town town);
+    void purchaseHeroGear();
+
+    // Guilds, parties and quests.
+    void createGuild(const std::string& guildName);
+    void requestGuildMembers();
+    void disbandGuild();
+    void leaveGuild();
+    void kickGuildMember(const std::string& memberName);
+    void acceptGuildJoin(const std::string& requesterName);
+    void declineGuildJoin(const std::string& requesterName);
+    void inviteToParty(const std::string& playerName);
+    void acceptPartyInvite(const std::string& inviterName);
+    void withdrawFromParty();
+    void kickFromParty(const std::string& playerName);
+    void acceptQuest(uint32_t questId);
+    void abandonQuest(uint32_t questId);
+    // Reward choice 1..4.
+    void takeQuestRewards(uint32_t questId, uint8_t rewardChoice);
+
+    // The administrator's commands: silent unless the own player is one.
+    void adminUnlock(uint64_t targetId);
+    void adminSet(bool hp, bool mp, bool sp, bool invisible, bool critical);
+    void adminCreate(uint64_t number1, uint8_t number2, uint16_t number3, uint8_t number4,
+                     float number5, uint8_t number6, float number7, uint8_t number8);
+    void adminKick(const std::string& playerName);
+    void adminBan(const std::string& playerName);
+    void adminUnban(const std::string& playerName);
+    void adminNameChange(const std::string& oldName, const std::string& newName);
+    void adminTrack(const std::string& playerName);
+
+    // Last-pass times of the gates, by RequestGate, each on its gate's clock.
+    std::array<double, 5> gateTimes{};
+    // Fishing as the bar reads it (set by fishing itself): the action-clock
+    // time of the cast, and whether the wait was broken off.
+    double fishingStartTime = 0.0;
+    bool fishingInterrupted = false;
+
     // The map music of a map id.
     [[nodiscard]] static int32_t mapMusicFor(int mapId);
 

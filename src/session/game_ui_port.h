@@ -125,6 +125,11 @@ public:
     // The cape holders' state and their notices.
     virtual void setPvpCapeHolder(const AesPvpCapeMsg& cape) = 0;
     virtual void setHeroCape(const AesHeroCapeMsg& cape) = 0;
+
+    // --- What the requests ask of the interface ---
+    // The shouts setting: whether "!" and "~" lines go to the global and
+    // town channels (the same switch lets such lines in).
+    [[nodiscard]] virtual bool shoutsEnabled() const = 0;
 };
 
 using GameUiFactory = std::function<std::unique_ptr<GameUiPort>(
@@ -230,6 +235,10 @@ public:
     [[nodiscard]] const QuestMap& quests() const override { return questMap; }
     void setPvpCapeHolder(const AesPvpCapeMsg& cape) override;
     void setHeroCape(const AesHeroCapeMsg& cape) override;
+
+    // What the requests ask of the interface.
+    [[nodiscard]] bool shoutsEnabled() const override { return shouts; }
+    bool shouts = true;
 
     // Until the real interface is installed the client's session runs on
     // this one for hours: only the latest calls are kept.

@@ -1,0 +1,9 @@
+# The requests of the in-game interface on a game screen without GL: every
+# request's message and retries, the chat prefixes, the refusals made in the
+# client, the gates, repairs, the special skill, the fishing bar and the
+# administrator's commands; and one request of each family decoded by the
+# stand-in game server.
+eq_test(session_requests_tests
+  SOURCES session_requests_test.cpp
+  DEPS eq_session eq_test_support
+  PACKS pack8.zla)
