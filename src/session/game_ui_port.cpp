@@ -6,7 +6,11 @@
 
 #include "core/binary_data.h"
 #include "net/msg/connection_msgs.h"
+#include "net/msg/equipment_msgs.h"
+#include "net/msg/guild_msgs.h"
+#include "net/msg/item_msgs.h"
 #include "net/msg/party_quest_msgs.h"
+#include "net/msg/shop_msgs.h"
 
 namespace {
 
@@ -96,6 +100,32 @@ void RecordingGameUi::setPvpCapeHolder(const AesPvpCapeMsg& cape) {
 
 void RecordingGameUi::setHeroCape(const AesHeroCapeMsg& cape) {
     record("setHeroCape " + std::to_string(cape.requiredKills));
+}
+
+void RecordingGameUi::setWarehouseInventory(const AesWhInventoryMsg& inventory) {
+    record("setWarehouseInventory " + std::to_string(inventory.items.size()));
+}
+
+void RecordingGameUi::setShopList(const AesShopListMsg& list) {
+    record("setShopList " + std::to_string(list.entries.size()));
+}
+
+void RecordingGameUi::setSpellList(const AesSpellListMsg& list) {
+    record("setSpellList " + std::to_string(list.spellIds.size()));
+}
+
+void RecordingGameUi::setGuildMembers(const AesGuildMembersMsg& members) {
+    record("setGuildMembers " + members.guildName + " " +
+           std::to_string(members.memberNames.size()));
+}
+
+void RecordingGameUi::setTradeStatus(const AesTradeStatusMsg& status) {
+    record(status.closed ? "setTradeStatus closed " + status.text
+                         : "setTradeStatus " + status.leftName + " " + status.rightName);
+}
+
+void RecordingGameUi::showGuildJoinRequest(const AesJoinGuildRequestMsg& request) {
+    record("showGuildJoinRequest " + request.requesterName);
 }
 
 std::vector<std::string> RecordingGameUi::calls() const {

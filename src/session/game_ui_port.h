@@ -13,11 +13,17 @@
 #include "gfx/input_listener.h"
 #include "world/quest.h"
 
+class AesGuildMembersMsg;
 class AesHeroCapeMsg;
+class AesJoinGuildRequestMsg;
 class AesPartyListMsg;
 class AesPartyMsg;
 class AesPvpCapeMsg;
 class AesQuestListMsg;
+class AesShopListMsg;
+class AesSpellListMsg;
+class AesTradeStatusMsg;
+class AesWhInventoryMsg;
 class BinaryData;
 class Camera;
 class GameScreen;
@@ -130,6 +136,20 @@ public:
     // The shouts setting: whether "!" and "~" lines go to the global and
     // town channels (the same switch lets such lines in).
     [[nodiscard]] virtual bool shoutsEnabled() const = 0;
+
+    // --- Item, shop and guild notices ---
+    // The shop dialog's warehouse, goods, spell and guild-member panels.
+    virtual void setWarehouseInventory(const AesWhInventoryMsg& inventory) = 0;
+    virtual void setShopList(const AesShopListMsg& list) = 0;
+    virtual void setSpellList(const AesSpellListMsg& list) = 0;
+    virtual void setGuildMembers(const AesGuildMembersMsg& members) = 0;
+    // Updates the trade dialog, or closes it on a closing status.
+    virtual void setTradeStatus(const AesTradeStatusMsg& status) = 0;
+    // Keeps the requester and opens the join panel (accept or decline).
+    virtual void showGuildJoinRequest(const AesJoinGuildRequestMsg& request) = 0;
+    // A level was gained: the level-up button shows and pulses again while
+    // the player has free stat points.
+    virtual void showLevelUpButton() = 0;
 };
 
 using GameUiFactory = std::function<std::unique_ptr<GameUiPort>(
@@ -239,6 +259,15 @@ public:
     // What the requests ask of the interface.
     [[nodiscard]] bool shoutsEnabled() const override { return shouts; }
     bool shouts = true;
+
+    // Item, shop and guild notices: each list by its length.
+    void setWarehouseInventory(const AesWhInventoryMsg& inventory) override;
+    void setShopList(const AesShopListMsg& list) override;
+    void setSpellList(const AesSpellListMsg& list) override;
+    void setGuildMembers(const AesGuildMembersMsg& members) override;
+    void setTradeStatus(const AesTradeStatusMsg& status) override;
+    void showGuildJoinRequest(const AesJoinGuildRequestMsg& request) override;
+    void showLevelUpButton() override { record("showLevelUpButton"); }
 
     // Until the real interface is installed the client's session runs on
     // this one for hours: only the latest calls are kept.
