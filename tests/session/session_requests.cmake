@@ -7,3 +7,8 @@ eq_test(session_requests_tests
   SOURCES session_requests_test.cpp
   DEPS eq_session eq_test_support
   PACKS pack8.zla)
+
+eq_test(session_requests_peer_tests THREADS
+  SOURCES session_requests_peer_test.cpp
+  DEPS eq_session eq_test_support eq_test_peer
+  PACKS pack3.zla pack5.zla pack8.zla records)

@@ -1,0 +1,240 @@
+// The requests of the in-game interface against the stand-in game server
+// (tests/peer/game_server.py), which decodes what the client sends with a
+// codec of its own: the game screen enters the world as the client does
+// (hand-over, ready, the server's game init for Ann of the record kit), then
+// makes one request of each family, and the server's reading of it must be
+// the request made.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gfx/shader_mgr.h"
+#include "handler_fixture.h"
+#include "models/model_mgr.h"
+#include "net/msg/world_entry_msgs.h"
+#include "scene/map_table.h"
+#include "support/peer/hex_text.h"
+#include "support/peer/python_peer.h"
+#include "world/gold.h"
+#include "world/item.h"
+#include "world/weapon.h"
+
+namespace {
+
+using Words = std::vector<std::string>;
+using Clock = std::chrono::steady_clock;
+
+// The map of the first hand-over.
+constexpr uint16_t kMap = 28;
+// No model is ever drawn with this id.
+constexpr uint32_t kNothingPicked = ShaderMgr::kMaxObjId + 1;
+constexpr int32_t kSmallRedPotion = 3;
+
+// The maps and models, read once per program as the client reads them
+// before world entry.
+bool contentLoaded() {
+    static const bool loaded = [] {
+        loadTerrainPack(std::string(EQ_CONTENT_DIR) + "pack5.zla");
+        modelMgr->installPack(EQ_CONTENT_DIR, usePrivateDataHome() + "/");
+        return terrainPackError.get().empty() && modelLoadError.empty();
+    }();
+    return loaded;
+}
+
+class RequestsPeer : public ManualClockFirst, public HandlerFixture {
+protected:
+    void SetUp() override {
+        HandlerFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        ASSERT_TRUE(contentLoaded());
+        ASSERT_TRUE(server.started()) << "the game server did not start";
+        Environment::resetForTesting();
+        setLoginSessionKey(key);
+        {
+            const std::lock_guard lock(socketMutex);
+            loginSocket.connectTo("127.0.0.1", std::to_string(server.port()));
+        }
+        openScreen();
+        game->environment = Environment::instance();
+        window.pickedObjId = kNothingPicked;
+        std::thread([this] {
+            game->handover(AesHandoverMsg("127.0.0.1", static_cast<uint16_t>(server.port()), kMap,
+                                          "", "enter world", 1, 1.0f),
+                           "Ann");
+        }).join();
+        game->onEnter();
+        AesReadyForInitMsg ready(game->readyForInitText, game->readyForInitNumber);
+        game->sendMsg(ready, 5, false);
+        game->readyForInitPending = false;
+        ASSERT_TRUE(settleUntil([this] { return game->inWorld.load(); }))
+            << "no world entry from the server";
+        ASSERT_EQ(game->player.name, "Ann");
+        // Let every gate's clock run past its start.
+        manual.advance(1000);
+        frame();
+        ASSERT_EQ(server.ask("forget"), Words{"ok"});
+    }
+
+    void TearDown() override {
+        if (game) {
+            game->onLeave();
+        }
+        Environment::resetForTesting();
+        HandlerFixture::TearDown();
+    }
+
+public:
+    // One frame step, its lock given up as the draw would.
+    void frame() {
+        game->update();
+        game->releaseFrameLock();
+    }
+
+    // Frames without time passing until the condition holds; false after 10 s.
+    bool settleUntil(const std::function<bool()>& done) {
+        const auto end = Clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            frame();
+            if (done()) {
+                return true;
+            }
+            if (Clock::now() > end) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    AesKey key;
+    PythonPeer server{"game_server.py", {keyHex(key)}};
+};
+
+// A nested record as the server writes it: {type:payload hex}.
+std::string recordText(const BinaryData& record) {
+    return "{" + std::to_string(record.getType()) + ":" +
+           hexText(record.payload(), record.size()) + "}";
+}
+
+// The bag slot of a stack of 5 Small Red Potions put in Ann's bag.
+uint8_t addPotions(Player& own) {
+    auto potions = createItem(kSmallRedPotion);
+    potions->setCount(5);
+    EXPECT_TRUE(own.addToBag(*potions));
+    const uint8_t slot = own.findInBag(*potions);
+    EXPECT_LT(slot, 50);
+    return slot;
+}
+
+// One request of a family, and the fields the server must read (its
+// sequence number left out; a clientTime, when the class has one, is
+// compared with the action clock at the call).
+struct PeerCase {
+    const char* name;
+    const char* cls;
+    std::function<std::string(GameScreen&)> request;
+    bool timed;
+};
+
+void PrintTo(const PeerCase& c, std::ostream* out) { *out << c.name; }
+
+const PeerCase kPeerCases[] = {
+    {"trade", "AesTradeRequestMsg",
+     [](GameScreen& g) {
+         const uint8_t slot = addPotions(g.player);
+         g.requestTrade("Bo", slot, 2);
+         std::unique_ptr<Item> offered = g.player.getBagItem(slot)->clone();
+         offered->setCount(2);
+         return "request=1 accept=0 cancel=0 addItem=1 partnerName=\"Bo\" bagSlot=" +
+                std::to_string(slot) + " item=" + recordText(offered->getBinary());
+     },
+     false},
+    {"shop", "AesPurchaseRequestMsg",
+     [](GameScreen& g) {
+         g.purchaseItem(Weapon(2), 300);
+         return std::string("itemKind=2 itemId=2 count=300 female=0");
+     },
+     true},
+    {"sale", "AesSellRequestMsg",
+     [](GameScreen& g) {
+         g.sellItems({11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0});
+         return std::string("bagSlots=[11,10,9,8,7,6,5,4,3,2]");
+     },
+     true},
+    {"warehouse", "AesWhTransactionMsg",
+     [](GameScreen& g) {
+         const uint8_t slot = addPotions(g.player);
+         g.depositItem(slot, 3);
+         return "warehouseIndex=100 bagSlot=" + std::to_string(slot) + " amount=3";
+     },
+     true},
+    {"guild", "AesKickGuildMemberMsg",
+     [](GameScreen& g) {
+         g.leaveGuild();
+         return std::string("guildName=\"\" memberName=\"Ann\"");
+     },
+     false},
+    {"party", "AesPartyMsg",
+     [](GameScreen& g) {
+         g.inviteToParty("Bo");
+         return std::string("invite=1 accept=0 withdraw=0 kick=0 playerName=\"Bo\"");
+     },
+     false},
+    {"quest", "AesQuestRequestMsg",
+     [](GameScreen& g) {
+         g.takeQuestRewards(42, 3);
+         return std::string("questId=42 accept=0 takeRewards=1 abandon=0 rewardChoice=3");
+     },
+     false},
+    {"administrator", "AesAdminBanMsg",
+     [](GameScreen& g) {
+         g.player.isAdmin = true;
+         g.adminBan("Bo");
+         return std::string("playerName=\"Bo\" ban=1 detail=\"\" resultText=\"\"");
+     },
+     false},
+    {"chat", "AesChatRequestMsg",
+     [](GameScreen& g) {
+         g.sendChat("@meet at the well");
+         return std::string(
+             "text=\"meet at the well\" whisperTarget=\"\" globalChannel=0 townChannel=0 "
+             "guildChannel=1 partyChannel=0");
+     },
+     false},
+};
+
+class RequestFamilies : public RequestsPeer, public ::testing::WithParamInterface<PeerCase> {};
+
+TEST_P(RequestFamilies, reachTheServerAsMade) {
+    const PeerCase& c = GetParam();
+    const double madeAt = game->actionClock.getSeconds();
+    const std::string fields = c.request(*game);
+    const std::string cls = c.cls;
+    ASSERT_EQ(server.ask("wait " + cls + " 1 10"), (Words{"ok", "1"}));
+
+    std::string heard = server.askLine("last " + cls);
+    const std::regex numbered("^ok " + cls + " id=[0-9]+ ");
+    ASSERT_TRUE(std::regex_search(heard, numbered)) << heard;
+    heard = std::regex_replace(heard, numbered, "");
+    if (c.timed) {
+        const Words times = server.ask("values " + cls + " clientTime");
+        ASSERT_EQ(times.size(), 2u);
+        EXPECT_DOUBLE_EQ(std::stod(times[1]), madeAt);
+        heard = std::regex_replace(heard, std::regex(" clientTime=[^ ]+"), "");
+    }
+    EXPECT_EQ(heard, fields);
+}
+
+INSTANTIATE_TEST_SUITE_P(SessionRequests, RequestFamilies, ::testing::ValuesIn(kPeerCases),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+}  // namespace
