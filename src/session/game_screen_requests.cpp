@@ -4,9 +4,11 @@
 // skill and revival, with the fishing bar's two queries. The server answers
 // later through the message pump; nothing here waits for it.
 #include <array>
+#include <cstddef>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "net/msg/activity_msgs.h"
 #include "net/msg/chat_msgs.h"
@@ -31,6 +33,8 @@ constexpr std::array<GateRow, 5> kGateRows{{
     {false, 0.1},  // the four party requests
     {false, 0.1},  // the three quest requests
 }};
+static_assert(kGateRows.size() == static_cast<size_t>(GameScreen::RequestGate::Quest) + 1 &&
+              kGateRows.size() == std::tuple_size_v<decltype(GameScreen::gateTimes)>);
 
 // Retries of the reliable sends, by what the request is worth resending.
 constexpr uint64_t kChatRetries = 2;
