@@ -124,7 +124,7 @@ void GameScreen::handleMessage(AesUpgradeResponseMsg& msg) {
         playOnce(kUpgradedSound);
     } else {
         playOnce(msg.text.find("degrade") != std::string::npos ? kDegradedSound
-                                                              : kUpgradeFailedSound);
+                                                               : kUpgradeFailedSound);
     }
     if (!msg.text.empty()) {
         ui->addSystemMessage(msg.text);

@@ -306,8 +306,8 @@ TEST_F(ActivityHandlers, aFootstepAddsItsEffectAndNoSound) {
     const uint64_t before = Environment::instance()->getEffectCount();
     EXPECT_EQ(apply(AesFootstepMsg(Vec3d(10.0, 0.0, 10.0), Vec3d(13.0, 0.0, 10.0), 1.5)), Calls{});
     ASSERT_EQ(Environment::instance()->getEffectCount(), before + 1);
-    const auto* steps =
-        dynamic_cast<const FootstepEffect*>(std::prev(Environment::instance()->getEffects().end())->get());
+    const EffectList& effects = Environment::instance()->getEffects();
+    const auto* steps = dynamic_cast<const FootstepEffect*>(std::prev(effects.end())->get());
     ASSERT_NE(steps, nullptr);
     // Two steps a tile over three tiles, in the message's time.
     EXPECT_EQ(steps->getStepCount(), 6u);
