@@ -19,6 +19,14 @@
 // north and south of Ann's start tile (42, 57), so that none stands on it,
 // a keeper of each panel kind, a quest giver of her town and a dead orc.
 //
+// Loose items, for the test peers' item messages: a stack of red potions,
+// gold, a women's Strong chain mail and a Sharp long sword, each in its
+// id-only, normal and full record ("<name>.<type>.rec": the twelve item
+// record types), and the id-only records of the pieces that stand for
+// nothing worn in each equipment slot ("empty-<slot>.22.rec",
+// "bare-hand.38.rec"), listed in "items.list" (records.list keeps to
+// characters and NPCs).
+//
 // Times are taken on a clock that stands still, so the files are the same
 // on every run.
 //
@@ -42,6 +50,7 @@
 #include "world/armor.h"
 #include "world/gold.h"
 #include "world/item.h"
+#include "world/item_record.h"
 #include "world/npc.h"
 #include "world/player.h"
 #include "world/weapon.h"
@@ -351,6 +360,51 @@ bool readNpc(BinaryData& record) {
     return npc != nullptr && npc->load(record);
 }
 
+bool readItemBack(BinaryData& record) {
+    bool ok = false;
+    const std::unique_ptr<Item> item = readItem(record, ok);
+    return item != nullptr && ok;
+}
+
+// The loose items; the failure, or nothing.
+std::string keepItems(const std::string& folder) {
+    std::string list;
+    const std::pair<const char*, std::unique_ptr<Item>> items[] = {
+        {"red-potion", stack(kRedPotion, 5)},
+        {"gold", std::make_unique<Gold>(1500)},
+        {"chain-mail", armor(kChainMail, true, ArmorPrefix::Strong, 20.0f)},
+        {"long-sword", weapon(kLongSword, WeaponPrefix::Sharp, 10.0f)},
+    };
+    for (const auto& [name, item] : items) {
+        const std::string base = std::string(name) + ".";
+        for (BinaryData record : {item->getIdBinary(), item->getBinary(), item->getFullBinary()}) {
+            const std::string file = base + std::to_string(record.getType()) + ".rec";
+            const std::string why = keep(folder, file, std::move(record), readItemBack, list);
+            if (!why.empty()) {
+                return why;
+            }
+        }
+    }
+    // Slot order: chest, hauberk, legs, feet, helmet, shield, cape.
+    const std::pair<const char*, int32_t> empty[] = {
+        {"chest", 1},     {"hauberk", 1000}, {"legs", 2000}, {"feet", 5000},
+        {"helmet", 3000}, {"shield", 4000},  {"cape", 6000}};
+    for (const auto& [slot, armorId] : empty) {
+        const std::string why = keep(folder, std::string("empty-") + slot + ".22.rec",
+                                     Armor(armorId).getIdBinary(), readItemBack, list);
+        if (!why.empty()) {
+            return why;
+        }
+    }
+    const std::string why = keep(folder, "bare-hand.38.rec", Weapon().getIdBinary(), readItemBack, list);
+    if (!why.empty()) {
+        return why;
+    }
+    std::ofstream out(folder + "/items.list", std::ios::binary | std::ios::trunc);
+    out << list;
+    return out ? "" : "cannot write the item list in " + folder;
+}
+
 // The fields of one record given on the command line, by name; each is
 // taken out as it is applied, so what is left was not understood.
 class GivenFields {
@@ -547,6 +601,10 @@ int main(int argc, char** argv) {
         if (!why.empty()) {
             return errors.fail(why);
         }
+    }
+    const std::string itemsWhy = keepItems(folder);
+    if (!itemsWhy.empty()) {
+        return errors.fail(itemsWhy);
     }
     std::ofstream out(folder + "/records.list", std::ios::binary | std::ios::trunc);
     out << list;
