@@ -7,29 +7,22 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <optional>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "frontend/client_pictures.h"
 #include "frontend/client_process.h"
 #include "frontend/frontend_test_support.h"
 #include "support/peer/python_peer.h"
-#include "support/png/png_writer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// A first start loads four packs one entry per frame, with the shaders
-// compiled in software; a sanitizer build on a loaded machine may take
-// minutes for it.
-constexpr double kLoadSeconds = 600.0;
-constexpr double kStartSeconds = 90.0;
-constexpr double kFirstFrameSeconds = 60.0;
 // Longest a single peer command may wait; the peer's own answer limit is 30 s.
 constexpr int kPeerWaitMs = 10000;
 
@@ -61,60 +54,6 @@ std::string printedDigest(const ClientProcess& client) {
     return "";
 }
 
-// Points on the window as fractions, y counted upward as the screens lay
-// out their widgets.
-const uint8_t* pixelAt(const WindowPicture& p, double fx, double fyUp) {
-    return p.at(static_cast<uint32_t>(fx * (p.width - 1)),
-                static_cast<uint32_t>((1.0 - fyUp) * (p.height - 1)));
-}
-int windowX(const WindowPicture& p, double fx) {
-    return static_cast<int>(fx * p.width);
-}
-int windowY(const WindowPicture& p, double fyUp) {
-    return static_cast<int>((1.0 - fyUp) * p.height);
-}
-
-// The body of a button or text box: the button image tinted dark red,
-// which no colour of the background comes near.
-bool isWidgetRed(const uint8_t* c) {
-    return c[0] > 35 && c[1] * 4 < c[0] && c[2] * 4 < c[0];
-}
-
-// The initial screen's buttons, left of their captions: Login (x 0.6 to
-// 0.9, y 0.6 to 0.68), Create Account (y 0.5 to 0.58) and Exit (y 0.4 to
-// 0.48).
-bool showsLoginButton(const WindowPicture& p) {
-    return isWidgetRed(pixelAt(p, 0.62, 0.64));
-}
-bool showsCreateAccountButton(const WindowPicture& p) {
-    return isWidgetRed(pixelAt(p, 0.62, 0.54));
-}
-bool showsExitButton(const WindowPicture& p) {
-    return isWidgetRed(pixelAt(p, 0.62, 0.44));
-}
-bool showsTheLoadedScreen(const WindowPicture& p) {
-    return showsLoginButton(p) && showsCreateAccountButton(p) && showsExitButton(p);
-}
-
-// The login form: the account name and password boxes (x 0.33 to 0.68, y
-// 0.6 to 0.68 and 0.5 to 0.58) and Login at the bottom (x 0.6 to 0.78, y
-// 0.02 to 0.1), where the initial screen has none of them.
-bool showsLoginForm(const WindowPicture& p) {
-    return isWidgetRed(pixelAt(p, 0.4, 0.64)) && isWidgetRed(pixelAt(p, 0.4, 0.54)) &&
-           isWidgetRed(pixelAt(p, 0.62, 0.06));
-}
-
-// The account form: six boxes (x 0.33 to 0.98) in rows from y 0.9 to 0.98
-// down to 0.4 to 0.48, and Create at the bottom (x 0.6 to 0.78).
-bool showsAccountForm(const WindowPicture& p) {
-    for (int row = 0; row < 6; ++row) {
-        if (!isWidgetRed(pixelAt(p, 0.95, 0.94 - 0.1 * row))) {
-            return false;
-        }
-    }
-    return isWidgetRed(pixelAt(p, 0.62, 0.06));
-}
-
 // The share of the columns from fx0 to fx1 where the status label (y 0.2 to
 // 0.25) darkens what lies behind it. The background is drawn in flat layers:
 // a pixel of the label's inside that shows no bar has the colour of the
@@ -139,42 +78,6 @@ bool showsPartlyFilledBar(const WindowPicture& p) {
     return barShare(p, 0.21, 0.35) > 0.9 && barShare(p, 0.7, 0.79) < 0.1;
 }
 
-// The pointer in the window's bottom-right corner. After the content is
-// loaded the screens draw a 3D cursor model at the pointer that spans a
-// good part of the window; from there it covers none of the widgets the
-// pictures are judged by.
-bool movePointerAside(unsigned long window, const WindowPicture& p) {
-    const std::string move = "xdotool mousemove --window " + std::to_string(window) + " " +
-                             std::to_string(p.width - 1) + " " + std::to_string(p.height - 1);
-    return std::system(move.c_str()) == 0;
-}
-
-// Clicks a point until the picture taken after the click, with the pointer
-// moved aside, shows what `shown` looks for. The window picks what lies
-// under the pointer only in its frames, which a loaded machine draws far
-// apart, so one click may come before the button was picked and do nothing.
-std::optional<WindowPicture> clickUntil(unsigned long window, const WindowPicture& before,
-                                        double fx, double fyUp,
-                                        const std::function<bool(const WindowPicture&)>& shown) {
-    const auto end = Clock::now() + std::chrono::seconds(60);
-    std::optional<WindowPicture> picture;
-    while (Clock::now() < end) {
-        if (!clickInWindow(window, windowX(before, fx), windowY(before, fyUp))) {
-            return std::nullopt;
-        }
-        // The click is handled at the button before the pointer leaves it.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        if (!movePointerAside(window, before)) {
-            return std::nullopt;
-        }
-        picture = captureWindowWhen(window, shown, 3.0);
-        if (picture && shown(*picture)) {
-            return picture;
-        }
-    }
-    return picture;
-}
-
 // Clicks Exit until the client ends; its exit code, nothing when it did not.
 std::optional<int> exitThroughTheButton(ClientProcess& client, unsigned long window,
                                         const WindowPicture& picture) {
@@ -190,17 +93,6 @@ std::optional<int> exitThroughTheButton(ClientProcess& client, unsigned long win
     return std::nullopt;
 }
 
-// The client's window with the pointer moved aside; 0 when none appeared.
-unsigned long windowAside(const ClientProcess& client) {
-    const unsigned long window = findWindowOf(client.pid(), kStartSeconds);
-    const auto picture = window != 0 ? captureWindow(window) : std::nullopt;
-    return picture && movePointerAside(window, *picture) ? window : 0;
-}
-
-bool writePicture(const std::string& name, const WindowPicture& p) {
-    return writePng(name, p.width, p.height, 3, p.rgb.data());
-}
-
 // A normal start in a private layout: the web server stub answers the
 // version check with the client's own version, and the Python peer stands
 // in for the login server the reports go to.
@@ -213,8 +105,8 @@ protected:
         ASSERT_TRUE(peer.started());
         // A window of the smallest size: the load draws every one of its
         // frames, and sanitizer builds draw them slowly.
-        layout.writeConfig("LOGIN_SERVER_INIT_PORT=" + std::to_string(peer.port()) +
-                           "\nFULL_SCREEN_EXCLUSIVE=0\nWINDOWED_WIDTH=800\nWINDOWED_HEIGHT=450\n");
+        layout.writeConfig("LOGIN_SERVER_INIT_PORT=" + std::to_string(peer.port()) + "\n" +
+                           kSmallWindowConfig);
     }
 
     // A stub for one start: it answers one version request.
@@ -390,12 +282,6 @@ TEST_F(NormalStart, withoutTheLoginKeyShowsTheFailureAndEndsWithExit) {
 
 namespace {
 
-// The selection screen's Start and Create buttons (x 0.61 to 0.9, y 0.37 to
-// 0.43 and 0.305 to 0.365), left of their captions.
-bool showsSelection(const WindowPicture& p) {
-    return isWidgetRed(pixelAt(p, 0.63, 0.40)) && isWidgetRed(pixelAt(p, 0.63, 0.335));
-}
-
 // The whole way into the world with the normal start: login_server.py
 // stands in for the login server and, after the start, for the game server.
 class RealClientLogin : public ::testing::Test {
@@ -406,21 +292,9 @@ protected:
         }
         ASSERT_TRUE(server.started());
         layout.writeConfig("LOGIN_SERVER_IP=127.0.0.1\nLOGIN_SERVER_INIT_PORT=" +
-                           std::to_string(server.ports()[0]) +
-                           "\nFULL_SCREEN_EXCLUSIVE=0\nWINDOWED_WIDTH=800\nWINDOWED_HEIGHT=450\n");
+                           std::to_string(server.ports()[0]) + "\n" + kSmallWindowConfig);
         web.emplace(HttpStub::Mode::Reply, HttpStub::versionReply("2.6.7\n"));
         ASSERT_TRUE(web->listening());
-    }
-
-    // Waits for n messages of the class on the socket, asking in steps so
-    // the server never sits idle long; its answer line.
-    std::string waitFor(const std::string& cls, int n, double seconds, const std::string& from) {
-        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-        std::string answer;
-        do {
-            answer = server.askLine("wait " + cls + " " + std::to_string(n) + " 10 from=" + from);
-        } while (answer.rfind("timeout", 0) == 0 && Clock::now() < end);
-        return answer;
     }
 
     // Logs in as ann and starts her from the selection; returns once the
@@ -443,16 +317,10 @@ protected:
         ASSERT_TRUE(pressKey("Return"));
         selection = captureWindowWhen(window, showsSelection, kFirstFrameSeconds);
         ASSERT_TRUE(selection && showsSelection(*selection)) << client.err();
-        const auto end = Clock::now() + std::chrono::seconds(60);
-        std::string started;
-        do {
-            ASSERT_TRUE(
-                clickInWindow(window, windowX(*selection, 0.75), windowY(*selection, 0.40)));
-            started = server.askLine("wait AesStartMsg 1 3 from=session");
-        } while (started.rfind("ok", 0) != 0 && Clock::now() < end);
-        ASSERT_EQ(started, "ok 1") << client.err();
-        ASSERT_EQ(waitFor("AesReadyForInitMsg", 1, 60, "1"), "ok 1") << client.err();
-        ASSERT_EQ(waitFor("AckIdMsg", 1, 60, "1"), "ok 1") << client.err();
+        ASSERT_EQ(startFromTheSelection(server, window, *selection), "ok 1") << client.err();
+        ASSERT_EQ(waitForMessages(server, "AesReadyForInitMsg", 1, 60, "1"), "ok 1")
+            << client.err();
+        ASSERT_EQ(waitForMessages(server, "AckIdMsg", 1, 60, "1"), "ok 1") << client.err();
         ASSERT_TRUE(movePointerAside(window, *selection));
     }
 
@@ -499,7 +367,7 @@ TEST_F(RealClientLogin, logsInChoosesACharacterAndEntersTheWorld) {
     EXPECT_TRUE(writePicture("login_form.png", *typed));
     ASSERT_TRUE(pressKey("Return"));
 
-    EXPECT_EQ(waitFor("AesLoginInfoMsg", 1, 60, "session"), "ok 1") << client.err();
+    EXPECT_EQ(waitForMessages(server, "AesLoginInfoMsg", 1, 60, "session"), "ok 1") << client.err();
     EXPECT_EQ(server.askLine("last AesLoginInfoMsg from=session"),
               "ok AesLoginInfoMsg userName=\"ann\" password=\"open sesame\"");
     const std::string init = server.askLine("last RsaLoginInitMsg from=init");
@@ -513,16 +381,10 @@ TEST_F(RealClientLogin, logsInChoosesACharacterAndEntersTheWorld) {
     EXPECT_TRUE(writePicture("selection.png", *selection));
 
     // Start, with slot 0 (ann) selected on entry.
-    const auto end = Clock::now() + std::chrono::seconds(60);
-    std::string started;
-    do {
-        ASSERT_TRUE(clickInWindow(window, windowX(*selection, 0.75), windowY(*selection, 0.40)));
-        started = server.askLine("wait AesStartMsg 1 3 from=session");
-    } while (started.rfind("ok", 0) != 0 && Clock::now() < end);
-    ASSERT_EQ(started, "ok 1") << client.err();
+    ASSERT_EQ(startFromTheSelection(server, window, *selection), "ok 1") << client.err();
     EXPECT_EQ(server.askLine("last AesStartMsg from=session"), "ok AesStartMsg name=\"Ann\"");
-    EXPECT_EQ(waitFor("AesReadyForInitMsg", 1, 60, "1"), "ok 1") << client.err();
-    EXPECT_EQ(waitFor("AckIdMsg", 1, 60, "1"), "ok 1") << client.err();
+    EXPECT_EQ(waitForMessages(server, "AesReadyForInitMsg", 1, 60, "1"), "ok 1") << client.err();
+    EXPECT_EQ(waitForMessages(server, "AckIdMsg", 1, 60, "1"), "ok 1") << client.err();
     ASSERT_TRUE(movePointerAside(window, *selection));
     // A few frames of the world.
     std::this_thread::sleep_for(std::chrono::seconds(3));
@@ -673,7 +535,8 @@ TEST_F(RealClientLogin, seesCreaturesComeMoveAndGoAndWalksWhileTheButtonIsHeld) 
     ASSERT_EQ(server.askLine("walk " + kitRecord("dain.118.rec") + " 43.5 56.5").rfind("ok ", 0),
               0u);
     // A resend repeats the request: counted by distinct ids below.
-    EXPECT_EQ(waitFor("AesWhoIsMsg", 1, 10, "1").rfind("ok ", 0), 0u) << client.err();
+    EXPECT_EQ(waitForMessages(server, "AesWhoIsMsg", 1, 10, "1").rfind("ok ", 0), 0u)
+        << client.err();
     letFramesPass(2.0);
     EXPECT_EQ(distinctIds("AesWhoIsMsg").size(), 1u);
     EXPECT_EQ(server.askLine("last AesWhoIsMsg from=1"),
@@ -702,7 +565,8 @@ TEST_F(RealClientLogin, seesCreaturesComeMoveAndGoAndWalksWhileTheButtonIsHeld) 
     letFramesPass(3.0);
     ASSERT_EQ(std::system("xdotool mouseup 1"), 0);
     ASSERT_TRUE(movePointerAside(window, *empty));
-    EXPECT_EQ(waitFor("AesStopMovementMsg", 1, 20, "1").rfind("ok ", 0), 0u) << client.err();
+    EXPECT_EQ(waitForMessages(server, "AesStopMovementMsg", 1, 20, "1").rfind("ok ", 0), 0u)
+        << client.err();
     letFramesPass(3.0);
     const auto walkedAway = captureWindow(window);
     ASSERT_TRUE(walkedAway.has_value());
