@@ -206,7 +206,8 @@ void GameScreen::handleMessage(AesOwnerUpdateMsg& msg) {
     if (l1 > l0) {
         ui->addSystemMessage("Experience increased by " + std::to_string(player.experience - e0));
         ui->addSystemMessage("Level increased to " + std::to_string(l1) + "!");
-        // The level-up button pulses again while stat points are free.
+        // The stat-point notice is re-armed: the interface shows its level-up
+        // button again, which pulses while stat points are free.
         ui->showLevelUpButton();
         playOnce(kLevelUpSound);
         updateSteamStats();

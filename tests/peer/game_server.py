@@ -117,6 +117,32 @@ of the message, overriding what the script puts in.
                                  (from, to, groundSeconds, facing as fields)
     echo on|off                  answer the client's own walks and runs
                                  (empty name) or not (the default)
+Items, shops, guilds, parties and quests. Every message of the client's
+queues of those (the classes of the pump's queues 26 to 77) has a sample
+here: values a server could send, built on the record and quest kits
+(content/records, content/quests) and on the default init record's
+character, Ann at her start tile (42, 57). A RECORD is a record file, or a
+kit record by its name without ".rec" ("gold.20", "empty-cape.22"). These
+scripts are numbered sends like send, answered "ok ID"; fields after their
+words override what the script puts in (text form as for send).
+    sample [from=S] CLASS [fields...]
+                                 the class's sample (SAMPLES below), e.g.
+                                 "sample AesPickUpResponseMsg" (the item
+                                 is gone) or "sample AesExpMsg
+                                 experience=-2"; NakMsg goes plain with
+                                 id 0, as nak sends it
+    grid [from=S] X Z W H [I=RECORD ...] [fields...]
+                                 AesGroundInfoMsg of the W x H tiles from
+                                 (X, Z), tile I (x-major from 0, z
+                                 fastest) holding the RECORD and every
+                                 other tile nothing; effects through
+                                 cellEffects=[...]
+    drop [from=S] RECORD X Z [fields...]
+                                 AesDropItemMsg: the item lies at (X, Z)
+    quests [from=S] [QUEST ...]  AesQuestListMsg of the quest kit's records
+                                 in its list's order, or of those named
+                                 ("quest101" or 101)
+
 What it does with creatures by itself:
 - with echo on, a client AesWalkMsg or AesRunMsg of the own player is
   answered, after its ack and once per id and socket, by a numbered message
@@ -162,8 +188,11 @@ RESEND_INTERVAL_S = 0.25
 RESEND_TIMES = 20
 # A message whose frames do not all arrive within this time is dropped.
 PARTIAL_LIMIT_S = 10.0
-DEFAULT_RECORD = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir,
-                              "content", "records", "ann.51.rec")
+CONTENT = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir,
+                       "content")
+KIT_RECORDS = os.path.join(CONTENT, "records")
+KIT_QUESTS = os.path.join(CONTENT, "quests")
+DEFAULT_RECORD = os.path.join(KIT_RECORDS, "ann.51.rec")
 # A plausible day: noon, real-time clock, light ramps at 6 and 18 o'clock.
 DEFAULT_INIT = {"timeOfDay": 43200.0, "clockSpeed": 1.0, "morningStart": 6, "morningLength": 2,
                 "eveningStart": 18, "eveningLength": 2, "dailyQuestLimit": 3,
@@ -183,6 +212,130 @@ def read_record_file(path):
     if n != len(data) - 16:
         raise ValueError("not one record: " + path)
     return messages.Rec(rtype, data[16:])
+
+
+def record_arg(word):
+    """The record a RECORD word names: a record file, or a record of the
+    kit by its file name without ".rec"."""
+    if os.path.isfile(word):
+        return read_record_file(word)
+    return read_record_file(os.path.join(KIT_RECORDS, word + ".rec"))
+
+
+def kit_quests(words=()):
+    """The quest kit's records in its list's order, or those the words name
+    ("quest101" or 101), in their order."""
+    if not words:
+        with open(os.path.join(KIT_QUESTS, "quests.list")) as f:
+            words = [line.strip() for line in f if line.strip()]
+    return [read_record_file(os.path.join(KIT_QUESTS, (("quest" + w) if w.isdigit() else w)
+                                          + ".rec")) for w in words]
+
+
+def grid_values(x, z, width, height, cells):
+    """AesGroundInfoMsg values of width x height tiles from (x, z), the
+    tiles of cells (tile index -> record) holding their records."""
+    n = width * height
+    if width < 1 or height < 1 or any(i < 0 or i >= n for i in cells):
+        raise ValueError("no such grid or tile")
+    return {"minX": x, "minZ": z, "maxX": x + width - 1, "maxZ": z + height - 1,
+            "cellCount": n, "cellRecords": [cells.get(i, messages.Rec(0)) for i in range(n)],
+            "cellEffects": [0] * n}
+
+
+# The default init record's character and her start tile.
+OWN_NAME = "Ann"
+OWN_TILE = (42, 57)
+
+
+def _own_point(dx=0.0, dz=0.0):
+    return (OWN_TILE[0] + 0.5 + dx, 0.0, OWN_TILE[1] + 0.5 + dz)
+
+
+def _quest_state():
+    """Ann's quest state: quest 105 done, 101 and 104 under way."""
+    completed = bytearray(100)
+    completed[105 // 8] |= 1 << (105 % 8)
+    return {"completedQuests": bytes(completed), "pendingQuests": bytes(100),
+            "activeQuestIds": [101, 104, 0xFFFF, 0xFFFF, 0xFFFF],
+            "activeQuestProgress": [3, 1, 0, 0, 0], "dailyQuestCount": 1}
+
+
+# A sample of every class of the queues 26 to 77: a function of the server
+# giving the values (records are read when a sample is sent, so a missing
+# kit fails the command, not the server).
+SAMPLES = {
+    "AesWhInventoryMsg": lambda g: {"items": [record_arg(n) for n in (
+        "gold.53", "chain-mail.54", "long-sword.62", "red-potion.52")]},
+    "AesRestatMsg": lambda g: {"strength": 55, "vitality": 40, "dexterity": 30,
+                               "intelligence": 15, "magic": 15, "charisma": 12},
+    "AesEquipEndMsg": lambda g: {"pieceEndurance": [100] * 8},
+    "AesEquipChangeMsg": lambda g: dict(
+        {slot: record_arg("empty-%s.22" % slot) for slot in messages.ARMOR_SLOTS},
+        name="Dain", chest=record_arg("chain-mail.22"), weapon=record_arg("long-sword.38")),
+    "AesEquipMsg": lambda g: {"bagSlot": 7},
+    "AesUnequipMsg": lambda g: {"equipSlot": 5},
+    "AesOwnerUpdateMsg": lambda g: {"player": read_record_file(g.init_record)},
+    "AesGroundInfoMsg": lambda g: grid_values(OWN_TILE[0] - 1, OWN_TILE[1] - 1, 3, 3, {
+        0: record_arg("red-potion.18"), 4: record_arg("long-sword.38")}),
+    "AesDropItemMsg": lambda g: {"item": record_arg("gold.20"), "position": _own_point()},
+    "AesPickUpResponseMsg": lambda g: {"itemGone": True},
+    "AesPlayerPickedUpMsg": lambda g: {"playerName": "Dain"},
+    "AesTradeStatusMsg": lambda g: {"leftName": OWN_NAME, "rightName": "Dain",
+                                    "leftItems": [record_arg("red-potion.52")],
+                                    "rightItems": [record_arg("gold.53")]},
+    "AesExpMsg": lambda g: {"experience": 100},
+    "AesConsumeResponseMsg": lambda g: {"bagSlot": 0, "used": True, "itemName": "Red Potion"},
+    "AesPgpMsg": lambda g: {"seconds": 600.0},
+    "AesShopListMsg": lambda g: {"entries": [[0, 4], [0, 6], [1, 10], [2, 1004]]},
+    "AesPurchaseResponseMsg": lambda g: {"succeeded": True, "text": "Purchased Red Potion"},
+    "AesRepairResponseMsg": lambda g: {"repaired": True},
+    "AesSellResponseMsg": lambda g: {"texts": ["Sold Red Potion for 5 gold"]},
+    "NakMsg": lambda g: {"text": "Not now"},
+    "AesSpellListMsg": lambda g: {"spellIds": [1, 2, 3]},
+    "AesSpellResponseMsg": lambda g: {"spellId": 2},
+    "AesCitizenshipResponseMsg": lambda g: {"playerName": OWN_NAME, "town": 1},
+    "AesCreateGuildRespMsg": lambda g: {"guildName": "Wardens", "playerName": OWN_NAME,
+                                        "created": True},
+    "AesDisbandGuildMsg": lambda g: {"guildName": "Wardens"},
+    "AesJoinGuildRequestMsg": lambda g: {"requesterName": "Bram"},
+    "AesJoinGuildResponseMsg": lambda g: {"guildName": "Wardens", "playerName": "Bram",
+                                          "accepted": True},
+    "AesKickGuildMemberMsg": lambda g: {"guildName": "Wardens", "memberName": "Bram"},
+    "AesGuildMembersMsg": lambda g: {"guildName": "Wardens", "memberNames": [OWN_NAME, "Bram"]},
+    "AesCritChangeMsg": lambda g: {"criticalAttacks": 5},
+    "AesManuMsg": lambda g: {"created": True, "recipeId": 3, "gemBagSlot": 255},
+    "AesAlchemyMsg": lambda g: {"created": True, "recipeId": 1},
+    "AesFishingMsg": lambda g: {"spot": _own_point(0.0, 2.0), "text": "You caught a fish"},
+    "AesReviveMsg": lambda g: {"accept": True},
+    "AesPlayerKillMsg": lambda g: {"victimName": "Dain", "killFlag": True},
+    "AesPendingShutdownMsg": lambda g: {"text": "The server goes down in 5 minutes"},
+    "AesSpecialUseMsg": lambda g: {"playerName": OWN_NAME, "activeSeconds": 60},
+    "AesFootstepMsg": lambda g: {"from": _own_point(), "to": _own_point(3.0),
+                                 "duration": 2.0},
+    "AesPretendMsg": lambda g: {"pretending": True, "tileX": OWN_TILE[0],
+                                "tileZ": OWN_TILE[1]},
+    "AesAdminKickMsg": lambda g: {"playerName": "Dain", "resultText": "Dain was kicked"},
+    "AesAdminBanMsg": lambda g: {"playerName": "Dain", "ban": True,
+                                 "resultText": "Dain was banned"},
+    "AesAdminNameChangeMsg": lambda g: {"oldName": "Dain", "newName": "Dane",
+                                        "resultText": "Dain is now Dane"},
+    "AesPartyMsg": lambda g: {"invite": True, "playerName": "Bram"},
+    "AesPartyListMsg": lambda g: {"partyId": 7, "members": [[OWN_NAME, 255, 255, 255],
+                                                            ["Bram", 200, 128, 64]]},
+    "AesPartyVitalMsg": lambda g: {"memberName": "Bram", "hpLevel": 100, "mpLevel": 50,
+                                   "spLevel": 25},
+    "AesQuestListMsg": lambda g: {"quests": kit_quests()},
+    "AesQuestsUpdateMsg": lambda g: _quest_state(),
+    "AesQuestRequestMsg": lambda g: {"questId": 101, "accept": True, "rewardChoice": 255},
+    "AesPopupMsg": lambda g: {"text": "Welcome to Arbranau"},
+    "AesPvpCapeMsg": lambda g: {"position": _own_point(2.0), "holderName": "Dain",
+                                "damageFactor": 1.5, "damageBonus": 10},
+    "AesHeroCapeMsg": lambda g: {"damageFactor": 1.25, "damageBonus": 5, "requiredKills": 100},
+    "AesUpgradeResponseMsg": lambda g: {"upgraded": True, "text": "Long Sword upgraded"},
+}
+# Samples that go as nak sends them: plain, id 0.
+PLAIN_SAMPLES = {"NakMsg"}
 
 
 def record_text(record):
@@ -737,6 +890,42 @@ class GameServer:
         return self.send_script(opts, "AesCastMsg", {"name": name, "entityId": entity_id,
                                                      "spellId": int(spell)}, fields)
 
+    # ---- items, shops, guilds, parties and quests
+
+    def cmd_sample(self, rest):
+        opts, cls, fields = split_options(rest, ("from",))
+        if cls not in SAMPLES:
+            return "fail no sample of " + cls
+        values = SAMPLES[cls](self)
+        if cls in PLAIN_SAMPLES:
+            values.update(messages.parse_fields(cls, fields))
+            self.send_message(self.sock_arg(opts), cls, values, plain=True, numbered=False)
+            return "ok -"
+        return self.send_script(opts, cls, values, fields)
+
+    def cmd_grid(self, rest):
+        opts, words, fields = split_options(rest, ("from",), positional=4)
+        x, z, width, height = (int(w) for w in words)
+        cells, others = {}, []
+        for word in fields.split(" ") if fields else []:
+            tile, eq, what = word.partition("=")
+            if eq and tile.isdigit():
+                cells[int(tile)] = record_arg(what)
+            else:
+                others.append(word)
+        return self.send_script(opts, "AesGroundInfoMsg",
+                                grid_values(x, z, width, height, cells), " ".join(others))
+
+    def cmd_drop(self, rest):
+        opts, (word, x, z), fields = split_options(rest, ("from",), positional=3)
+        return self.send_script(opts, "AesDropItemMsg", {
+            "item": record_arg(word), "position": (float(x), 0.0, float(z))}, fields)
+
+    def cmd_quests(self, rest):
+        opts, words, _ = split_options(rest, ("from",), positional=len(rest.split()))
+        words = [w for w in words if w]
+        return self.send_script(opts, "AesQuestListMsg", {"quests": kit_quests(words)}, "")
+
     def cmd_echo(self, state):
         if state not in ("on", "off"):
             return "fail state"
@@ -746,7 +935,7 @@ class GameServer:
 
 # Commands whose arguments are the rest of the line, not words.
 WHOLE_LINE = {"send", "handover", "nak", "garbage", "init", "add", "walk", "run", "remove",
-              "swing", "charge", "cast"}
+              "swing", "charge", "cast", "sample", "grid", "drop", "quests"}
 # The client messages the server answers by itself beyond acks and readies,
 # and the method that answers each.
 ANSWERED = {"AesWalkMsg": "echo_step", "AesRunMsg": "echo_step", "AesWhoIsMsg": "answer_who_is"}

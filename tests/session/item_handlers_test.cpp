@@ -5,6 +5,7 @@
 // recording engine.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <sstream>
@@ -226,7 +227,11 @@ TEST_F(ItemHandlers, anEquipChangeRebuildsTheOtherPlayersBagInSlotOrder) {
     seen.name = "Bo";
     wear(seen, 7, Weapon(kShortSword));
     wear(seen, 3, Armor(kChainMail));
-    const AesEquipChangeMsg msg(seen);
+    // As the receive thread hands it on: the pieces read from their id-only
+    // records.
+    BinaryData packed = AesEquipChangeMsg(seen).pack();
+    AesEquipChangeMsg msg;
+    ASSERT_TRUE(msg.unpack(packed));
 
     auto bo = std::make_unique<Player>();
     bo->name = "Bo";

@@ -6,7 +6,10 @@
 // interleaved fragments reassemble; the simulated loss and duplication act
 // on both directions. Its creature scripts send what the client's own
 // message classes read back as scripted; it confirms the client's own steps
-// when asked to and answers a who-is with the creature's add.
+// when asked to and answers a who-is with the creature's add. The sample of
+// every class of the pump's queues 26 to 77, its ground grids, drops and
+// quest lists read back in the client's classes, their records in the
+// world model's readers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,24 +17,40 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/binary_data.h"
 #include "net/aes_key.h"
 #include "net/msg/ack_msgs.h"
+#include "net/msg/activity_msgs.h"
+#include "net/msg/admin_msgs.h"
 #include "net/msg/chat_msgs.h"
 #include "net/msg/combat_msgs.h"
 #include "net/msg/connection_msgs.h"
+#include "net/msg/equipment_msgs.h"
+#include "net/msg/ground_info_msg.h"
+#include "net/msg/guild_msgs.h"
+#include "net/msg/item_msgs.h"
+#include "net/msg/login_msgs.h"
 #include "net/msg/movement_msgs.h"
+#include "net/msg/party_quest_msgs.h"
+#include "net/msg/shop_msgs.h"
 #include "net/msg/world_entry_msgs.h"
 #include "net/msg_type.h"
 #include "net/udp_socket.h"
+#include "session/msg_queue_table.h"
 #include "support/peer/aes_receive.h"
 #include "support/peer/hex_text.h"
 #include "support/peer/python_peer.h"
+#include "world/armor.h"
+#include "world/item_record.h"
 #include "world/npc.h"
 #include "world/player.h"
+#include "world/quest.h"
+#include "world/weapon.h"
 
 namespace {
 
@@ -489,6 +508,278 @@ TEST_F(GameServerPeer, answersAWhoIsOfAKnownCreatureWithItsAdd) {
     client.sendAes(wolf.pack(), key);
     EXPECT_EQ(receive<AckIdMsg>().ackedId, 22u);
     EXPECT_TRUE(quietFor(0.3)) << "a resent who-is is answered once";
+}
+
+// What the world model's reader makes of an item record: the item, or
+// null (a test failure) when the record does not read.
+std::unique_ptr<Item> itemOf(const BinaryData& record) {
+    BinaryData copy = record;
+    bool ok = false;
+    std::unique_ptr<Item> item = readItem(copy, ok);
+    EXPECT_TRUE(ok) << "item record of type " << record.getType();
+    return ok ? std::move(item) : nullptr;
+}
+
+// The quest ids of quest records, each read by the world model's reader.
+std::vector<uint32_t> questIds(const std::vector<BinaryData>& records) {
+    std::vector<uint32_t> ids;
+    for (BinaryData record : records) {
+        Quest quest;
+        EXPECT_TRUE(quest.fromBinary(record));
+        ids.push_back(quest.id);
+    }
+    return ids;
+}
+
+template <class M>
+void decodes(BinaryData& record) {
+    (void)readAs<M>(record);
+}
+
+// One item script and what the client's reader of its message finds; plain
+// ones arrive outside the AES layer.
+struct ItemScriptCase {
+    const char* name;
+    std::string command;
+    uint32_t type;
+    std::function<void(BinaryData&)> check;
+    bool plain = false;
+};
+
+void PrintTo(const ItemScriptCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const ItemScriptCase kItemScriptCases[] = {
+    {"AesWhInventoryMsg", "sample AesWhInventoryMsg", TYPE_AES_WH_INVENTORY,
+     [](BinaryData& r) {
+         const auto m = readAs<AesWhInventoryMsg>(r);
+         ASSERT_EQ(m.items.size(), 4u);
+         std::vector<uint64_t> types;
+         for (const BinaryData& item : m.items) {
+             EXPECT_NE(itemOf(item), nullptr);
+             types.push_back(item.getType());
+         }
+         EXPECT_EQ(types, (std::vector<uint64_t>{kGoldRecord, kArmorRecord, kWeaponRecord,
+                                                 kItemRecord}));
+     }},
+    {"AesRestatMsg", "sample AesRestatMsg", TYPE_AES_RESTAT, decodes<AesRestatMsg>},
+    {"AesEquipEndMsg", "sample AesEquipEndMsg", TYPE_AES_EQUIP_END, decodes<AesEquipEndMsg>},
+    {"AesEquipChangeMsg", "sample AesEquipChangeMsg", TYPE_AES_EQUIP_CHANGE,
+     [](BinaryData& r) {
+         const auto m = readAs<AesEquipChangeMsg>(r);
+         EXPECT_EQ(m.name, "Dain");
+         std::vector<int32_t> ids;
+         for (const Armor& piece : m.armor) {
+             ids.push_back(piece.getArmorId());
+         }
+         // Chain mail, and the empty piece of every other slot.
+         EXPECT_EQ(ids, (std::vector<int32_t>{10, 1000, 2000, 5000, 3000, 4000, 6000}));
+         EXPECT_EQ(m.weapon.getWeaponId(), 1004);
+     }},
+    {"AesEquipMsg", "sample AesEquipMsg", TYPE_AES_EQUIP, decodes<AesEquipMsg>},
+    {"AesUnequipMsg", "sample AesUnequipMsg", TYPE_AES_UNEQUIP, decodes<AesUnequipMsg>},
+    {"AesOwnerUpdateMsg", "sample AesOwnerUpdateMsg", TYPE_AES_OWNER_UPDATE,
+     [](BinaryData& r) { EXPECT_EQ(readAs<AesOwnerUpdateMsg>(r).player->name, "Ann"); }},
+    {"AesGroundInfoMsg", "sample AesGroundInfoMsg", TYPE_AES_GROUND_INFO,
+     [](BinaryData& r) {
+         const auto m = readAs<AesGroundInfoMsg>(r);
+         EXPECT_EQ(m.minX, 41);
+         EXPECT_EQ(m.maxZ, 58);
+         ASSERT_EQ(m.cellCount, 9u);
+         EXPECT_EQ(m.cellRecords[0].getType(), kItemIdRecord);
+         EXPECT_EQ(m.cellRecords[4].getType(), kWeaponIdRecord);
+         EXPECT_NE(itemOf(m.cellRecords[4]), nullptr);
+     }},
+    {"AesDropItemMsg", "sample AesDropItemMsg", TYPE_AES_DROP_ITEM,
+     [](BinaryData& r) {
+         const auto m = readAs<AesDropItemMsg>(r);
+         EXPECT_EQ(m.position, Vec3d(42.5, 0, 57.5));
+         EXPECT_EQ(m.item.getType(), kGoldIdRecord);
+         EXPECT_NE(itemOf(m.item), nullptr);
+     }},
+    {"AesPickUpResponseMsg", "sample AesPickUpResponseMsg", TYPE_AES_PICK_UP_RESPONSE,
+     [](BinaryData& r) {
+         const auto m = readAs<AesPickUpResponseMsg>(r);
+         EXPECT_TRUE(m.itemGone);
+         EXPECT_FALSE(m.failed);
+     }},
+    {"AesPlayerPickedUpMsg", "sample AesPlayerPickedUpMsg", TYPE_AES_PLAYER_PICKED_UP,
+     decodes<AesPlayerPickedUpMsg>},
+    {"AesTradeStatusMsg", "sample AesTradeStatusMsg", TYPE_AES_TRADE_STATUS,
+     [](BinaryData& r) {
+         const auto m = readAs<AesTradeStatusMsg>(r);
+         ASSERT_EQ(m.leftItems.size(), 1u);
+         ASSERT_EQ(m.rightItems.size(), 1u);
+         EXPECT_NE(itemOf(m.leftItems[0]), nullptr);
+         EXPECT_NE(itemOf(m.rightItems[0]), nullptr);
+     }},
+    {"AesExpMsg", "sample AesExpMsg", TYPE_AES_EXP, decodes<AesExpMsg>},
+    {"AesConsumeResponseMsg", "sample AesConsumeResponseMsg", TYPE_AES_CONSUME_RESPONSE,
+     decodes<AesConsumeResponseMsg>},
+    {"AesPgpMsg", "sample AesPgpMsg", TYPE_AES_PGP, decodes<AesPgpMsg>},
+    {"AesShopListMsg", "sample AesShopListMsg", TYPE_AES_SHOP_LIST, decodes<AesShopListMsg>},
+    {"AesPurchaseResponseMsg", "sample AesPurchaseResponseMsg", TYPE_AES_PURCHASE_RESPONSE,
+     decodes<AesPurchaseResponseMsg>},
+    {"AesRepairResponseMsg", "sample AesRepairResponseMsg", TYPE_AES_REPAIR_RESPONSE,
+     decodes<AesRepairResponseMsg>},
+    {"AesSellResponseMsg", "sample AesSellResponseMsg", TYPE_AES_SELL_RESPONSE,
+     decodes<AesSellResponseMsg>},
+    {"NakMsg", "sample NakMsg", TYPE_NAK, decodes<NakMsg>, true},
+    {"AesSpellListMsg", "sample AesSpellListMsg", TYPE_AES_SPELL_LIST, decodes<AesSpellListMsg>},
+    {"AesSpellResponseMsg", "sample AesSpellResponseMsg", TYPE_AES_SPELL_RESPONSE,
+     decodes<AesSpellResponseMsg>},
+    {"AesCitizenshipResponseMsg", "sample AesCitizenshipResponseMsg",
+     TYPE_AES_CITIZENSHIP_RESPONSE, decodes<AesCitizenshipResponseMsg>},
+    {"AesCreateGuildRespMsg", "sample AesCreateGuildRespMsg", TYPE_AES_CREATE_GUILD_RESP,
+     decodes<AesCreateGuildRespMsg>},
+    {"AesDisbandGuildMsg", "sample AesDisbandGuildMsg", TYPE_AES_DISBAND_GUILD,
+     decodes<AesDisbandGuildMsg>},
+    {"AesJoinGuildRequestMsg", "sample AesJoinGuildRequestMsg", TYPE_AES_JOIN_GUILD_REQUEST,
+     decodes<AesJoinGuildRequestMsg>},
+    {"AesJoinGuildResponseMsg", "sample AesJoinGuildResponseMsg", TYPE_AES_JOIN_GUILD_RESPONSE,
+     decodes<AesJoinGuildResponseMsg>},
+    {"AesKickGuildMemberMsg", "sample AesKickGuildMemberMsg", TYPE_AES_KICK_GUILD_MEMBER,
+     decodes<AesKickGuildMemberMsg>},
+    {"AesGuildMembersMsg", "sample AesGuildMembersMsg", TYPE_AES_GUILD_MEMBERS,
+     decodes<AesGuildMembersMsg>},
+    {"AesCritChangeMsg", "sample AesCritChangeMsg", TYPE_AES_CRIT_CHANGE,
+     decodes<AesCritChangeMsg>},
+    {"AesManuMsg", "sample AesManuMsg", TYPE_AES_MANU, decodes<AesManuMsg>},
+    {"AesAlchemyMsg", "sample AesAlchemyMsg", TYPE_AES_ALCHEMY, decodes<AesAlchemyMsg>},
+    {"AesFishingMsg", "sample AesFishingMsg", TYPE_AES_FISHING, decodes<AesFishingMsg>},
+    {"AesReviveMsg", "sample AesReviveMsg", TYPE_AES_REVIVE, decodes<AesReviveMsg>},
+    {"AesPlayerKillMsg", "sample AesPlayerKillMsg", TYPE_AES_PLAYER_KILL,
+     decodes<AesPlayerKillMsg>},
+    {"AesPendingShutdownMsg", "sample AesPendingShutdownMsg", TYPE_AES_PENDING_SHUTDOWN,
+     decodes<AesPendingShutdownMsg>},
+    {"AesSpecialUseMsg", "sample AesSpecialUseMsg", TYPE_AES_SPECIAL_USE,
+     decodes<AesSpecialUseMsg>},
+    {"AesFootstepMsg", "sample AesFootstepMsg", TYPE_AES_FOOTSTEP, decodes<AesFootstepMsg>},
+    {"AesPretendMsg", "sample AesPretendMsg", TYPE_AES_PRETEND, decodes<AesPretendMsg>},
+    {"AesAdminKickMsg", "sample AesAdminKickMsg", TYPE_AES_ADMIN_KICK, decodes<AesAdminKickMsg>},
+    {"AesAdminBanMsg", "sample AesAdminBanMsg", TYPE_AES_ADMIN_BAN, decodes<AesAdminBanMsg>},
+    {"AesAdminNameChangeMsg", "sample AesAdminNameChangeMsg", TYPE_AES_ADMIN_NAME_CHANGE,
+     decodes<AesAdminNameChangeMsg>},
+    {"AesPartyMsg", "sample AesPartyMsg", TYPE_AES_PARTY, decodes<AesPartyMsg>},
+    {"AesPartyListMsg", "sample AesPartyListMsg", TYPE_AES_PARTY_LIST,
+     [](BinaryData& r) {
+         const auto m = readAs<AesPartyListMsg>(r);
+         ASSERT_EQ(m.members.size(), 2u);
+         EXPECT_EQ(m.members[1].memberName, "Bram");
+         EXPECT_EQ(m.members[1].hpLevel, 200);
+     }},
+    {"AesPartyVitalMsg", "sample AesPartyVitalMsg", TYPE_AES_PARTY_VITAL,
+     decodes<AesPartyVitalMsg>},
+    {"AesQuestListMsg", "sample AesQuestListMsg", TYPE_AES_QUEST_LIST,
+     [](BinaryData& r) {
+         EXPECT_EQ(questIds(readAs<AesQuestListMsg>(r).quests),
+                   (std::vector<uint32_t>{101, 102, 103, 104, 105}));
+     }},
+    {"AesQuestsUpdateMsg", "sample AesQuestsUpdateMsg", TYPE_AES_QUESTS_UPDATE,
+     [](BinaryData& r) {
+         const auto m = readAs<AesQuestsUpdateMsg>(r);
+         EXPECT_EQ(m.activeQuestIds[0], 101);
+         EXPECT_EQ(m.completedQuests[105 / 8], 1 << (105 % 8));
+     }},
+    {"AesQuestRequestMsg", "sample AesQuestRequestMsg", TYPE_AES_QUEST_REQUEST,
+     decodes<AesQuestRequestMsg>},
+    {"AesPopupMsg", "sample AesPopupMsg", TYPE_AES_POPUP, decodes<AesPopupMsg>},
+    {"AesPvpCapeMsg", "sample AesPvpCapeMsg", TYPE_AES_PVP_CAPE, decodes<AesPvpCapeMsg>},
+    {"AesHeroCapeMsg", "sample AesHeroCapeMsg", TYPE_AES_HERO_CAPE, decodes<AesHeroCapeMsg>},
+    {"AesUpgradeResponseMsg", "sample AesUpgradeResponseMsg", TYPE_AES_UPGRADE_RESPONSE,
+     decodes<AesUpgradeResponseMsg>},
+    {"sampleWithAField", "sample AesExpMsg experience=-2", TYPE_AES_EXP,
+     [](BinaryData& r) { EXPECT_EQ(readAs<AesExpMsg>(r).experience, -2); }},
+    {"gridWithRecordsInChosenCells",
+     "grid -1 5 2 3 0=red-potion.18 4=" + kitRecord("chain-mail.22.rec") +
+         " cellEffects=[0,0,0,0,0,1281]",
+     TYPE_AES_GROUND_INFO,
+     [](BinaryData& r) {
+         const auto m = readAs<AesGroundInfoMsg>(r);
+         EXPECT_EQ(m.minX, -1);
+         EXPECT_EQ(m.minZ, 5);
+         EXPECT_EQ(m.maxX, 0);
+         EXPECT_EQ(m.maxZ, 7);
+         ASSERT_EQ(m.cellCount, 6u);
+         std::vector<uint64_t> types;
+         for (size_t i = 0; i < m.cellCount; ++i) {
+             types.push_back(m.cellRecords[i].getType());
+         }
+         EXPECT_EQ(types, (std::vector<uint64_t>{kItemIdRecord, 0, 0, 0, kArmorIdRecord, 0}));
+         const auto potion = itemOf(m.cellRecords[0]);
+         const auto mail = itemOf(m.cellRecords[4]);
+         ASSERT_TRUE(potion && mail);
+         EXPECT_EQ(potion->getItemId(), 4);
+         EXPECT_EQ(dynamic_cast<const Armor&>(*mail).getArmorId(), 10);
+         // Fire (kind 1) for 5 seconds on the last tile.
+         EXPECT_EQ(m.cellEffects, (std::vector<uint16_t>{0, 0, 0, 0, 0, 0x0501}));
+     }},
+    {"dropAtAPoint", "drop long-sword.38 -0.5 3.25", TYPE_AES_DROP_ITEM,
+     [](BinaryData& r) {
+         const auto m = readAs<AesDropItemMsg>(r);
+         EXPECT_EQ(m.position, Vec3d(-0.5, 0, 3.25));
+         const auto sword = itemOf(m.item);
+         ASSERT_NE(sword, nullptr);
+         EXPECT_EQ(dynamic_cast<const Weapon&>(*sword).getWeaponId(), 1004);
+     }},
+    {"questsNamed", "quests quest103 101", TYPE_AES_QUEST_LIST,
+     [](BinaryData& r) {
+         EXPECT_EQ(questIds(readAs<AesQuestListMsg>(r).quests),
+                   (std::vector<uint32_t>{103, 101}));
+     }},
+};
+
+class GameServerItemScript : public GameServerPeer,
+                             public ::testing::WithParamInterface<ItemScriptCase> {};
+
+TEST_P(GameServerItemScript, sendsWhatTheClientReadsAsScripted) {
+    const ItemScriptCase& c = GetParam();
+    introduce();
+    const Words answer = server.ask(c.command);
+    ASSERT_GE(answer.size(), 2u);
+    // Numbered sends take the socket's first id; a plain nak goes with none.
+    ASSERT_EQ(answer[0] + " " + answer[1], c.plain ? "ok -" : "ok 1")
+        << server.askLine(c.command);
+    BinaryData record = c.plain ? client.rxPlainWithTimeout(5.0) : client.rxAesWithTimeout(key, 5.0);
+    ASSERT_EQ(record.getType(), c.type);
+    c.check(record);
+}
+
+INSTANTIATE_TEST_SUITE_P(Peer, GameServerItemScript, ::testing::ValuesIn(kItemScriptCases),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// Every class of the pump's queues 26 to 77 has its sample among the cases
+// above, and none lacks one.
+TEST(GameServerSamples, coverEveryQueueFromTheWarehouseToTheUpgrades) {
+    std::set<uint32_t> queues;
+#define EQ_QUEUE_TYPE(index, type, cls, word, filter) \
+    if ((index) >= 26) {                               \
+        queues.insert(type);                           \
+    }
+    EQ_MSG_QUEUES(EQ_QUEUE_TYPE)
+#undef EQ_QUEUE_TYPE
+    std::set<uint32_t> sampled;
+    for (const ItemScriptCase& c : kItemScriptCases) {
+        if (c.command == std::string("sample ") + c.name) {
+            sampled.insert(c.type);
+        }
+    }
+    EXPECT_EQ(queues.size(), 52u);
+    EXPECT_EQ(sampled, queues);
+}
+
+// A grid names real tiles, a sample a class of those queues, a record the
+// kit or a file; refused with nothing sent.
+TEST_F(GameServerPeer, refusesItemScriptsThatNameNothing) {
+    introduce();
+    for (const char* command :
+         {"grid 0 0 0 3", "grid 0 0 2 2 4=gold.20", "sample AesChatMsg", "drop no-such.18 1 1",
+          "quests quest999", "drop gold.20 1"}) {
+        EXPECT_EQ(server.ask(command)[0], "fail") << command;
+    }
+    EXPECT_EQ(server.ask("pending"), Words({"ok"}));
+    EXPECT_TRUE(quietFor(0.3));
 }
 
 }  // namespace
