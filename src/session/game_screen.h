@@ -26,6 +26,7 @@
 #include "net/msg/world_entry_msgs.h"
 #include "session/game_ui_port.h"
 #include "session/msg_queues.h"
+#include "session/random_source.h"
 #include "session/resend_record.h"
 #include "session/session_inbox.h"
 #include "ui/screen.h"
@@ -373,6 +374,54 @@ public:
     void afterQueue(std::vector<AesPendingShutdownMsg>& applied);
     // A fishing session was asked for; a catchless answer then ends it.
     bool fishingRequested = false;
+
+    // --- Item use, crafting and fishing (game_screen_crafting.cpp; main
+    // thread under the game-state lock). The interface only queues a job;
+    // the last step of executeAction carries it out: one item use per use
+    // delay, crafting as start and finish requests 2 s apart, fishing as one
+    // cast with a random wait. Every other action ends crafting and fishing
+    // through cancelActivities. ---
+    // Replaces any queued use. The Fishing Rod asks for a cast at the point
+    // instead (unless one runs); argument: the other bag slot (50: none).
+    void useItem(uint64_t bagSlot, const Item& item, const Vec3d& point, uint8_t argument);
+    // Recipes 0..82 and 0..23, count repetitions. Ignored while a repetition
+    // runs, and for count 0 (the job would never end).
+    void requestManufacture(uint16_t recipe, uint8_t option1, uint8_t option2, uint64_t count);
+    void requestAlchemy(uint16_t recipe, uint64_t count);
+    // These three are sent once, without a resend record.
+    void giveItem(const std::string& playerName, uint8_t bagSlot, uint64_t amount);
+    // Only for an administrator: the chat command's three numbers.
+    void requestTeleport(uint32_t x, int32_t y, int32_t z);
+    void recallFromDeath();
+    // The last step of executeAction, at action-clock time now: the queued
+    // item use, then the first job of manufacture, alchemy and fishing.
+    void runItemStages(double now);
+
+    // The queued use: a copy of the item and where it was in the bag
+    // (kNoBagSlot: none), on the action clock's nextConsumeTime.
+    std::unique_ptr<Item> consumeItem;
+    uint64_t consumeSlot = kNoBagSlot;
+    Vec3d consumePoint;
+    uint8_t consumeArgument = 0;
+    // A job runs while its recipe is below its table's row count.
+    static constexpr uint16_t kNoRecipe = 65535;
+    uint16_t manuRecipe = kNoRecipe;
+    uint8_t manuOption1 = 0;
+    uint8_t manuOption2 = 0;
+    uint64_t manuCount = 0;
+    // The start of the current repetition was sent.
+    bool manuStarted = false;
+    std::optional<Sound> manuSound;
+    uint16_t alchemyRecipe = kNoRecipe;
+    uint64_t alchemyCount = 0;
+    bool alchemyStarted = false;
+    // A cast was sent and its wait runs (until nextCraftTime).
+    bool fishingActive = false;
+    Vec3d fishingPoint;
+    std::optional<Sound> fishingSound;
+    // The fishing wait's generator, made at first use; a test puts a seeded
+    // one here first.
+    std::optional<RandomSource<uint32_t>> sessionRandom;
 
     // --- State (see the class comment for the threads and locks) ---
     bool environmentInitPending = true;

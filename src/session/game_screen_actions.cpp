@@ -375,8 +375,6 @@ void carryOut(GameScreen& game, double now) {
     }
 }
 
-void runItemStages(GameScreen& /*game*/) {}
-
 }  // namespace
 
 void GameScreen::executeAction() {
@@ -407,7 +405,7 @@ void GameScreen::executeAction() {
         battleModeRequest = false;
         nextBattleModeTime = now + kBattleModePause;
     }
-    runItemStages(*this);
+    runItemStages(now);
 }
 
 void GameScreen::castSpell(int32_t spellId) {

@@ -144,6 +144,23 @@ void GameScreen::stopLogout() {
 }
 
 void GameScreen::cancelActivities() {
-    // Manufacture, alchemy and fishing jobs come with the item actions;
-    // until then there is nothing to end.
+    manuRecipe = kNoRecipe;
+    manuStarted = false;
+    if (manuSound && manuSound->isPlaying()) {
+        manuSound->stop();
+    }
+    manuSound.reset();
+    if (fishingSound && fishingSound->isPlaying()) {
+        fishingSound->stop();
+    }
+    fishingSound.reset();
+    alchemyStarted = false;
+    alchemyRecipe = kNoRecipe;
+    alchemyCount = 0;
+    if (fishingActive) {
+        fishingInterrupted = true;
+        ui->addSystemMessage("Fishing interrupted");
+    }
+    fishingActive = false;
+    fishingRequested = false;
 }
