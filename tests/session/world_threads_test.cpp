@@ -1,11 +1,16 @@
-// The game screen's threads together for ten seconds: the stand-in server
-// adds, re-adds, walks, removes, swings and charges players and NPCs, which
-// the receive thread decodes into new entities, while the main thread
-// pumps, draws and picks through the input slots. Pick ids, allocated on
-// both threads, must stay unique among everything in the world, and every
-// interface call stays on the main thread. Built for ThreadSanitizer too.
+// The game screen's threads together for ten seconds at a time, while the
+// main thread pumps and draws. In one soak the stand-in server adds,
+// re-adds, walks, removes, swings and charges players and NPCs, which the
+// receive thread decodes into new entities, and the main thread picks
+// through the input slots: pick ids, allocated on both threads, must stay
+// unique among everything in the world. In the other it sends ground grids,
+// drops, quest lists and party lists, whose records the receive thread
+// carries into the pump: the two ground lists keep one length and the
+// lists arrive. Every interface call stays on the main thread. Built for
+// ThreadSanitizer too.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -58,8 +63,19 @@ std::string pickIdClash(GameScreen& game) {
     return "";
 }
 
-void soak() {
-    Scenario s;
+// One soak's own part: what it does at the start of every frame while the
+// soak runs (main thread, no lock held), and what the director does once
+// the player stands in the world on the tile (ox, oz), returning when the
+// soak is over with the number of server messages sent.
+struct SoakPlan {
+    std::function<void(WatchedGame&)> frame;
+    std::function<int(const std::function<Words(const std::string&)>& ask, int ox, int oz)>
+        serve;
+};
+
+// The window, the content, the server and the game screen of a soak, run
+// in the window's loop; ends the process with the soak's result.
+[[noreturn]] void soak(Scenario& s, const SoakPlan& plan) {
     ConfigMgr* config = ConfigMgr::getInstance();
     config->setValue(ConfigKey::FULL_SCREEN_EXCLUSIVE, "0", false);
     config->setValue(ConfigKey::CONTENT_DIR, EQ_CONTENT_DIR, false);
@@ -91,9 +107,6 @@ void soak() {
 
     std::atomic<bool> soaking{false};
     std::atomic<bool> done{false};
-    std::atomic<int> picks{0};
-    std::atomic<size_t> mostEntities{0};
-    std::mt19937 frameDice(7);
     s.everyFrame = [&] {
         const GLenum error = glGetError();
         s.check(error == GL_NO_ERROR, "GL error " + std::to_string(error) + " in a frame");
@@ -101,11 +114,65 @@ void soak() {
             s.window.quit();
             return;
         }
-        if (!soaking) {
-            return;
+        if (soaking) {
+            plan.frame(game);
         }
-        // Point at a creature by its pick id, or at the ground beside the
-        // own player, and move there with the buttons the dice give.
+    };
+    const auto ask = [&](const std::string& command) { return server.ask(command); };
+
+    std::thread director([&] {
+        {
+            const std::lock_guard lock(socketMutex);
+            loginSocket.connectTo("127.0.0.1", std::to_string(port));
+        }
+        s.check(ask(std::string("tool ") + EQ_RECORDS_GEN) == Words{"ok"}, "the record tool");
+        game.handover(AesHandoverMsg("127.0.0.1", port, 28, "", "soak", 1, 1.0f), "Ann");
+        s.window.pendingScreen = &game;
+        s.check(waitFor([&] { return game.inWorld.load(); }, 30), "in the world");
+        Vec3d own;
+        {
+            const std::lock_guard<OrderedMutex> lock(game.gameStateMutex);
+            own = game.player.position;
+        }
+        soaking = true;
+        const int sent = plan.serve(ask, static_cast<int>(own.x), static_cast<int>(own.z));
+        soaking = false;
+        s.check(sent > 50, "only " + std::to_string(sent) + " messages in the soak");
+        s.check(game.inWorld, "the world was left");
+        done = true;
+    });
+
+    s.window.pushScreen(&fallback);
+    s.window.run(&fallback);
+    director.join();
+    s.check(ui().allCallsOn(s.mainThread), "an interface call off the main thread");
+    s.finish();
+}
+
+// Sends the soak's commands, each chosen by the dice, for the soak's
+// seconds, with the pause after each; the number sent.
+int serveFor(const std::function<void(std::mt19937&)>& one,
+             std::chrono::milliseconds pause = std::chrono::milliseconds(0)) {
+    std::mt19937 dice(11);
+    const auto end = Clock::now() + std::chrono::duration<double>(kSoakSeconds);
+    int sent = 0;
+    while (Clock::now() < end) {
+        one(dice);
+        ++sent;
+        std::this_thread::sleep_for(pause);
+    }
+    return sent;
+}
+
+void creatureSoak() {
+    Scenario s;
+    std::atomic<int> picks{0};
+    std::atomic<size_t> mostEntities{0};
+    std::mt19937 frameDice(7);
+    SoakPlan plan;
+    // Point at a creature by its pick id, or at the ground beside the own
+    // player, and move there with the buttons the dice give.
+    plan.frame = [&](WatchedGame& game) {
         MouseState mouse;
         {
             const std::lock_guard<OrderedMutex> lock(game.gameStateMutex);
@@ -129,25 +196,7 @@ void soak() {
         }
         ++picks;
     };
-    const auto ask = [&](const std::string& command) { return server.ask(command); };
-
-    std::thread director([&] {
-        {
-            const std::lock_guard lock(socketMutex);
-            loginSocket.connectTo("127.0.0.1", std::to_string(port));
-        }
-        s.check(ask(std::string("tool ") + EQ_RECORDS_GEN) == Words{"ok"}, "the record tool");
-        game.handover(AesHandoverMsg("127.0.0.1", port, 28, "", "soak", 1, 1.0f), "Ann");
-        s.window.pendingScreen = &game;
-        s.check(waitFor([&] { return game.inWorld.load(); }, 30), "in the world");
-        Vec3d own;
-        {
-            const std::lock_guard<OrderedMutex> lock(game.gameStateMutex);
-            own = game.player.position;
-        }
-        const int ox = static_cast<int>(own.x);
-        const int oz = static_cast<int>(own.z);
-
+    plan.serve = [&](const auto& ask, int ox, int oz) {
         // Half NPCs, half players of either town, around the own player;
         // each is added again and again, so the client replaces them.
         std::vector<std::string> adds;
@@ -166,11 +215,7 @@ void soak() {
             s.check(got.size() == 3 && got[0] == "ok", "add " + std::to_string(i));
             refs[static_cast<size_t>(i)] = got.size() == 3 ? got[2] : "id=0";
         }
-        soaking = true;
-        std::mt19937 dice(11);
-        const auto end = Clock::now() + std::chrono::duration<double>(kSoakSeconds);
-        int sent = 0;
-        while (Clock::now() < end) {
+        const int sent = serveFor([&](std::mt19937& dice) {
             const size_t i = dice() % kCreatures;
             const std::string& ref = refs[i];
             switch (dice() % 5) {
@@ -195,28 +240,111 @@ void soak() {
                     s.check(ask("remove " + ref)[0] == "ok", "remove");
                     break;
             }
-            ++sent;
-        }
-        soaking = false;
+        });
         std::cerr << "soak: " << sent << " server messages, " << picks << " picking frames, at most "
                   << mostEntities << " creatures" << std::endl;
-        s.check(sent > 50, "only " + std::to_string(sent) + " messages in the soak");
         s.check(picks > 20, "only " + std::to_string(picks) + " picking frames");
         s.check(mostEntities > 0, "no creature reached the world");
-        s.check(game.inWorld, "the world was left");
-        done = true;
-    });
+        return sent;
+    };
+    soak(s, plan);
+}
 
-    s.window.pushScreen(&fallback);
-    s.window.run(&fallback);
-    director.join();
-    s.check(ui().allCallsOn(s.mainThread), "an interface call off the main thread");
-    s.finish();
+// The kit's id-only item records, which grids and drops carry.
+const char* const kGroundRecords[] = {"red-potion.18", "gold.20", "chain-mail.22",
+                                      "long-sword.38"};
+
+// The pace of the ground soak's server: the commands need no tool, and a
+// server as fast as its pipe would bury the pump (some 2000 messages a
+// second) rather than run beside it.
+constexpr std::chrono::milliseconds kGroundPause{10};
+
+void groundSoak() {
+    Scenario s;
+    std::atomic<int> frames{0};
+    std::atomic<size_t> mostItems{0};
+    std::atomic<size_t> mostQuests{0};
+    std::atomic<size_t> mostMembers{0};
+    SoakPlan plan;
+    // The two ground lists change together under the lock; what the pump
+    // applied is read there too.
+    plan.frame = [&](WatchedGame& game) {
+        const std::lock_guard<OrderedMutex> lock(game.gameStateMutex);
+        s.check(game.groundItems.size() == game.groundItemPositions.size(),
+                "ground lists of " + std::to_string(game.groundItems.size()) + " and " +
+                    std::to_string(game.groundItemPositions.size()));
+        mostItems = std::max(mostItems.load(), game.groundItems.size());
+        mostQuests = std::max(
+            mostQuests.load(), static_cast<RecordingGameUi&>(game.interface()).quests().size());
+        if (game.partyList) {
+            mostMembers = std::max(mostMembers.load(), game.partyList->members.size());
+        }
+        ++frames;
+    };
+    plan.serve = [&](const auto& ask, int ox, int oz) {
+        const auto ok = [&](const std::string& command) {
+            const Words got = ask(command);
+            s.check(!got.empty() && got[0] == "ok", command);
+        };
+        const int sent = serveFor([&](std::mt19937& dice) {
+            const auto record = [&] { return std::string(kGroundRecords[dice() % 4]); };
+            switch (dice() % 4) {
+                case 0: {
+                    // Up to 6 x 6 tiles around the player, a third of
+                    // them holding an item; one tile is the single-tile
+                    // update.
+                    const int w = 1 + static_cast<int>(dice() % 6);
+                    const int h = 1 + static_cast<int>(dice() % 6);
+                    std::string command = "grid " + std::to_string(ox - w / 2) + " " +
+                                          std::to_string(oz - h / 2) + " " + std::to_string(w) +
+                                          " " + std::to_string(h);
+                    for (int i = 0; i < w * h; ++i) {
+                        if (dice() % 3 == 0) {
+                            command += " " + std::to_string(i) + "=" + record();
+                        }
+                    }
+                    ok(command);
+                    break;
+                }
+                case 1:
+                    ok("drop " + record() + " " + std::to_string(ox - 3 + dice() % 7) + ".25 " +
+                       std::to_string(oz - 3 + dice() % 7) + ".75");
+                    break;
+                case 2:
+                    ok(dice() % 2 == 0 ? "sample AesQuestListMsg" : "quests 102 104");
+                    break;
+                default: {
+                    std::string members;
+                    for (uint32_t i = 0, n = dice() % 5; i < n; ++i) {
+                        members += std::string(members.empty() ? "" : ",") + "[\"Member" +
+                                   std::to_string(i) + "\"," + std::to_string(dice() % 256) +
+                                   ",128,64]";
+                    }
+                    ok("sample AesPartyListMsg members=[" + members + "]");
+                    break;
+                }
+            }
+        }, kGroundPause);
+        std::cerr << "soak: " << sent << " server messages, " << frames << " frames, at most "
+                  << mostItems << " ground items, " << mostQuests << " quests and "
+                  << mostMembers << " party members" << std::endl;
+        s.check(frames > 20, "only " + std::to_string(frames) + " frames");
+        s.check(mostItems > 0, "no ground item reached the world");
+        s.check(mostQuests == 5, "the quest lists did not arrive");
+        s.check(mostMembers > 0, "no party list arrived");
+        return sent;
+    };
+    soak(s, plan);
 }
 
 TEST(WorldThreads, creaturesComeAndGoWhileTheMainThreadPumpsDrawsAndPicks) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(soak(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(creatureSoak(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(WorldThreads, groundItemsQuestsAndPartiesArriveWhileTheMainThreadPumpsAndDraws) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(groundSoak(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
