@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -128,7 +129,8 @@ std::string productName(const ManuRecipe& row) {
 // The world fixture, reading back the interface calls and the sounds of one
 // pump.
 class ActivityHandlers : public WorldHandlerFixture {
-protected:
+public:
+    // Table cases drive the fixture through these.
     // One pump; gives the interface calls it made. Hides the fixture's.
     Calls pump() {
         ui().clearCalls();
@@ -247,6 +249,54 @@ TEST_F(ActivityHandlers, aCatchPlaysItsSoundAndKeepsTheFishingRequest) {
 TEST_F(ActivityHandlers, noCatchPlaysTheOtherSound) {
     EXPECT_EQ(apply(fishingOutcome("The fish got away")), Calls{systemLine("The fish got away")});
     EXPECT_EQ(soundsOfPump(), Sounds{316});
+}
+
+// --- Outcomes that end the jobs ---
+
+// A missing tool or a catchless fishing answer ends every job; any other
+// outcome leaves them running. The jobs are set up as queued by the dialogs.
+TEST_F(ActivityHandlers, onlyAMissingToolOrAnEmptyCatchEndsTheJobs) {
+    const struct {
+        const char* name;
+        std::function<void(ActivityHandlers&)> answer;
+        bool fishing;  // the fishing request stands before the answer
+        bool ends;
+    } cases[] = {
+        {"noHammer",
+         [](ActivityHandlers& t) {
+             t.apply(manuOutcome(false, true, 5, "You need a functional manufacturing hammer!"));
+         },
+         false, true},
+        {"otherManuFailure",
+         [](ActivityHandlers& t) { t.apply(manuOutcome(false, true, 5, "You lack the ore")); },
+         false, false},
+        {"noBowl",
+         [](ActivityHandlers& t) {
+             t.apply(alchemyOutcome(false, 2, "You need a functional alchemy bowl"));
+         },
+         false, true},
+        {"otherAlchemyFailure",
+         [](ActivityHandlers& t) { t.apply(alchemyOutcome(false, 2, "Missing herbs")); }, false,
+         false},
+        {"noCatch", [](ActivityHandlers& t) { t.apply(fishingOutcome("The fish got away")); },
+         true, true},
+        {"noCatchWithoutARequest",
+         [](ActivityHandlers& t) { t.apply(fishingOutcome("The fish got away")); }, false, false},
+        {"aCatch", [](ActivityHandlers& t) { t.apply(fishingOutcome("You caught a Trout")); },
+         true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        game->manuRecipe = 5;
+        game->manuCount = 2;
+        game->alchemyRecipe = 2;
+        game->alchemyCount = 2;
+        game->fishingRequested = c.fishing;
+        c.answer(*this);
+        EXPECT_EQ(game->manuRecipe == GameScreen::kNoRecipe, c.ends);
+        EXPECT_EQ(game->alchemyRecipe == GameScreen::kNoRecipe, c.ends);
+        EXPECT_EQ(game->fishingRequested, c.fishing && !c.ends);
+    }
 }
 
 // --- Revival, kills and shutdown warnings ---
