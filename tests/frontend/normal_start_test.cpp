@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -582,6 +583,215 @@ TEST_F(RealClientLogin, seesCreaturesComeMoveAndGoAndWalksWhileTheButtonIsHeld) 
     EXPECT_EQ(distinctIds("AesStopMovementMsg").size(), 1u);
     EXPECT_GT(lineWith(server, "aes AesStopMovementMsg", true),
               lineWith(server, "aes AesWalkMsg", false));
+
+    ASSERT_TRUE(askWindowToClose(window));
+    EXPECT_EQ(client.waitForExit(60.0), std::optional<int>(0)) << client.err();
+}
+
+namespace {
+
+// A clear change of colour between two pictures' pixels.
+bool changed(const uint8_t* a, const uint8_t* b) {
+    return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 60;
+}
+
+// A box of window pixels, x0 and y0 inclusive, x1 and y1 exclusive, y
+// counted downward as pictures are stored.
+struct Box {
+    double x0 = 0;
+    double y0 = 0;
+    double x1 = 1e9;
+    double y1 = 1e9;
+};
+
+Box around(double x, double y, double half) {
+    return Box{x - half, y - half, x + half, y + half};
+}
+
+// Where two pictures of one size differ within a box: how many pixels, and
+// their mean position in window pixels.
+struct Change {
+    size_t pixels = 0;
+    double x = 0.0;
+    double y = 0.0;
+};
+
+Change changeWithin(const WindowPicture& before, const WindowPicture& after, const Box& box = {}) {
+    Change c;
+    if (before.width != after.width || before.height != after.height) {
+        return c;
+    }
+    const auto x0 = static_cast<uint32_t>(std::clamp(box.x0, 0.0, double(after.width)));
+    const auto x1 = static_cast<uint32_t>(std::clamp(box.x1, 0.0, double(after.width)));
+    const auto y0 = static_cast<uint32_t>(std::clamp(box.y0, 0.0, double(after.height)));
+    const auto y1 = static_cast<uint32_t>(std::clamp(box.y1, 0.0, double(after.height)));
+    for (uint32_t y = y0; y < y1; ++y) {
+        for (uint32_t x = x0; x < x1; ++x) {
+            if (changed(before.at(x, y), after.at(x, y))) {
+                ++c.pixels;
+                c.x += x;
+                c.y += y;
+            }
+        }
+    }
+    if (c.pixels != 0) {
+        c.x /= static_cast<double>(c.pixels);
+        c.y /= static_cast<double>(c.pixels);
+    }
+    return c;
+}
+
+// Pictures taken a quarter second apart on the wall clock (a capture takes
+// part of that time), the pointer where it is.
+std::vector<WindowPicture> quarterSecondPictures(unsigned long window, int count) {
+    std::vector<WindowPicture> pictures;
+    const auto start = Clock::now();
+    for (int i = 0; i < count; ++i) {
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(250 * i));
+        if (auto p = captureWindow(window)) {
+            pictures.push_back(std::move(*p));
+        }
+    }
+    return pictures;
+}
+
+// The most pixels within the box that differ between two pictures taken
+// one after the other.
+size_t mostChangeBetweenNeighbours(const std::vector<WindowPicture>& pictures, const Box& box) {
+    size_t most = 0;
+    for (size_t i = 1; i < pictures.size(); ++i) {
+        most = std::max(most, changeWithin(pictures[i - 1], pictures[i], box).pixels);
+    }
+    return most;
+}
+
+// The long sword's icon is framed in a deep blue that neither the grass
+// nor the player's skin and underwear come near.
+bool isSwordBlue(const uint8_t* c) {
+    return c[2] > c[0] + 50 && c[2] > c[1] + 30;
+}
+
+size_t swordBlueWithin(const WindowPicture& p, const Box& box) {
+    size_t n = 0;
+    for (uint32_t y = 0; y < p.height; ++y) {
+        for (uint32_t x = 0; x < p.width; ++x) {
+            n += x >= box.x0 && x < box.x1 && y >= box.y0 && y < box.y1 && isSwordBlue(p.at(x, y))
+                     ? 1
+                     : 0;
+        }
+    }
+    return n;
+}
+
+bool movePointerTo(unsigned long window, double x, double y) {
+    const std::string move = "xdotool mousemove --window " + std::to_string(window) + " " +
+                             std::to_string(static_cast<int>(x)) + " " +
+                             std::to_string(static_cast<int>(y));
+    return std::system(move.c_str()) == 0;
+}
+
+}  // namespace
+
+// Ground items around Ann (out of battle mode, where the cursor shows what
+// lies under it) at her start tile (42, 57): a 3 x 3 grid holds an item on
+// each corner tile, and a sword is dropped under her. The icons lie on the
+// terrain around her; over one the cursor's two ground-item models (an open
+// and a closed hand) take turns every quarter second; a click on her picks
+// up once, and the server's answer that the item is gone takes the sword's
+// icon away.
+TEST_F(RealClientLogin, seesGroundItemsAroundThePlayerAndPicksUpTheOneUnderHer) {
+    const std::string calm = layout.file("calm-ann.51.rec");
+    ASSERT_EQ(std::system((std::string(EQ_RECORDS_GEN) + " --record 51 " + calm +
+                           " name=Ann x=42 z=57 gender=1 town=2")
+                              .c_str()),
+              0);
+    ASSERT_EQ(server.askLine("init " + calm), "ok");
+    ClientProcess client(layout, "ground", ClientProgram::NormalStart);
+    const unsigned long window = windowAside(client);
+    ASSERT_NE(window, 0u) << client.err();
+    std::optional<WindowPicture> selection;
+    ASSERT_NO_FATAL_FAILURE(enterTheWorld(client, window, selection));
+    letFramesPass(3.0);
+    const auto empty = captureWindow(window);
+    ASSERT_TRUE(empty.has_value());
+
+    // Corner tiles only, so no two icons touch.
+    ASSERT_EQ(server.askLine("grid 41 56 3 3 0=red-potion.18 2=gold.20 6=chain-mail.22 "
+                             "8=red-potion.18")
+                  .rfind("ok ", 0),
+              0u);
+    letFramesPass(2.0);
+    const auto corners = captureWindow(window);
+    ASSERT_TRUE(corners.has_value());
+    EXPECT_TRUE(writePicture("world_ground_grid.png", *corners));
+    // Four icons around her: their middle is her tile on the screen; each
+    // quarter around it holds one, some one and a half tiles away.
+    const Change icons = changeWithin(*empty, *corners);
+    ASSERT_GT(icons.pixels, 4u * 100u);
+    std::vector<Change> quarters;
+    for (const bool right : {false, true}) {
+        for (const bool below : {false, true}) {
+            quarters.push_back(changeWithin(
+                *empty, *corners,
+                Box{right ? icons.x : 0, below ? icons.y : 0, right ? 1e9 : icons.x,
+                    below ? 1e9 : icons.y}));
+            EXPECT_GT(quarters.back().pixels, icons.pixels / 8) << "right " << right
+                                                                << " below " << below;
+        }
+    }
+    const double corner = std::hypot(quarters[3].x - icons.x, quarters[3].y - icons.y);
+    ASSERT_GT(corner, 15.0);
+    const double tile = corner / std::sqrt(2.0);
+    const Box underHer = around(icons.x, icons.y, 0.5 * tile);
+    EXPECT_LT(swordBlueWithin(*corners, underHer), 10u);
+
+    ASSERT_EQ(server.askLine("drop long-sword.38 42.5 57.5").rfind("ok ", 0), 0u);
+    letFramesPass(2.0);
+    const auto dropped = captureWindow(window);
+    ASSERT_TRUE(dropped.has_value());
+    EXPECT_TRUE(writePicture("world_ground_drop.png", *dropped));
+    const size_t sword = swordBlueWithin(*dropped, underHer);
+    EXPECT_GT(sword, 50u) << "the sword's icon shows around her feet";
+
+    // Over the lower right icon the cursor's two models take turns; over
+    // open ground two tiles right of it the plain cursor stays as it is.
+    // The hand is drawn large, its fingers far from the pointer: the whole
+    // window is compared.
+    ASSERT_TRUE(movePointerTo(window, quarters[3].x, quarters[3].y));
+    letFramesPass(0.5);
+    const auto overItem = quarterSecondPictures(window, 6);
+    ASSERT_EQ(overItem.size(), 6u);
+    EXPECT_TRUE(writePicture("world_ground_cursor.png", overItem.front()));
+    const size_t turns = mostChangeBetweenNeighbours(overItem, Box{});
+    ASSERT_TRUE(movePointerTo(window, quarters[3].x + 2 * tile, quarters[3].y));
+    letFramesPass(0.5);
+    const size_t still = mostChangeBetweenNeighbours(quarterSecondPictures(window, 6), Box{});
+    EXPECT_GT(turns, 200u);
+    EXPECT_LT(still * 4, turns);
+
+    // The button pressed on her body, above her feet, for less than the
+    // pick-up's half second: one request.
+    ASSERT_EQ(server.askLine("forget"), "ok");
+    ASSERT_TRUE(movePointerTo(window, icons.x, icons.y - 0.7 * tile));
+    letFramesPass(0.5);
+    ASSERT_EQ(std::system("xdotool mousedown 1"), 0);
+    letFramesPass(0.3);
+    ASSERT_EQ(std::system("xdotool mouseup 1"), 0);
+    ASSERT_TRUE(movePointerAside(window, *empty));
+    EXPECT_EQ(waitForMessages(server, "AesPickUpRequestMsg", 1, 20, "1").rfind("ok ", 0), 0u)
+        << client.err();
+    letFramesPass(1.5);
+    EXPECT_EQ(distinctIds("AesPickUpRequestMsg").size(), 1u);
+
+    ASSERT_EQ(server.askLine("sample AesPickUpResponseMsg").rfind("ok ", 0), 0u);
+    letFramesPass(2.0);
+    const auto gone = captureWindow(window);
+    ASSERT_TRUE(gone.has_value());
+    EXPECT_TRUE(writePicture("world_ground_picked_up.png", *gone));
+    EXPECT_LT(swordBlueWithin(*gone, underHer), sword / 10) << "the sword's icon is gone";
+    EXPECT_LT(changeWithin(*corners, *gone, Box{0, 0, icons.x - 0.6 * tile, 1e9}).pixels,
+              icons.pixels / 20)
+        << "the corner icons stay";
 
     ASSERT_TRUE(askWindowToClose(window));
     EXPECT_EQ(client.waitForExit(60.0), std::optional<int>(0)) << client.err();
