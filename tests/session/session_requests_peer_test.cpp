@@ -6,23 +6,15 @@
 // the request made.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "gfx/shader_mgr.h"
-#include "handler_fixture.h"
-#include "models/model_mgr.h"
-#include "net/msg/world_entry_msgs.h"
-#include "scene/map_table.h"
+#include "peer_world_fixture.h"
 #include "support/peer/hex_text.h"
-#include "support/peer/python_peer.h"
 #include "world/gold.h"
 #include "world/item.h"
 #include "world/weapon.h"
@@ -30,93 +22,21 @@
 namespace {
 
 using Words = std::vector<std::string>;
-using Clock = std::chrono::steady_clock;
 
-// The map of the first hand-over.
-constexpr uint16_t kMap = 28;
-// No model is ever drawn with this id.
-constexpr uint32_t kNothingPicked = ShaderMgr::kMaxObjId + 1;
 constexpr int32_t kSmallRedPotion = 3;
 
-// The maps and models, read once per program as the client reads them
-// before world entry.
-bool contentLoaded() {
-    static const bool loaded = [] {
-        loadTerrainPack(std::string(EQ_CONTENT_DIR) + "pack5.zla");
-        modelMgr->installPack(EQ_CONTENT_DIR, usePrivateDataHome() + "/");
-        return terrainPackError.get().empty() && modelLoadError.empty();
-    }();
-    return loaded;
-}
-
-class RequestsPeer : public ManualClockFirst, public HandlerFixture {
+class RequestsPeer : public PeerWorldFixture {
 protected:
     void SetUp() override {
-        HandlerFixture::SetUp();
+        PeerWorldFixture::SetUp();
         if (HasFatalFailure()) {
             return;
         }
-        ASSERT_TRUE(contentLoaded());
-        ASSERT_TRUE(server.started()) << "the game server did not start";
-        Environment::resetForTesting();
-        setLoginSessionKey(key);
-        {
-            const std::lock_guard lock(socketMutex);
-            loginSocket.connectTo("127.0.0.1", std::to_string(server.port()));
-        }
-        openScreen();
-        game->environment = Environment::instance();
-        window.pickedObjId = kNothingPicked;
-        std::thread([this] {
-            game->handover(AesHandoverMsg("127.0.0.1", static_cast<uint16_t>(server.port()), kMap,
-                                          "", "enter world", 1, 1.0f),
-                           "Ann");
-        }).join();
-        game->onEnter();
-        AesReadyForInitMsg ready(game->readyForInitText, game->readyForInitNumber);
-        game->sendMsg(ready, 5, false);
-        game->readyForInitPending = false;
-        ASSERT_TRUE(settleUntil([this] { return game->inWorld.load(); }))
-            << "no world entry from the server";
-        ASSERT_EQ(game->player.name, "Ann");
         // Let every gate's clock run past its start.
         manual.advance(1000);
         frame();
         ASSERT_EQ(server.ask("forget"), Words{"ok"});
     }
-
-    void TearDown() override {
-        if (game) {
-            game->onLeave();
-        }
-        Environment::resetForTesting();
-        HandlerFixture::TearDown();
-    }
-
-public:
-    // One frame step, its lock given up as the draw would.
-    void frame() {
-        game->update();
-        game->releaseFrameLock();
-    }
-
-    // Frames without time passing until the condition holds; false after 10 s.
-    bool settleUntil(const std::function<bool()>& done) {
-        const auto end = Clock::now() + std::chrono::seconds(10);
-        for (;;) {
-            frame();
-            if (done()) {
-                return true;
-            }
-            if (Clock::now() > end) {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
-
-    AesKey key;
-    PythonPeer server{"game_server.py", {keyHex(key)}};
 };
 
 // A nested record as the server writes it: {type:payload hex}.

@@ -13,19 +13,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "handler_fixture.h"
-#include "gfx/shader_mgr.h"
-#include "models/model_mgr.h"
 #include "net/msg/connection_msgs.h"
-#include "net/msg/world_entry_msgs.h"
-#include "scene/map_table.h"
-#include "support/peer/hex_text.h"
-#include "support/peer/python_peer.h"
+#include "peer_world_fixture.h"
 #include "world/npc.h"
 
 namespace {
@@ -33,27 +26,12 @@ namespace {
 using Words = std::vector<std::string>;
 using Clock = std::chrono::steady_clock;
 
-// The map of the login server's first hand-over; Ann's start tile on it.
-constexpr uint16_t kMap = 28;
+// Ann's start tile on the map of the first hand-over.
 const Vec3d kStart(42.5, 0, 57.5);
 // Open ground four tiles east of the start, each tile on the way free.
 const Vec3d kEastGround(46.5, 0, 57.5);
 constexpr double kFrame = 0.01;
-// No model is ever drawn with this id.
-constexpr uint32_t kNothingPicked = ShaderMgr::kMaxObjId + 1;
 constexpr uint32_t kWolfId = 5001;
-
-// The generated maps and models, read once per program as the client reads
-// them before world entry (no GL needed to read them): the players' and
-// creatures' animations run their timed length only on a loaded model.
-bool contentLoaded() {
-    static const bool loaded = [] {
-        loadTerrainPack(std::string(EQ_CONTENT_DIR) + "pack5.zla");
-        modelMgr->installPack(EQ_CONTENT_DIR, usePrivateDataHome() + "/");
-        return terrainPackError.get().empty() && modelLoadError.empty();
-    }();
-    return loaded;
-}
 
 // One request the server handled, by its first copy (resends repeat the id):
 // its id, its client time and the point it names.
@@ -63,62 +41,19 @@ struct Heard {
     Vec3d point;
 };
 
-class WorldPeer : public ManualClockFirst, public HandlerFixture {
+class WorldPeer : public PeerWorldFixture {
 protected:
     void SetUp() override {
-        HandlerFixture::SetUp();
+        PeerWorldFixture::SetUp();
         if (HasFatalFailure()) {
             return;
         }
-        ASSERT_TRUE(contentLoaded());
-        ASSERT_TRUE(server.started()) << "the game server did not start";
-        Environment::resetForTesting();
-        setLoginSessionKey(key);
-        {
-            // The login left the shared socket open towards its server.
-            const std::lock_guard lock(socketMutex);
-            loginSocket.connectTo("127.0.0.1", std::to_string(server.port()));
-        }
-        openScreen();
-        game->environment = Environment::instance();
-        window.pickedObjId = kNothingPicked;
-        std::thread([this] {
-            game->handover(AesHandoverMsg("127.0.0.1", static_cast<uint16_t>(server.port()), kMap,
-                                          "", "enter world", 1, 1.0f),
-                           "Ann");
-        }).join();
-        game->onEnter();
-        // What the first draw sends; the server answers it with the game init,
-        // which the receive thread applies.
-        AesReadyForInitMsg ready(game->readyForInitText, game->readyForInitNumber);
-        game->sendMsg(ready, 5, false);
-        game->readyForInitPending = false;
-        ASSERT_TRUE(settleUntil([this] { return game->inWorld.load(); }))
-            << "no world entry from the server";
-        ASSERT_EQ(game->player.name, "Ann");
         ASSERT_EQ(game->player.position.x, kStart.x);
         ASSERT_EQ(game->player.position.z, kStart.z);
         ASSERT_EQ(ask("forget"), Words{"ok"});
     }
 
-    void TearDown() override {
-        if (game) {
-            game->onLeave();
-        }
-        Environment::resetForTesting();
-        HandlerFixture::TearDown();
-    }
-
 public:
-    Words ask(const std::string& command) { return server.ask(command); }
-
-    // One whole frame step as the run loop makes it, its lock given up as
-    // the draw would.
-    void frame() {
-        game->update();
-        game->releaseFrameLock();
-    }
-
     // Frames kFrame apart on the manual clock; each waits a moment in real
     // time, so the server's acknowledgements come in before the client would
     // resend.
@@ -128,22 +63,6 @@ public:
             frame();
             manual.advance(static_cast<uint64_t>(std::llround(kFrame * 1000)));
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-
-    // Frames without time passing until what the server sent has been
-    // applied; false when it did not come within 10 s.
-    bool settleUntil(const std::function<bool()>& applied) {
-        const auto end = Clock::now() + std::chrono::seconds(10);
-        for (;;) {
-            frame();
-            if (applied()) {
-                return true;
-            }
-            if (Clock::now() > end) {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
 
@@ -221,9 +140,6 @@ public:
         }
         return found;
     }
-
-    AesKey key;
-    PythonPeer server{"game_server.py", {keyHex(key)}};
 };
 
 // Each step after the first comes its own step time after the one before,
