@@ -16,9 +16,6 @@
 #include <thread>
 #include <vector>
 
-#include "audio/recording_audio_engine.h"
-#include "audio/sound_system.h"
-#include "core/config_mgr.h"
 #include "core/file_utils.h"
 #include "gfx/camera.h"
 #include "gfx/font.h"
@@ -31,7 +28,6 @@
 #include "scene/map_table.h"
 #include "scene/terrain.h"
 #include "session/game_screen.h"
-#include "support/common/private_data_home.h"
 #include "support/peer/python_peer.h"
 #include "support/png/png_writer.h"
 #include "support/world/world_scene.h"
@@ -41,34 +37,15 @@ namespace {
 
 using namespace worldrun;
 
-const bool kAppDataIsolated = (usePrivateDataHome(), true);
-
 constexpr int kWidth = 800;
 constexpr int kHeight = 450;
 const char* const kPicture = "world_entry.png";
 
 void entersMovesLeavesAndReenters() {
     Scenario s;
-    ConfigMgr* config = ConfigMgr::getInstance();
-    config->setValue(ConfigKey::FULL_SCREEN_EXCLUSIVE, "0", false);
-    config->setValue(ConfigKey::CONTENT_DIR, EQ_CONTENT_DIR, false);
-    config->setValue(ConfigKey::SHADOW_MAP_WIDTH, "512", false);
-    config->setValue(ConfigKey::SHADOW_MAP_HEIGHT, "512", false);
-    if (!kAppDataIsolated || !s.window.create("Emberquill", kWidth, kHeight, 24)) {
-        s.check(false, "no window");
-        s.finish();
-    }
-    useRecordingSounds();
-    if (!loadContent()) {
-        s.check(false, "content did not load");
-        s.finish();
-    }
-    setLoginSessionKey(s.key);
-    PythonPeer server("game_server.py", {keyHex(s.key)});
-    if (!server.started() || server.ports().size() != 2) {
-        s.check(false, "the game server did not start");
-        s.finish();
-    }
+    openWindow(s, kWidth, kHeight);
+    const std::unique_ptr<PythonPeer> started = startGameServer(s);
+    PythonPeer& server = *started;
     const auto port1 = static_cast<uint16_t>(server.ports()[0]);
     const auto port2 = static_cast<uint16_t>(server.ports()[1]);
 

@@ -23,33 +23,29 @@
 
 #include "audio/recording_audio_engine.h"
 #include "audio/sound_system.h"
-#include "core/binary_data.h"
+#include "core/config_mgr.h"
 #include "gfx/camera.h"
 #include "gfx/font.h"
 #include "gfx/gl_window.h"
 #include "net/aes_key.h"
+#include "net/udp_socket.h"
 #include "scene/map_table.h"
 #include "scene/terrain.h"
 #include "session/game_screen.h"
+#include "support/common/private_data_home.h"
+#include "support/peer/hex_text.h"
+#include "support/peer/python_peer.h"
 #include "support/png/png_writer.h"
 #include "support/world/world_scene.h"
 
 namespace worldrun {
 
+// The scenario's application data goes to a private folder, set before
+// anything reads it.
+inline const bool kAppDataIsolated = (usePrivateDataHome(), true);
+
 using Words = std::vector<std::string>;
 using Clock = std::chrono::steady_clock;
-
-// The key's 32 bytes as the server's command line takes them.
-inline std::string keyHex(const AesKey& key) {
-    const BinaryData record = key.getBinary();
-    std::string out;
-    char two[3];
-    for (uint64_t i = 0; i < AesKey::kKeySize; ++i) {
-        std::snprintf(two, sizeof two, "%02x", record.payload()[8 + i]);
-        out += two;
-    }
-    return out;
-}
 
 // A screen that stands for one the game screen comes from or falls back
 // to: it counts its entries and lets the scenario act on every frame.
@@ -163,6 +159,41 @@ inline void useRecordingSounds() {
     SoundSystem::reset([] { return std::make_unique<RecordingAudioEngine>(); });
     (void)SoundSystem::instance().createSources();
     SoundSystem::instance().startEngine("test start: ");
+}
+
+// The scenario's window, in a window rather than full screen and with a
+// small shadow map, on the generated content with sounds on a recording
+// engine; ends the process as failed when the window or the content cannot
+// be made.
+inline void openWindow(Scenario& s, int width, int height) {
+    ConfigMgr* config = ConfigMgr::getInstance();
+    config->setValue(ConfigKey::FULL_SCREEN_EXCLUSIVE, "0", false);
+    config->setValue(ConfigKey::CONTENT_DIR, EQ_CONTENT_DIR, false);
+    config->setValue(ConfigKey::SHADOW_MAP_WIDTH, "512", false);
+    config->setValue(ConfigKey::SHADOW_MAP_HEIGHT, "512", false);
+    if (!kAppDataIsolated || !s.window.create("Emberquill", width, height, 24)) {
+        s.check(false, "no window");
+        s.finish();
+    }
+    useRecordingSounds();
+    if (!loadContent()) {
+        s.check(false, "content did not load");
+        s.finish();
+    }
+}
+
+// The stand-in game server on its two ports, on the scenario's key, which
+// becomes the login's session key; ends the process as failed when the
+// server did not start.
+inline std::unique_ptr<PythonPeer> startGameServer(Scenario& s) {
+    setLoginSessionKey(s.key);
+    auto server = std::make_unique<PythonPeer>("game_server.py",
+                                               std::vector<std::string>{keyHex(s.key)});
+    if (!server->started() || server->ports().size() != 2) {
+        s.check(false, "the game server did not start");
+        s.finish();
+    }
+    return server;
 }
 
 }  // namespace worldrun

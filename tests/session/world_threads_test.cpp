@@ -15,11 +15,9 @@
 #include <random>
 #include <set>
 
-#include "core/config_mgr.h"
 #include "net/msg/connection_msgs.h"
 #include "net/socket_address.h"
 #include "net/udp_socket.h"
-#include "support/common/private_data_home.h"
 #include "support/peer/python_peer.h"
 #include "world/entity.h"
 #include "world/player.h"
@@ -28,8 +26,6 @@
 namespace {
 
 using namespace worldrun;
-
-const bool kAppDataIsolated = (usePrivateDataHome(), true);
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 360;
@@ -76,26 +72,9 @@ struct SoakPlan {
 // The window, the content, the server and the game screen of a soak, run
 // in the window's loop; ends the process with the soak's result.
 [[noreturn]] void soak(Scenario& s, const SoakPlan& plan) {
-    ConfigMgr* config = ConfigMgr::getInstance();
-    config->setValue(ConfigKey::FULL_SCREEN_EXCLUSIVE, "0", false);
-    config->setValue(ConfigKey::CONTENT_DIR, EQ_CONTENT_DIR, false);
-    config->setValue(ConfigKey::SHADOW_MAP_WIDTH, "512", false);
-    config->setValue(ConfigKey::SHADOW_MAP_HEIGHT, "512", false);
-    if (!kAppDataIsolated || !s.window.create("Emberquill", kWidth, kHeight, 24)) {
-        s.check(false, "no window");
-        s.finish();
-    }
-    useRecordingSounds();
-    if (!loadContent()) {
-        s.check(false, "content did not load");
-        s.finish();
-    }
-    setLoginSessionKey(s.key);
-    PythonPeer server("game_server.py", {keyHex(s.key)});
-    if (!server.started() || server.ports().size() != 2) {
-        s.check(false, "the game server did not start");
-        s.finish();
-    }
+    openWindow(s, kWidth, kHeight);
+    const std::unique_ptr<PythonPeer> started = startGameServer(s);
+    PythonPeer& server = *started;
     const auto port = static_cast<uint16_t>(server.ports()[0]);
 
     StandIn fallback(&s.camera, &s.window, s.everyFrame);
