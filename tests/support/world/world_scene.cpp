@@ -228,7 +228,8 @@ std::array<uint8_t, 4> WorldScene::pixel(int x, int y) const {
     return offscreen->pixel(x, y);
 }
 
-bool WorldScene::project(const Vec3d& world, int& x, int& y) const {
+bool projectToViewport(const Vec3d& world, int left, int bottom, int width, int height, int& x,
+                       int& y) {
     const ShaderMgr& renderer = *ShaderMgr::instance();
     const Matrix4x4 m = renderer.projectionStack.top() * renderer.viewMatrix;
     const double* v = m.values;
@@ -238,9 +239,13 @@ bool WorldScene::project(const Vec3d& world, int& x, int& y) const {
     if (!(cw > 0.0)) {
         return false;
     }
-    x = static_cast<int>((cx / cw * 0.5 + 0.5) * options.width);
-    y = static_cast<int>((cy / cw * 0.5 + 0.5) * options.height);
+    x = left + static_cast<int>((cx / cw * 0.5 + 0.5) * width);
+    y = bottom + static_cast<int>((cy / cw * 0.5 + 0.5) * height);
     return true;
+}
+
+bool WorldScene::project(const Vec3d& world, int& x, int& y) const {
+    return projectToViewport(world, 0, 0, options.width, options.height, x, y);
 }
 
 double WorldScene::changeAround(const std::vector<uint8_t>& before, const Vec3d& world,

@@ -43,6 +43,12 @@ struct Options {
     std::array<float, 3> clearColour{0.45f, 0.6f, 0.8f};
 };
 
+// Where a world point lands in the last main pass drawn through a viewport
+// at (left, bottom) of width x height pixels (x from the left, y from the
+// bottom of the target); false behind the camera.
+[[nodiscard]] bool projectToViewport(const Vec3d& world, int left, int bottom, int width,
+                                     int height, int& x, int& y);
+
 class WorldScene {
 public:
     explicit WorldScene(const Options& options = {});
