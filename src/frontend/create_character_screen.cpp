@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/config_mgr.h"
+#include "frontend/login_exchange.h"
 #include "frontend/login_screen.h"
 #include "frontend/select_char_screen.h"
 #include "frontend/selection_subscreens.h"
@@ -24,9 +25,6 @@ namespace {
 constexpr int kBackgroundImage = 288;
 constexpr int kGenericLabelImage = 319;
 constexpr int kButtonImage = 354;
-
-// Seconds between keep-alive pings when the setting gives no positive number.
-constexpr float kDefaultPingPeriod = 10.0f;
 
 constexpr const char* kRequesting = "Requesting character creation...";
 
@@ -402,13 +400,7 @@ void CreateCharacterScreen::draw() {
 }
 
 void CreateCharacterScreen::sendPingWhenDue() {
-    if (pingPeriod <= 0.0f) {
-        // Non-finite text already reads as the default; zero or less would
-        // ping every frame.
-        const float configured = config->getFloat(ConfigKey::LOGIN_PING_PERIOD);
-        pingPeriod = configured > 0.0f ? configured : kDefaultPingPeriod;
-    }
-    if (pingTimer.getSeconds() >= pingPeriod) {
+    if (loginPingDue(pingPeriod, pingTimer, *config)) {
         (void)sendToLoginServer(AesPingMsg(0, 0));
         pingTimer.restart();
     }
@@ -471,19 +463,12 @@ void CreateCharacterScreen::startRequest() {
         workerThread.reset();
     }
     requestActive = true;
-    CreationRequest request;
-    request.name = nameBox.getEnteredText();
-    request.gender = preview.gender;
-    request.skinColour = preview.skinColour;
-    request.hairStyle = preview.hairStyle;
-    request.hairColour = preview.hairColour;
-    request.underwearColour = preview.underwearColour;
-    request.strength = lowByte(preview.strength);
-    request.vitality = lowByte(preview.vitality);
-    request.dexterity = lowByte(preview.dexterity);
-    request.magic = lowByte(preview.magic);
-    request.intelligence = lowByte(preview.intelligence);
-    request.charisma = lowByte(preview.charisma);
+    // Stats are sent as their low bytes.
+    const AesCreateCharacterMsg request(
+        nameBox.getEnteredText(), preview.gender, preview.skinColour, preview.hairStyle,
+        preview.hairColour, preview.underwearColour, lowByte(preview.strength),
+        lowByte(preview.vitality), lowByte(preview.dexterity), lowByte(preview.magic),
+        lowByte(preview.intelligence), lowByte(preview.charisma));
     const MainThreadMailbox::Run run = window->mailbox.beginRun(this);
     workerThread = std::make_unique<std::thread>(
         [this, request, run, waits = times] { createThread(request, run, waits); });
@@ -520,17 +505,12 @@ void CreateCharacterScreen::postSwitch(MainThreadMailbox::Run run, ScreenBase* s
     (void)window->mailbox.post(this, run, [this, screen] { window->pendingScreen = screen; });
 }
 
-void CreateCharacterScreen::createThread(const CreationRequest& request, MainThreadMailbox::Run run,
-                                         CreationTimes waits) {
+void CreateCharacterScreen::createThread(const AesCreateCharacterMsg& request,
+                                         MainThreadMailbox::Run run, CreationTimes waits) {
     // The key of this request's whole life: a later login replaces the
     // shared one, never this copy.
     const AesKey key = loginSessionKey();
-    const BinaryData message =
-        AesCreateCharacterMsg(request.name, request.gender, request.skinColour, request.hairStyle,
-                              request.hairColour, request.underwearColour, request.strength,
-                              request.vitality, request.dexterity, request.magic,
-                              request.intelligence, request.charisma)
-            .pack();
+    const BinaryData message = request.pack();
     uint64_t sent = 0;
     NetAddress server;
     {

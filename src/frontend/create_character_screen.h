@@ -11,6 +11,7 @@
 #include "core/binary_data.h"
 #include "core/timer.h"
 #include "gfx/main_thread_mailbox.h"
+#include "net/msg/login_msgs.h"
 #include "platform/net/net_handle.h"
 #include "ui/button_gfx.h"
 #include "ui/label_gfx.h"
@@ -32,24 +33,6 @@ struct CreationTimes {
 // Receives the creation worker makes before it gives up: with the default
 // wait, ten seconds.
 inline constexpr uint64_t kCreationAttempts = 10;
-
-// What the player asked for, copied when the request starts: the worker
-// never reads the screen's widgets or preview again. Stats are sent as their
-// low bytes.
-struct CreationRequest {
-    std::string name;
-    uint8_t gender = 0;
-    uint8_t skinColour = 0;
-    uint8_t hairStyle = 0;
-    uint8_t hairColour = 0;
-    uint8_t underwearColour = 0;
-    uint8_t strength = 0;
-    uint8_t vitality = 0;
-    uint8_t dexterity = 0;
-    uint8_t magic = 0;
-    uint8_t intelligence = 0;
-    uint8_t charisma = 0;
-};
 
 // What one receive of the creation worker means.
 enum class CreationReplyKind {
@@ -165,10 +148,11 @@ public:
     // Asks a running request to stop, joins its worker and drops what it
     // still has queued. Main thread; blocks up to one receive wait.
     void stopRequest();
-    // The worker's body: sends the request and waits for the verdict,
-    // kCreationAttempts receives of waits.receiveWait, reporting through
-    // jobs of run.
-    void createThread(const CreationRequest& request, MainThreadMailbox::Run run,
+    // The worker's body: sends the request (what the player asked for,
+    // copied when it starts, so the worker never reads the screen's widgets
+    // or preview again) and waits for the verdict, kCreationAttempts
+    // receives of waits.receiveWait, reporting through jobs of run.
+    void createThread(const AesCreateCharacterMsg& request, MainThreadMailbox::Run run,
                       CreationTimes waits);
 
     // The character being made: level 1, idle.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/config_mgr.h"
+#include "core/timer.h"
 #include "frontend/client_version.h"
 #include "frontend/login_screen.h"
 #include "frontend/prompt_for_update_screen.h"
@@ -19,6 +20,9 @@
 #include "platform/steam/steam_api.h"
 
 namespace {
+
+// Seconds between keep-alive pings when the setting gives no positive number.
+constexpr float kDefaultPingPeriod = 10.0f;
 
 // The refusals that ask for a fresh download of the client.
 constexpr const char* kOutdatedRefusals[] = {
@@ -224,4 +228,13 @@ void LoginScreen::loginThread(const std::string& accountName, const std::string&
                                answer->serverVersionPatch, answer->noticeText, answer->characters);
         window->pendingScreen = &selectCharScreen;
     });
+}
+
+bool loginPingDue(float& period, const Timer& timer, const ConfigMgr& config) {
+    if (period <= 0.0f) {
+        // Non-finite text already reads as the default.
+        const float configured = config.getFloat(ConfigKey::LOGIN_PING_PERIOD);
+        period = configured > 0.0f ? configured : kDefaultPingPeriod;
+    }
+    return timer.getSeconds() >= period;
 }

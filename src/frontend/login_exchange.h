@@ -7,6 +7,9 @@
 #include "net/msg/login_msgs.h"
 #include "platform/net/net_handle.h"
 
+class ConfigMgr;
+class Timer;
+
 // The login exchange's waits and its count of attempts. Tests shorten the
 // waits; the count is the protocol's.
 struct LoginTimes {
@@ -55,3 +58,9 @@ struct LoginReply {
 [[nodiscard]] bool isOutdatedClientRefusal(const std::string& text);
 // The refusal that means the cached packs no longer match the server's.
 inline constexpr const char* kStalePacksRefusal = "Versions mismatch, please re-download your client";
+
+// Whether the selection screens' keep-alive ping to the login server is due:
+// period seconds have passed on timer. A period of zero or less is first
+// set from the ping setting, or to the default where the setting gives no
+// positive number (zero would ping every frame).
+[[nodiscard]] bool loginPingDue(float& period, const Timer& timer, const ConfigMgr& config);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/config_mgr.h"
+#include "frontend/login_exchange.h"
 #include "frontend/login_screen.h"
 #include "gfx/gl_window.h"
 #include "net/msg/login_msgs.h"
@@ -21,9 +22,6 @@ constexpr int kBackgroundImage = 332;
 constexpr int kListImage = 289;
 constexpr int kGenericLabelImage = 319;
 constexpr int kButtonImage = 354;
-
-// Seconds between keep-alive pings when the setting gives no positive number.
-constexpr float kDefaultPingPeriod = 10.0f;
 
 const WidgetStyle kPanelStyle{{1, 1, 1, 1}, std::nullopt};
 const WidgetStyle kInfoStyle{style::kClear, style::kRedText, 0, 1};
@@ -208,13 +206,7 @@ void SelectCharScreen::drawOverlay() {
 }
 
 void SelectCharScreen::sendPingWhenDue() {
-    if (pingPeriod <= 0.0f) {
-        // Non-finite text already reads as the default; zero or less would
-        // ping every frame.
-        const float configured = config->getFloat(ConfigKey::LOGIN_PING_PERIOD);
-        pingPeriod = configured > 0.0f ? configured : kDefaultPingPeriod;
-    }
-    if (pingTimer.getSeconds() >= pingPeriod) {
+    if (loginPingDue(pingPeriod, pingTimer, *config)) {
         (void)sendToLoginServer(AesPingMsg(0, 0));
         pingTimer.restart();
     }

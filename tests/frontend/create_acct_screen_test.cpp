@@ -30,6 +30,7 @@
 #include "gfx/image_pack.h"
 #include "gfx/shader_mgr.h"
 #include "platform/perf_counter.h"
+#include "real_clock_wait.h"
 #include "support/common/manual_clock.h"
 #include "support/common/private_data_home.h"
 #include "support/gl/gl_test_env.h"
@@ -457,24 +458,6 @@ TEST_P(CreateAcctAnswers, showTheirTextKeepTheStepAndOpenThePromptOnlyForOldVers
 
 INSTANTIATE_TEST_SUITE_P(Frontend, CreateAcctAnswers, ::testing::ValuesIn(answerCases()),
                          [](const auto& p) { return std::string(p.param.name); });
-
-namespace {
-
-// Sleeps until the real clock, which Timer reads when no other is
-// installed, shows at least ms.
-void waitForRealClock(uint64_t ms) {
-    for (;;) {
-        MsClock* installed = Timer::setClock(nullptr);
-        const uint64_t real = Timer::nowMs();
-        Timer::setClock(installed);
-        if (real >= ms) {
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
-
-}  // namespace
 
 TEST_F(CreateAcctExchange, pingsGoOutOncePerPeriodInTheCodeStepAndNoneInTheForm) {
     config()->setValue(ConfigKey::LOGIN_PING_PERIOD, "0.2", false);

@@ -35,6 +35,7 @@
 #include "gfx/font.h"
 #include "gfx/gl_window.h"
 #include "gfx/light_mgr.h"
+#include "login_window_fixture.h"
 #include "net/aes_key.h"
 #include "net/msg/ack_msgs.h"
 #include "net/msg/connection_msgs.h"
@@ -47,6 +48,7 @@
 #include "net/udp_socket.h"
 #include "platform/window/platform_window.h"
 #include "platform/window/virtual_keys.h"
+#include "real_clock_wait.h"
 #include "support/common/manual_clock.h"
 #include "support/common/private_data_home.h"
 #include "support/peer/hex_text.h"
@@ -58,16 +60,11 @@
 
 namespace {
 
-const bool kAppDataIsolated = (usePrivateDataHome(), true);
-
 using Words = std::vector<std::string>;
 using SteadyClock = std::chrono::steady_clock;
 
-const std::string kContentDir = EQ_CONTENT_DIR;
 const std::string kLoginKey = std::string(EQ_SOURCE_DIR) + "/test-keys/login.pk8";
 const char* const kPicture = "create_character_screen.png";
-constexpr int kWidth = 800;
-constexpr int kHeight = 450;
 constexpr const char* kRequesting = "Requesting character creation...";
 
 // --- One receive's meaning, without a socket ---------------------------------
@@ -151,69 +148,9 @@ INSTANTIATE_TEST_SUITE_P(Frontend, CreateCharacterReply, ::testing::ValuesIn(kRe
 
 // --- The screen on the window ---------------------------------------------------
 
-// Where a logout leads, and where the tests stand between screens.
-class BackScreen : public Screen {
-public:
-    using Screen::Screen;
-    void onButtonClicked(LabelGfx* /*widget*/) override {}
-    bool onEnterPressed() override { return false; }
-};
-
-// What every test of the program shares: the window and its content, and
-// the client's key pair and the content digest a login presents.
-struct Env {
-    ControlledTimer clock;
-    Camera camera{&clock, 0.0, 0.0, 10.0};
-    GlWindow window{&camera, &clock};
-    BackScreen back{&camera, &window};
-    PrivateRsaKey clientPrivate;
-    PublicRsaKey clientPublic;
-    PublicRsaKey serverKey;
-    ByteArray contentDigest;
-    // Empty when everything is in place, else what is missing.
-    std::string failure;
-};
-
-Env& env() {
-    static Env* const made = [] {
-        auto* e = new Env();
-        ConfigMgr* config = ConfigMgr::getInstance();
-        config->setValue(ConfigKey::FULL_SCREEN_EXCLUSIVE, "0", false);
-        config->setValue(ConfigKey::CONTENT_DIR, kContentDir, false);
-        config->setValue(ConfigKey::SHADOW_MAP_WIDTH, "512", false);
-        config->setValue(ConfigKey::SHADOW_MAP_HEIGHT, "512", false);
-        if (!kAppDataIsolated || !e->window.create("Emberquill", kWidth, kHeight, 24)) {
-            e->failure = "no window";
-            return e;
-        }
-        loadFontPack();
-        // Shaders, images, every model and the maps, on this context.
-        if (!worldscene::WorldScene().ready()) {
-            e->failure = "the content did not load";
-            return e;
-        }
-        BinaryData keyPack(kContentDir + "pack4.zla");
-        if (!e->serverKey.load(keyPack)) {
-            e->failure = "no login server key";
-        }
-        e->clientPrivate = generateRandomKeyPair();
-        e->clientPublic = getPub(e->clientPrivate);
-        const std::string digest = scriptContentDigest(kContentDir);
-        if (digest.size() != 64) {
-            e->failure = "no content digest: " + digest;
-        }
-        e->contentDigest = bytesOfHex(digest);
-        e->window.currentScreen = &e->back;
-        e->window.pushScreen(&e->back);
-        e->back.onEnter();
-        return e;
-    }();
-    return *made;
-}
-
 // A fresh selection screen, built, with its creation screen; the window on
 // the back screen.
-class CreateCharacterScreenGl : public ::testing::Test {
+class CreateCharacterScreenGl : public LoginWindowTest {
 protected:
     void SetUp() override {
         ASSERT_EQ(env().failure, "");
@@ -247,7 +184,7 @@ protected:
     // One pass of the run loop: the workers' jobs one at a time (each
     // status the creation screen shows noted), the switch, then the
     // current screen's update and both drawing passes.
-    void frame() {
+    void frame() override {
         GlWindow& w = window();
         while (w.mailbox.queued() > 0) {
             (void)w.mailbox.drain(1);
@@ -285,21 +222,6 @@ protected:
         if (shown.empty() || shown.back() != now) {
             shown.push_back(now);
         }
-    }
-
-    bool framesUntil(const std::function<bool()>& condition, double seconds) {
-        const auto end = SteadyClock::now() + std::chrono::duration<double>(seconds);
-        while (!condition()) {
-            if (SteadyClock::now() > end) {
-                return false;
-            }
-            frame();
-        }
-        return true;
-    }
-
-    void framesFor(double seconds) {
-        (void)framesUntil([] { return false; }, seconds);
     }
 
     // A click on a control of the creation screen: the pointer's object id
@@ -348,29 +270,6 @@ protected:
                 std::to_string(intel), std::to_string(mag), std::to_string(chr)};
     }
 
-    // The pointer at a client-area pixel, as the window records a move.
-    static void pointAt(int clientX, int clientY) {
-        GlWindow& w = window();
-        w.mouse.clientX = clientX;
-        w.mouse.clientY = clientY;
-        w.mouse.x = clientX - w.viewportX;
-        w.mouse.y = clientY - w.viewportY;
-    }
-
-    // A frame resolved for picking, and its object ids, bottom row first.
-    std::vector<uint32_t> objectIds() {
-        GlWindow& w = window();
-        w.lastPickTime = -1.0;
-        frame();
-        std::vector<uint32_t> ids(static_cast<size_t>(w.width) * static_cast<size_t>(w.height));
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, w.multisample ? w.resolveFbo : w.sceneFbo);
-        glReadBuffer(GL_COLOR_ATTACHMENT1);
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadPixels(0, 0, w.width, w.height, GL_RED_INTEGER, GL_UNSIGNED_INT, ids.data());
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        return ids;
-    }
-
     // The last frame's colours, RGB, bottom row first.
     std::vector<uint8_t> colours() {
         const GlWindow& w = window();
@@ -383,30 +282,6 @@ protected:
         return rgb;
     }
 
-    // The last presented frame as an RGB picture, top row first.
-    bool savePicture(const std::string& path) {
-        const GlWindow& w = window();
-        const int pw = w.width - 2 * w.viewportX;
-        const int ph = w.height - 2 * w.viewportY;
-        const size_t row = static_cast<size_t>(pw) * 3;
-        std::vector<uint8_t> bottomUp(row * static_cast<size_t>(ph));
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, w.multisample ? w.resolveFbo : w.sceneFbo);
-        glReadBuffer(GL_COLOR_ATTACHMENT0);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(w.viewportX, w.viewportY, pw, ph, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        std::vector<uint8_t> rows(bottomUp.size());
-        for (int y = 0; y < ph; ++y) {
-            std::copy_n(
-                bottomUp.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(y)), row,
-                rows.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(ph - 1 - y)));
-        }
-        return glGetError() == GL_NO_ERROR &&
-               writePng(path, static_cast<uint32_t>(pw), static_cast<uint32_t>(ph), 3, rows.data());
-    }
-
-    static GlWindow& window() { return env().window; }
-    static bool isCurrent(const ScreenBase* s) { return env().window.currentScreen == s; }
     [[nodiscard]] std::string status() { return create().statusText.getText(); }
 
     std::unique_ptr<SelectCharScreen> selection;
@@ -414,20 +289,6 @@ protected:
     // folded.
     std::vector<std::string> shown;
 };
-
-// Sleeps until the real clock, which Timer reads when no other is
-// installed, shows at least ms.
-void waitForRealClock(uint64_t ms) {
-    for (;;) {
-        MsClock* installed = Timer::setClock(nullptr);
-        const uint64_t real = Timer::nowMs();
-        Timer::setClock(installed);
-        if (real >= ms) {
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
 
 }  // namespace
 

@@ -29,6 +29,7 @@
 #include "gfx/camera.h"
 #include "gfx/font.h"
 #include "gfx/gl_window.h"
+#include "login_window_fixture.h"
 #include "net/aes_key.h"
 #include "net/msg/connection_msgs.h"
 #include "net/msg/login_msgs.h"
@@ -38,6 +39,7 @@
 #include "net/udp_socket.h"
 #include "platform/window/platform_window.h"
 #include "platform/window/virtual_keys.h"
+#include "real_clock_wait.h"
 #include "support/common/manual_clock.h"
 #include "support/common/private_data_home.h"
 #include "support/peer/hex_text.h"
@@ -49,76 +51,11 @@
 
 namespace {
 
-const bool kAppDataIsolated = (usePrivateDataHome(), true);
-
 using Words = std::vector<std::string>;
 using SteadyClock = std::chrono::steady_clock;
 
-const std::string kContentDir = EQ_CONTENT_DIR;
 const std::string kLoginKey = std::string(EQ_SOURCE_DIR) + "/test-keys/login.pk8";
 const char* const kPicture = "select_char_screen.png";
-constexpr int kWidth = 800;
-constexpr int kHeight = 450;
-
-// Where a logout and a failed start lead, and where the login stood.
-class BackScreen : public Screen {
-public:
-    using Screen::Screen;
-    void onButtonClicked(LabelGfx* /*widget*/) override {}
-    bool onEnterPressed() override { return false; }
-};
-
-// What every test of the program shares: the window and its content, and
-// the client's key pair and the content digest a login presents.
-struct Env {
-    ControlledTimer clock;
-    Camera camera{&clock, 0.0, 0.0, 10.0};
-    GlWindow window{&camera, &clock};
-    BackScreen back{&camera, &window};
-    PrivateRsaKey clientPrivate;
-    PublicRsaKey clientPublic;
-    PublicRsaKey serverKey;
-    ByteArray contentDigest;
-    // Empty when everything is in place, else what is missing.
-    std::string failure;
-};
-
-Env& env() {
-    static Env* const made = [] {
-        auto* e = new Env();
-        ConfigMgr* config = ConfigMgr::getInstance();
-        config->setValue(ConfigKey::FULL_SCREEN_EXCLUSIVE, "0", false);
-        config->setValue(ConfigKey::CONTENT_DIR, kContentDir, false);
-        config->setValue(ConfigKey::SHADOW_MAP_WIDTH, "512", false);
-        config->setValue(ConfigKey::SHADOW_MAP_HEIGHT, "512", false);
-        if (!kAppDataIsolated || !e->window.create("Emberquill", kWidth, kHeight, 24)) {
-            e->failure = "no window";
-            return e;
-        }
-        loadFontPack();
-        // Shaders, images, every model and the maps, on this context.
-        if (!worldscene::WorldScene().ready()) {
-            e->failure = "the content did not load";
-            return e;
-        }
-        BinaryData keyPack(kContentDir + "pack4.zla");
-        if (!e->serverKey.load(keyPack)) {
-            e->failure = "no login server key";
-        }
-        e->clientPrivate = generateRandomKeyPair();
-        e->clientPublic = getPub(e->clientPrivate);
-        const std::string digest = scriptContentDigest(kContentDir);
-        if (digest.size() != 64) {
-            e->failure = "no content digest: " + digest;
-        }
-        e->contentDigest = bytesOfHex(digest);
-        e->window.currentScreen = &e->back;
-        e->window.pushScreen(&e->back);
-        e->back.onEnter();
-        return e;
-    }();
-    return *made;
-}
 
 // A character of the generated record kit, by file stem.
 Player character(const std::string& stem) {
@@ -128,7 +65,7 @@ Player character(const std::string& stem) {
     return p;
 }
 
-class SelectCharScreenGl : public ::testing::Test {
+class SelectCharScreenGl : public LoginWindowTest {
 protected:
     void SetUp() override {
         ASSERT_EQ(env().failure, "");
@@ -212,7 +149,7 @@ protected:
 
     // One pass of the run loop: the workers' jobs, the switch, then the
     // selection screen's update and both drawing passes while it is current.
-    void frame() {
+    void frame() override {
         GlWindow& w = window();
         w.mailbox.drain();
         if (ScreenBase* next = w.pendingScreen.exchange(nullptr)) {
@@ -240,50 +177,11 @@ protected:
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "in a frame";
     }
 
-    bool framesUntil(const std::function<bool()>& condition, double seconds) {
-        const auto end = SteadyClock::now() + std::chrono::duration<double>(seconds);
-        while (!condition()) {
-            if (SteadyClock::now() > end) {
-                return false;
-            }
-            frame();
-        }
-        return true;
-    }
-
-    void framesFor(double seconds) {
-        (void)framesUntil([] { return false; }, seconds);
-    }
-
     // A key pressed on the screen as the window routes it.
     bool press(uint32_t key, bool shift = false) {
         KeyState keys;
         keys[vk::Shift] = shift;
         return screen->keyDown(key, keys);
-    }
-
-    // The pointer at a client-area pixel, as the window records a move.
-    static void pointAt(int clientX, int clientY) {
-        GlWindow& w = window();
-        w.mouse.clientX = clientX;
-        w.mouse.clientY = clientY;
-        w.mouse.x = clientX - w.viewportX;
-        w.mouse.y = clientY - w.viewportY;
-    }
-
-    // The object ids of the last frame resolved for picking, bottom row
-    // first; the next frame resolves them again.
-    std::vector<uint32_t> objectIds() {
-        GlWindow& w = window();
-        w.lastPickTime = -1.0;
-        frame();
-        std::vector<uint32_t> ids(static_cast<size_t>(w.width) * static_cast<size_t>(w.height));
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, w.multisample ? w.resolveFbo : w.sceneFbo);
-        glReadBuffer(GL_COLOR_ATTACHMENT1);
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadPixels(0, 0, w.width, w.height, GL_RED_INTEGER, GL_UNSIGNED_INT, ids.data());
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        return ids;
     }
 
     // Points at a pixel well inside the drawn model until a frame picks it
@@ -334,30 +232,6 @@ protected:
         return false;
     }
 
-    // The last presented frame as an RGB picture, top row first.
-    bool savePicture(const std::string& path) {
-        const GlWindow& w = window();
-        const int pw = w.width - 2 * w.viewportX;
-        const int ph = w.height - 2 * w.viewportY;
-        const size_t row = static_cast<size_t>(pw) * 3;
-        std::vector<uint8_t> bottomUp(row * static_cast<size_t>(ph));
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, w.multisample ? w.resolveFbo : w.sceneFbo);
-        glReadBuffer(GL_COLOR_ATTACHMENT0);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(w.viewportX, w.viewportY, pw, ph, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        std::vector<uint8_t> rows(bottomUp.size());
-        for (int y = 0; y < ph; ++y) {
-            std::copy_n(
-                bottomUp.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(y)), row,
-                rows.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(ph - 1 - y)));
-        }
-        return glGetError() == GL_NO_ERROR &&
-               writePng(path, static_cast<uint32_t>(pw), static_cast<uint32_t>(ph), 3, rows.data());
-    }
-
-    static GlWindow& window() { return env().window; }
-    static bool isCurrent(const ScreenBase* s) { return env().window.currentScreen == s; }
     [[nodiscard]] std::string status() const { return screen->statusText.getText(); }
     [[nodiscard]] std::vector<std::string> cardNames() const {
         std::vector<std::string> names;
@@ -374,20 +248,6 @@ protected:
     std::unique_ptr<SelectCharScreen> screen;
     std::optional<AesLoginRespMsg> response;
 };
-
-// Sleeps until the real clock, which Timer reads when no other is
-// installed, shows at least ms.
-void waitForRealClock(uint64_t ms) {
-    for (;;) {
-        MsClock* installed = Timer::setClock(nullptr);
-        const uint64_t real = Timer::nowMs();
-        Timer::setClock(installed);
-        if (real >= ms) {
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
 
 // The hand-over's id as the server's side channel shows it going out.
 std::optional<uint32_t> sentHandoverId(PythonPeer& server) {
