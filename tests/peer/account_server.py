@@ -67,12 +67,11 @@ import time
 
 import messages
 from game_server import record_text, serve, split_options
-from peer import LOOPBACK, cut_frames, parse_frame, record_ok, rsa_decode, rsa_encode, tohex
+from peer import LOOPBACK, Reassembly, cut_frames, parse_frame, record_ok, rsa_decode, rsa_encode
+from peer import tohex
 
 # One frame carries any answer.
 FRAGMENT = 65000
-# A message whose frames do not all arrive within this time is dropped.
-PARTIAL_LIMIT_S = 10.0
 SOCKETS = ("main", "second")
 DEFAULT_TEXTS = {"create": "Account created", "confirm": "Code accepted"}
 # Which script answers which request.
@@ -102,7 +101,7 @@ class AccountServer:
                         for step in STEP_OF.values()}
         self.client_der = None
         self.handled = []
-        self.partial = {}
+        self.reassembly = Reassembly()
         self.frame_number = 0
         # (due, order, action): answers held back by a delay.
         self.tasks = []
@@ -146,7 +145,7 @@ class AccountServer:
         if frame is None:
             self.write("dgram in %s %d bad %s" % (s, port, tohex(data)))
             return
-        message = self.reassemble(s, port, frame)
+        message = self.reassembly.add(s, port, frame)
         if message is None:
             self.write("dgram in %s %d fragment" % (s, port))
             return
@@ -165,21 +164,6 @@ class AccountServer:
             return
         self.handled.append((cls, values, messages.decode_text(record)))
         self.take(cls, values, port)
-
-    def reassemble(self, s, port, frame):
-        number, index, count, payload = frame
-        if count <= 1:
-            return payload
-        now = time.monotonic()
-        for k in [k for k, p in self.partial.items() if now - p[0] > PARTIAL_LIMIT_S]:
-            del self.partial[k]
-        key = (s, port, number, count)
-        _, parts = self.partial.setdefault(key, (now, {}))
-        parts[index] = payload
-        if len(parts) < count:
-            return None
-        del self.partial[key]
-        return b"".join(parts[i] for i in sorted(parts))
 
     def take(self, cls, values, port):
         if cls == "RsaCreateAcctInitMsg":

@@ -180,14 +180,12 @@ import time
 
 import messages
 from peer import IDLE_LIMIT_S, LOOPBACK, aes_decode, aes_encode, cut_frames, parse_frame
-from peer import record_ok, tohex, unhex
+from peer import Reassembly, record_ok, tohex, unhex
 
 # One frame carries any message the server sends.
 FRAGMENT = 65000
 RESEND_INTERVAL_S = 0.25
 RESEND_TIMES = 20
-# A message whose frames do not all arrive within this time is dropped.
-PARTIAL_LIMIT_S = 10.0
 CONTENT = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir,
                        "content")
 KIT_RECORDS = os.path.join(CONTENT, "records")
@@ -405,7 +403,7 @@ class GameServer:
         self.impair = {"in": Impairment(self.rng), "out": Impairment(self.rng)}
         # (due, order, ...) heaps of delayed datagrams.
         self.delayed_in, self.delayed_out, self.order = [], [], 0
-        self.partial = {}
+        self.reassembly = Reassembly()
         self.resends = {}
         self.resend_interval, self.resend_times = RESEND_INTERVAL_S, RESEND_TIMES
         self.acking = True
@@ -541,7 +539,7 @@ class GameServer:
         if frame is None:
             self.log("in", s, port, "-", "bad " + tohex(data))
             return None, None
-        message = self.reassemble(s, port, frame)
+        message = self.reassembly.add(s, port, frame)
         if message is None:
             self.log("in", s, port, self.frame_text(frame), "fragment")
         return frame, message
@@ -555,22 +553,6 @@ class GameServer:
         self.log("in", s, port, self.frame_text(frame), text)
         if cls is not None:
             self.handle_message(s, port, layer, cls, values, text)
-
-    def reassemble(self, s, port, frame):
-        """The whole message once the frame completes it, else None."""
-        number, index, count, payload = frame
-        if count <= 1:
-            return payload
-        now = time.monotonic()
-        for k in [k for k, p in self.partial.items() if now - p[0] > PARTIAL_LIMIT_S]:
-            del self.partial[k]
-        key = (s, port, number, count)
-        started, parts = self.partial.setdefault(key, (now, {}))
-        parts[index] = payload
-        if len(parts) < count:
-            return None
-        del self.partial[key]
-        return b"".join(parts[i] for i in sorted(parts))
 
     def handle_message(self, s, port, layer, cls, values, text):
         self.handled.append((s, cls, values, text[len(layer) + 1:]))

@@ -25,6 +25,7 @@ import select
 import socket
 import struct
 import sys
+import time
 
 from cryptography.exceptions import InvalidSignature
 from cryptography.hazmat.primitives import hashes, serialization
@@ -38,6 +39,8 @@ META = 12
 LOOPBACK = "127.0.0.1"
 IDLE_LIMIT_S = 120.0
 RSA_BLOCK = 256
+# A message whose frames do not all arrive within this time is dropped.
+PARTIAL_LIMIT_S = 10.0
 
 
 def unhex(word):
@@ -147,6 +150,30 @@ def rsa_decode(private_der, verify_der, block):
     if not plain:
         return None, 184
     return plain, None
+
+
+class Reassembly:
+    """The frames of messages that came in several, keyed by socket, client
+    port, message number and frame count."""
+
+    def __init__(self):
+        self.partial = {}
+
+    def add(self, s, port, frame):
+        """The whole message once the frame completes it, else None."""
+        number, index, count, payload = frame
+        if count <= 1:
+            return payload
+        now = time.monotonic()
+        for k in [k for k, p in self.partial.items() if now - p[0] > PARTIAL_LIMIT_S]:
+            del self.partial[k]
+        key = (s, port, number, count)
+        _, parts = self.partial.setdefault(key, (now, {}))
+        parts[index] = payload
+        if len(parts) < count:
+            return None
+        del self.partial[key]
+        return b"".join(parts[i] for i in sorted(parts))
 
 
 class Peer:
