@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include "net/msg/combat_msgs.h"
@@ -10,6 +7,7 @@
 #include "net/msg/movement_msgs.h"
 #include "net/msg_test_support.h"
 #include "net/net_test_support.h"
+#include "support/common/allocation_count.h"
 
 // What reading messages allocates and frees. This binary counts its own
 // allocations while a test asks: the largest single request, and the
@@ -17,48 +15,10 @@
 
 namespace {
 
-std::atomic<bool> counting{false};
-std::atomic<size_t> largestRequest{0};
-std::atomic<long> allocated{0};
-std::atomic<long> freed{0};
-
-void countFree(void* p) {
-    if (p != nullptr && counting.load(std::memory_order_relaxed)) {
-        ++freed;
-    }
-}
-
-}  // namespace
-
-void* operator new(size_t n) {
-    if (counting.load(std::memory_order_relaxed)) {
-        ++allocated;
-        size_t seen = largestRequest.load(std::memory_order_relaxed);
-        while (n > seen && !largestRequest.compare_exchange_weak(seen, n)) {
-        }
-    }
-    if (void* p = std::malloc(n == 0 ? 1 : n)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-// gcc takes the replaced pair for a mismatch when it sees both inlined.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void operator delete(void* p) noexcept {
-    countFree(p);
-    std::free(p);
-}
-
-void operator delete(void* p, size_t) noexcept {
-    countFree(p);
-    std::free(p);
-}
-
-namespace {
+using allocation_count::allocated;
+using allocation_count::counting;
+using allocation_count::freed;
+using allocation_count::largestRequest;
 
 // The widest bounds claim 2^32 tiles, half a gigabyte of bitmaps, in 20
 // payload bytes: refused before anything is sized from them.

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "audio/sound_system.h"
 #include "handler_fixture.h"
 #include "net/msg/activity_msgs.h"
 #include "net/msg/login_msgs.h"
@@ -40,8 +39,6 @@ constexpr uint16_t kPotionRecipe = 0;   // alchemy: item 3
 constexpr int32_t kOwnDeathSound = 265;
 const Sounds kOwnHurtSounds = {263, 380, 381, 382, 383};
 
-std::string systemLine(const std::string& text) { return "addSystemMessage " + text; }
-
 std::unique_ptr<Npc> npcAt(uint32_t id, double x, double z, bool dead) {
     auto npc = std::make_unique<Npc>();
     npc->npcId = id;
@@ -51,13 +48,6 @@ std::unique_ptr<Npc> npcAt(uint32_t id, double x, double z, bool dead) {
         npc->setHp(0);
     }
     return npc;
-}
-
-std::unique_ptr<Player> playerNamed(const std::string& name, double x, double z) {
-    auto made = std::make_unique<Player>();
-    made->name = name;
-    made->position = Vec3d(x, kGround, z);
-    return made;
 }
 
 // An NPC that calls itself by a name, as players do.
@@ -128,45 +118,7 @@ std::string productName(const ManuRecipe& row) {
 
 // The world fixture, reading back the interface calls and the sounds of one
 // pump.
-class ActivityHandlers : public WorldHandlerFixture {
-public:
-    // Table cases drive the fixture through these.
-    // One pump; gives the interface calls it made. Hides the fixture's.
-    Calls pump() {
-        ui().clearCalls();
-        soundsBefore = engine->voices.size();
-        WorldHandlerFixture::pump();
-        return ui().calls();
-    }
-
-    template <typename M>
-    Calls apply(const M& msg) {
-        post(msg);
-        return pump();
-    }
-
-    RecordingGameUi& ui() { return static_cast<RecordingGameUi&>(game->interface()); }
-
-    // The sound indexes the last pump started, oldest first.
-    Sounds soundsOfPump() const {
-        Sounds played;
-        size_t n = 0;
-        for (const auto& [handle, voice] : engine->voices) {
-            if (n++ < soundsBefore) {
-                continue;
-            }
-            for (int32_t index = 0; index < 400; ++index) {
-                if (voice.wave == SoundSystem::instance().source(index)) {
-                    played.push_back(index);
-                    break;
-                }
-            }
-        }
-        return played;
-    }
-
-    size_t soundsBefore = 0;
-};
+class ActivityHandlers : public CallsPerPump<WorldHandlerFixture> {};
 
 // --- Manufacture and alchemy ---
 

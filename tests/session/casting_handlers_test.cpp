@@ -6,7 +6,6 @@
 
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,13 +30,6 @@ std::unique_ptr<Npc> npcWith(uint32_t id, double x, double z) {
     return npc;
 }
 
-std::unique_ptr<Player> playerNamed(const std::string& name, double x, double z) {
-    auto made = std::make_unique<Player>();
-    made->name = name;
-    made->position = Vec3d(x, kGround, z);
-    return made;
-}
-
 // An NPC that answers to a name, as a player does: the one way a name can
 // find a creature that is no Player.
 class NamedNpc : public Npc {
@@ -47,15 +39,11 @@ public:
 };
 
 // Standard error without the lines of models and fonts that a headless run
-// never loads.
+// never loads, one line after another.
 std::string handlerErrors(const std::string& text) {
-    std::istringstream lines(text);
     std::string kept;
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("error uninitialized model", 0) != 0 &&
-            line.rfind("error getting font", 0) != 0) {
-            kept += line + "\n";
-        }
+    for (const std::string& line : errorLines(text)) {
+        kept += line + "\n";
     }
     return kept;
 }
@@ -81,16 +69,6 @@ AesEffectChangeMsg effectOn(const std::string& name, uint32_t id, uint16_t effec
 // The world fixture, with counts of what the handlers started.
 class CastingHandlers : public WorldHandlerFixture {
 public:
-    // The voices started so far that play the sound of this index.
-    size_t voicesOf(int32_t soundIndex) const {
-        const AudioWave* wave = SoundSystem::instance().source(soundIndex);
-        size_t n = 0;
-        for (const auto& [handle, voice] : engine->voices) {
-            n += voice.wave == wave ? 1 : 0;
-        }
-        return n;
-    }
-
     // The effects now in the environment.
     size_t effectCount() const { return Environment::instance()->getEffects().size(); }
 };
@@ -146,7 +124,7 @@ TEST_F(CastingHandlers, theOwnChargePreparesTheSpellAndEndsInvisibility) {
     EXPECT_EQ(game->player.preparedSpell, 42u);
     EXPECT_FALSE(game->player.isInvisible());
     EXPECT_FALSE(game->player.isCharging()) << "its animation started with the request";
-    EXPECT_EQ(voicesOf(193), 0u);
+    EXPECT_EQ(voicesOf(193).size(), 0u);
 }
 
 TEST_F(CastingHandlers, aKnownPlayerTakesOverItsRecordAndCharges) {
@@ -162,7 +140,7 @@ TEST_F(CastingHandlers, aKnownPlayerTakesOverItsRecordAndCharges) {
     EXPECT_TRUE(game->entitiesNeedPrepare);
     EXPECT_FALSE(bo->isInvisible());
     EXPECT_TRUE(bo->isCharging());
-    EXPECT_EQ(voicesOf(193), 1u);
+    EXPECT_EQ(voicesOf(193).size(), 1u);
 }
 
 TEST_F(CastingHandlers, aKnownNpcIsReplacedByItsRecordAndForgottenAsTarget) {
@@ -189,7 +167,7 @@ TEST_F(CastingHandlers, anUnknownCasterWithARecordIsAddedCharging) {
     ASSERT_EQ(game->entities.size(), 1u);
     EXPECT_TRUE(game->entities[0]->isCharging());
     EXPECT_TRUE(whoIsSent().empty());
-    EXPECT_EQ(voicesOf(193), 1u);
+    EXPECT_EQ(voicesOf(193).size(), 1u);
 }
 
 // --- Casts ---
@@ -256,7 +234,7 @@ TEST_P(FailedCasts, eachAddsTheFailDelayTheSecondOnTopOfTheFirst) {
     EXPECT_NEAR(game->nextActionTime, now + GetParam().expectedFromNow, 1e-9);
     EXPECT_FALSE(game->hitDelayApplied);
     EXPECT_EQ(game->player.castText, "* FAILED *");
-    EXPECT_EQ(voicesOf(286), 2u);
+    EXPECT_EQ(voicesOf(286).size(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(CastingHandlers, FailedCasts, ::testing::ValuesIn(kDelayCases),
@@ -269,7 +247,7 @@ TEST_F(CastingHandlers, anotherPlayersFailedCastShowsOnlyOnThem) {
     apply(AesCastFailedMsg("Bo"));
     EXPECT_EQ(bo->castText, "* FAILED *");
     EXPECT_EQ(game->nextActionTime, before);
-    EXPECT_EQ(voicesOf(286), 0u);
+    EXPECT_EQ(voicesOf(286).size(), 0u);
     EXPECT_TRUE(whoIsSent().empty());
 }
 

@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "audio/sound_system.h"
-#include "gfx/shader_mgr.h"
 #include "handler_fixture.h"
 #include "net/msg/activity_msgs.h"
 #include "net/msg/admin_msgs.h"
@@ -32,8 +30,6 @@ namespace {
 constexpr double kMs = 0.001;
 // Frames come 1 ms apart, so a request goes out within this of its time.
 constexpr double kFrameSlack = 1.5 * kMs;
-// No model is ever drawn with this id.
-constexpr uint32_t kNothingPicked = ShaderMgr::kMaxObjId + 1;
 
 // The stocked bag.
 constexpr uint8_t kPotionSlot = 1;  // 5 Small Red Potions
@@ -62,10 +58,7 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        game->inWorld = true;
-        game->player.position = kStart;
-        game->lastConfirmedPosition = kStart;
-        window.pickedObjId = kNothingPicked;
+        enterWorldAt(kStart);
         game->cursorPointOverride = Vec3d(40.5, kGround, 40.5);
         Player& own = game->player;
         ASSERT_TRUE(own.addToBag(Weapon(kDagger)));
@@ -81,17 +74,6 @@ protected:
     }
 
 public:
-    // The frame step's part under the game-state lock that matters here.
-    void frame() {
-        const std::lock_guard<OrderedMutex> lock(game->gameStateMutex);
-        game->messagePump();
-        game->executeAction();
-    }
-
-    void advance(double seconds) {
-        manual.advance(static_cast<uint64_t>(std::llround(seconds / kMs)));
-    }
-
     // Frames 1 ms apart.
     void runFor(double seconds) {
         const auto frames = std::llround(seconds / kMs);
@@ -100,8 +82,6 @@ public:
             advance(kMs);
         }
     }
-
-    double now() const { return game->actionClock.getSeconds(); }
 
     // The reliable requests of one class sent so far, with their resends
     // left and first send times.
@@ -115,15 +95,6 @@ public:
             if (packed.getType() == M::kType && msg.unpack(packed)) {
                 found.emplace_back(msg, &record);
             }
-        }
-        return found;
-    }
-
-    template <typename M>
-    std::vector<M> sentOf() {
-        std::vector<M> found;
-        for (const auto& [msg, record] : recorded<M>()) {
-            found.push_back(msg);
         }
         return found;
     }
@@ -144,22 +115,6 @@ public:
         return game->resendList.size();
     }
 
-    // Every datagram that reached the server since the last call, decoded.
-    std::vector<BinaryData> arrived() {
-        std::vector<BinaryData> got;
-        for (;;) {
-            BinaryData raw(0);
-            BinaryData record = server.rxAesWithTimeout(key, 0.05, &raw);
-            if (record.getType() == 63 || record.getType() == 0) {
-                return got;
-            }
-            record.rewind();
-            got.push_back(record);
-        }
-    }
-
-    RecordingGameUi& ui() { return static_cast<RecordingGameUi&>(game->interface()); }
-
     size_t callsOf(const std::string& call) {
         size_t n = 0;
         for (const std::string& made : ui().calls()) {
@@ -168,18 +123,7 @@ public:
         return n;
     }
 
-    // The voices started for a sound, and how many of them still play.
-    std::vector<RecordingAudioEngine::Voice> voicesOf(int32_t soundIndex) const {
-        const AudioWave* wave = SoundSystem::instance().source(soundIndex);
-        std::vector<RecordingAudioEngine::Voice> found;
-        for (const auto& [handle, voice] : engine->voices) {
-            if (voice.wave == wave) {
-                found.push_back(voice);
-            }
-        }
-        return found;
-    }
-
+    // The voices started for a sound that still play.
     size_t playingOf(int32_t soundIndex) const {
         size_t n = 0;
         for (const auto& voice : voicesOf(soundIndex)) {
@@ -196,11 +140,6 @@ public:
         game->pendingAction = PendingAction::Walk;
     }
 };
-
-template <typename Case>
-std::string caseName(const ::testing::TestParamInfo<Case>& info) {
-    return info.param.name;
-}
 
 // --- Item use ---
 

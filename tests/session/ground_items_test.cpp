@@ -25,7 +25,6 @@
 #include <thread>
 #include <vector>
 
-#include "audio/sound_system.h"
 #include "handler_fixture.h"
 #include "net/msg/ground_info_msg.h"
 #include "net/msg/item_msgs.h"
@@ -93,22 +92,6 @@ protected:
         ui().clearCalls();
         pump();
         return ui().calls();
-    }
-
-    RecordingGameUi& ui() { return static_cast<RecordingGameUi&>(game->interface()); }
-
-    // The sound indexes started so far, oldest first.
-    std::vector<int32_t> soundsPlayed() const {
-        std::vector<int32_t> played;
-        for (const auto& [handle, voice] : engine->voices) {
-            for (int32_t index = 0; index < 400; ++index) {
-                if (voice.wave == SoundSystem::instance().source(index)) {
-                    played.push_back(index);
-                    break;
-                }
-            }
-        }
-        return played;
     }
 
     size_t tremors() const {

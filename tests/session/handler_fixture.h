@@ -8,18 +8,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "audio/sound_fixture.h"
+#include "audio/sound_system.h"
 #include "gfx/camera.h"
 #include "gfx/gl_window.h"
+#include "gfx/shader_mgr.h"
 #include "net/aes_key.h"
 #include "net/msg/movement_msgs.h"
 #include "net/udp_socket.h"
@@ -29,6 +33,7 @@
 #include "session/game_screen.h"
 #include "support/common/manual_clock.h"
 #include "support/common/private_data_home.h"
+#include "world/player.h"
 
 // Application data goes to a private home before any test runs.
 inline const bool kAppDataIsolated = (usePrivateDataHome(), true);
@@ -47,6 +52,39 @@ struct WhoIs {
 
 inline std::ostream& operator<<(std::ostream& out, const WhoIs& w) {
     return out << "who-is(" << w.name << ", " << w.entityId << ", " << w.retries << ")";
+}
+
+// The interface call that shows a system line.
+inline std::string systemLine(const std::string& text) {
+    return "addSystemMessage " + text;
+}
+
+// A player of that name standing on the flat map.
+inline std::unique_ptr<Player> playerNamed(const std::string& name, double x, double z) {
+    auto made = std::make_unique<Player>();
+    made->name = name;
+    made->position = Vec3d(x, kGround, z);
+    return made;
+}
+
+// The lines of standard error a handler is answerable for: without those
+// of models and fonts that a game screen without GL prints as it goes.
+inline std::vector<std::string> errorLines(const std::string& err) {
+    std::vector<std::string> lines;
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("error uninitialized model", 0) != 0 &&
+            line.rfind("error getting font", 0) != 0) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+// A table case's name as its test's name.
+template <typename Case>
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+    return info.param.name;
 }
 
 // A game screen without GL or connection, its own player named kOwnName;
@@ -98,6 +136,41 @@ public:
         return game->entities.back().get();
     }
 
+    RecordingGameUi& ui() { return static_cast<RecordingGameUi&>(game->interface()); }
+
+    double now() const { return game->actionClock.getSeconds(); }
+
+    // The sound indexes of the voices started so far, from the `first`th
+    // voice on, oldest first.
+    std::vector<int32_t> soundsPlayed(size_t first = 0) const {
+        std::vector<int32_t> played;
+        size_t n = 0;
+        for (const auto& [handle, voice] : engine->voices) {
+            if (n++ < first) {
+                continue;
+            }
+            for (int32_t index = 0; index < 400; ++index) {
+                if (voice.wave == SoundSystem::instance().source(index)) {
+                    played.push_back(index);
+                    break;
+                }
+            }
+        }
+        return played;
+    }
+
+    // The voices started so far for a sound, stopped ones included.
+    std::vector<RecordingAudioEngine::Voice> voicesOf(int32_t soundIndex) const {
+        const AudioWave* wave = SoundSystem::instance().source(soundIndex);
+        std::vector<RecordingAudioEngine::Voice> found;
+        for (const auto& [handle, voice] : engine->voices) {
+            if (voice.wave == wave) {
+                found.push_back(voice);
+            }
+        }
+        return found;
+    }
+
     ControlledTimer clock;
     Camera camera{&clock, 0.0, 0.0, 10.0};
     GlWindow window{&camera, &clock};
@@ -143,6 +216,58 @@ protected:
     }
 
 public:
+    // In the world at `start`, that position confirmed by the server, with
+    // no model under the cursor (none is drawn with an id past the largest).
+    void enterWorldAt(const Vec3d& start) {
+        game->inWorld = true;
+        game->player.position = start;
+        game->lastConfirmedPosition = start;
+        window.pickedObjId = ShaderMgr::kMaxObjId + 1;
+    }
+
+    // The frame step's part under the game-state lock that the handlers and
+    // the action step need: one pump, then the pending action.
+    void frame() {
+        const std::lock_guard<OrderedMutex> lock(game->gameStateMutex);
+        game->messagePump();
+        game->executeAction();
+    }
+
+    // Moves the manual clock, which counts milliseconds.
+    void advance(double seconds) {
+        manual.advance(static_cast<uint64_t>(std::llround(seconds / 0.001)));
+    }
+
+    // The reliable requests of one class that hold a resend record.
+    template <typename M>
+    std::vector<M> sentOf() {
+        std::vector<M> found;
+        const std::lock_guard<OrderedMutex> lock(game->resendMutex);
+        for (const ResendRecord& record : game->resendList) {
+            BinaryData packed = record.packed;
+            M msg;
+            if (packed.getType() == M::kType && msg.unpack(packed)) {
+                found.push_back(msg);
+            }
+        }
+        return found;
+    }
+
+    // Every datagram that reached the server since the last call, decoded
+    // with the session key, in arrival order; each waits at most 50 ms.
+    std::vector<BinaryData> arrived() {
+        std::vector<BinaryData> got;
+        for (;;) {
+            BinaryData raw(0);
+            BinaryData record = server.rxAesWithTimeout(key, 0.05, &raw);
+            if (record.getType() == 63 || record.getType() == 0) {
+                return got;
+            }
+            record.rewind();
+            got.push_back(record);
+        }
+    }
+
     // The who-is requests sent so far, from their resend records.
     std::vector<WhoIs> whoIsSent() {
         std::vector<WhoIs> sent;
@@ -160,4 +285,31 @@ public:
     AesKey key;
     UdpSocket server;
     Terrain map{true};
+};
+
+// A fixture whose pump gives the interface calls it made, and the sounds
+// that pump started; table cases drive it through pump and apply.
+template <typename Base>
+class CallsPerPump : public Base {
+public:
+    // One pump; the interface calls it made. Hides the fixture's pump and
+    // apply.
+    std::vector<std::string> pump() {
+        this->ui().clearCalls();
+        soundsBefore_ = this->engine->voices.size();
+        Base::pump();
+        return this->ui().calls();
+    }
+
+    template <typename M>
+    std::vector<std::string> apply(const M& msg) {
+        this->post(msg);
+        return pump();
+    }
+
+    // The sound indexes the last pump started, oldest first.
+    std::vector<int32_t> soundsOfPump() const { return this->soundsPlayed(soundsBefore_); }
+
+private:
+    size_t soundsBefore_ = 0;
 };

@@ -8,11 +8,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "audio/sound_system.h"
 #include "core/config_mgr.h"
 #include "handler_fixture.h"
 #include "net/msg/activity_msgs.h"
@@ -47,22 +45,7 @@ constexpr int32_t kDagger = 2;
 constexpr int32_t kShortSword = 4;
 constexpr int32_t kPotion = 7;
 
-std::string systemLine(const std::string& text) { return "addSystemMessage " + text; }
 std::string messageBox(const std::string& text) { return "showMessageBox " + text; }
-
-// The lines of standard error a handler is answerable for: without those
-// of models and fonts that a game screen without GL prints as it goes.
-std::vector<std::string> errorLines(const std::string& err) {
-    std::vector<std::string> lines;
-    std::istringstream in(err);
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("error uninitialized model", 0) != 0 &&
-            line.rfind("error getting font", 0) != 0) {
-            lines.push_back(line);
-        }
-    }
-    return lines;
-}
 
 // Puts the piece into the bag slot and wears it from there.
 void wear(Player& player, uint8_t slot, const Item& piece) {
@@ -71,37 +54,9 @@ void wear(Player& player, uint8_t slot, const Item& piece) {
 }
 
 // The world fixture whose pump gives the interface calls it made.
-class ItemHandlers : public WorldHandlerFixture {
+class ItemHandlers : public CallsPerPump<WorldHandlerFixture> {
 protected:
-    // Hides the fixture's pump and apply.
-    Calls pump() {
-        ui().clearCalls();
-        WorldHandlerFixture::pump();
-        return ui().calls();
-    }
-
-    template <typename M>
-    Calls apply(const M& msg) {
-        post(msg);
-        return pump();
-    }
-
-    RecordingGameUi& ui() { return static_cast<RecordingGameUi&>(game->interface()); }
     Player& own() { return game->player; }
-
-    // The sound indexes started so far, oldest first.
-    Sounds soundsPlayed() const {
-        Sounds played;
-        for (const auto& [handle, voice] : engine->voices) {
-            for (int32_t index = 0; index < 400; ++index) {
-                if (voice.wave == SoundSystem::instance().source(index)) {
-                    played.push_back(index);
-                    break;
-                }
-            }
-        }
-        return played;
-    }
 
     // A listed quest of the interface, open from the level.
     void listQuest(uint32_t id, uint16_t minimumLevel) {

@@ -5,5 +5,5 @@
 # that counts its own allocations.
 eq_test(session_party_quest_handlers_tests
   SOURCES party_quest_handlers_test.cpp
-  DEPS eq_session eq_test_support
+  DEPS eq_session eq_test_support eq_allocation_count
   PACKS pack5.zla pack8.zla)

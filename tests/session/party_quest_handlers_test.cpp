@@ -8,56 +8,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
 #include <iterator>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
-#include "audio/sound_system.h"
 #include "handler_fixture.h"
 #include "net/msg/admin_msgs.h"
 #include "net/msg/connection_msgs.h"
 #include "net/msg/party_quest_msgs.h"
 #include "session/game_screen.h"
+#include "support/common/allocation_count.h"
 #include "world/player.h"
 #include "world/quest.h"
-
-// What this program allocates while a test counts: the largest single
-// request.
-namespace {
-
-std::atomic<bool> counting{false};
-std::atomic<size_t> largestRequest{0};
-
-}  // namespace
-
-void* operator new(size_t n) {
-    if (counting.load(std::memory_order_relaxed)) {
-        size_t seen = largestRequest.load(std::memory_order_relaxed);
-        while (n > seen && !largestRequest.compare_exchange_weak(seen, n)) {
-        }
-    }
-    if (void* p = std::malloc(n == 0 ? 1 : n)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-// gcc takes the replaced pair for a mismatch when it sees both inlined.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-
-void operator delete(void* p, size_t) noexcept {
-    std::free(p);
-}
 
 // The game screen's receive handling, reached without a socket.
 struct ReceiveHandlingAccess {
@@ -70,10 +33,11 @@ struct ReceiveHandlingAccess {
 
 namespace {
 
+using allocation_count::counting;
+using allocation_count::largestRequest;
+
 using Calls = std::vector<std::string>;
 using Sounds = std::vector<int32_t>;
-
-std::string systemLine(const std::string& text) { return "addSystemMessage " + text; }
 
 PartyMember member(const std::string& name, uint8_t hp, uint8_t mp, uint8_t sp) {
     PartyMember m;
@@ -124,50 +88,14 @@ AesQuestListMsg questList(const std::vector<std::pair<uint32_t, std::string>>& q
 
 // The world fixture, reading back the interface calls and the sounds of one
 // pump.
-class PartyQuestHandlers : public WorldHandlerFixture {
+class PartyQuestHandlers : public CallsPerPump<WorldHandlerFixture> {
 protected:
-    // One pump; gives the interface calls it made. Hides the fixture's.
-    Calls pump() {
-        ui().clearCalls();
-        soundsBefore = engine->voices.size();
-        WorldHandlerFixture::pump();
-        return ui().calls();
-    }
-
-    template <typename M>
-    Calls apply(const M& msg) {
-        post(msg);
-        return pump();
-    }
-
-    RecordingGameUi& ui() { return static_cast<RecordingGameUi&>(game->interface()); }
-
-    // The sound indexes the last pump started, oldest first.
-    Sounds soundsOfPump() const {
-        Sounds played;
-        size_t n = 0;
-        for (const auto& [handle, voice] : engine->voices) {
-            if (n++ < soundsBefore) {
-                continue;
-            }
-            for (int32_t index = 0; index < 400; ++index) {
-                if (voice.wave == SoundSystem::instance().source(index)) {
-                    played.push_back(index);
-                    break;
-                }
-            }
-        }
-        return played;
-    }
-
     // The title of a quest of the interface's map, or "-" when it holds none.
     std::string titleOf(uint32_t id) {
         const auto& quests = game->interface().quests();
         const auto found = quests.find(id);
         return found != quests.end() ? found->second->title : "-";
     }
-
-    size_t soundsBefore = 0;
 };
 
 // --- Administrator answers, invitations, capes ---

@@ -14,8 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "audio/sound_system.h"
-#include "gfx/shader_mgr.h"
 #include "handler_fixture.h"
 #include "net/msg/activity_msgs.h"
 #include "net/msg/combat_msgs.h"
@@ -32,8 +30,6 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-// No model is ever drawn with this id.
-constexpr uint32_t kNothingPicked = ShaderMgr::kMaxObjId + 1;
 // Ground far from everyone: nothing is under the cursor there.
 const Vec3d kEmptyGround(40.5, kGround, 40.5);
 // The own player's start.
@@ -66,11 +62,8 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        game->inWorld = true;
-        game->player.position = kStart;
+        enterWorldAt(kStart);
         game->player.town = 1;
-        game->lastConfirmedPosition = kStart;
-        window.pickedObjId = kNothingPicked;
         game->cursorPointOverride = kEmptyGround;
         ui().clearCalls();
     }
@@ -81,17 +74,6 @@ protected:
     }
 
 public:
-    // The frame step's part under the game-state lock that matters here.
-    void frame() {
-        const std::lock_guard<OrderedMutex> lock(game->gameStateMutex);
-        game->messagePump();
-        game->executeAction();
-    }
-
-    void advance(double seconds) {
-        manual.advance(static_cast<uint64_t>(std::llround(seconds / kMs)));
-    }
-
     // Frames 10 ms apart.
     void runFor(double seconds) {
         const auto frames = std::llround(seconds / 0.01);
@@ -100,8 +82,6 @@ public:
             advance(0.01);
         }
     }
-
-    double now() const { return game->actionClock.getSeconds(); }
 
     std::vector<Sent> sent() {
         std::vector<Sent> found;
@@ -120,31 +100,6 @@ public:
             types.push_back(s.type);
         }
         return types;
-    }
-
-    template <typename M>
-    std::vector<M> sentOf() {
-        std::vector<M> found;
-        const std::lock_guard<OrderedMutex> lock(game->resendMutex);
-        for (const ResendRecord& record : game->resendList) {
-            BinaryData packed = record.packed;
-            M msg;
-            if (packed.getType() == M::kType && msg.unpack(packed)) {
-                found.push_back(msg);
-            }
-        }
-        return found;
-    }
-
-    RecordingGameUi& ui() { return static_cast<RecordingGameUi&>(game->interface()); }
-
-    size_t voicesOf(int32_t soundIndex) const {
-        const AudioWave* wave = SoundSystem::instance().source(soundIndex);
-        size_t n = 0;
-        for (const auto& [handle, voice] : engine->voices) {
-            n += voice.wave == wave ? 1 : 0;
-        }
-        return n;
     }
 
     Npc* hostileAt(double x, double z, uint32_t type = 20) {
@@ -180,11 +135,6 @@ public:
     // An entity taken out of the list but kept alive.
     std::unique_ptr<Entity> setAside;
 };
-
-template <typename Case>
-std::string caseName(const ::testing::TestParamInfo<Case>& info) {
-    return info.param.name;
-}
 
 // --- Walking ---
 
@@ -376,7 +326,7 @@ TEST_P(SnapBack, aStepTenFromTheConfirmedPositionIsNotSent) {
     frame();
     size_t hurt = 0;
     for (const int32_t sound : kHurtSounds) {
-        hurt += voicesOf(sound);
+        hurt += voicesOf(sound).size();
     }
     if (c.snapsBack) {
         EXPECT_TRUE(sent().empty());
@@ -436,7 +386,7 @@ TEST_P(StepPace, runsCostSpAndEachStepWaitsItsDuration) {
     EXPECT_EQ(own.sp, c.spAfter);
     EXPECT_DOUBLE_EQ(game->nextActionTime, now() + c.seconds);
     EXPECT_EQ(Environment::instance()->getEffects().size(), c.footprints);
-    EXPECT_EQ(voicesOf(c.type == AesRunMsg::kType ? 260 : 259), 1u);
+    EXPECT_EQ(voicesOf(c.type == AesRunMsg::kType ? 260 : 259).size(), 1u);
 
     waitAndFrame(c.seconds, [&] { EXPECT_EQ(sent().size(), 1u) << "the next step waits"; });
     EXPECT_EQ(sent().size(), 2u);
@@ -814,7 +764,7 @@ TEST_F(PendingActions, chargingAsksTheServerOrSaysWhyNot) {
     EXPECT_EQ(sent().back().retries, 2u);
     EXPECT_DOUBLE_EQ(game->nextActionTime, now() + 1.5);
     EXPECT_TRUE(game->player.isCharging());
-    EXPECT_EQ(voicesOf(193), 1u);
+    EXPECT_EQ(voicesOf(193).size(), 1u);
 }
 
 // After the cast the held button is latched: the creature under it is not

@@ -38,7 +38,6 @@ namespace {
 using Lines = std::vector<std::string>;
 using Call = std::function<void(GameScreen&)>;
 
-constexpr double kMs = 0.001;
 // A once-only send keeps no resend record.
 constexpr uint64_t kOnce = std::numeric_limits<uint64_t>::max();
 
@@ -102,24 +101,15 @@ public:
 
     // Moves the manual clock and ticks the world clock, as a frame does.
     void advance(double seconds) {
-        manual.advance(static_cast<uint64_t>(std::llround(seconds / kMs)));
+        WorldHandlerFixture::advance(seconds);
         game->worldClock.tick();
     }
 
-    double now() const { return game->actionClock.getSeconds(); }
-
-    RecordingGameUi& ui() { return static_cast<RecordingGameUi&>(game->interface()); }
-
     // Every datagram that reached the server since the last call, decoded
-    // with the session key, in arrival order.
+    // with the session key, in arrival order, with its sequence number.
     std::vector<Arrived> arrived() {
         std::vector<Arrived> got;
-        for (;;) {
-            BinaryData raw(0);
-            BinaryData record = server.rxAesWithTimeout(key, 0.05, &raw);
-            if (record.getType() == 63 || record.getType() == 0) {
-                return got;
-            }
+        for (BinaryData& record : WorldHandlerFixture::arrived()) {
             EXPECT_NE(record.getType(), 184u) << "a datagram that did not decrypt";
             Arrived a{record, 0};
             a.record.rewind();
@@ -127,6 +117,7 @@ public:
             a.record.rewind();
             got.push_back(a);
         }
+        return got;
     }
 
     // The messages of one class among what arrived since the last call.
@@ -166,11 +157,6 @@ public:
         return lines;
     }
 };
-
-template <typename Case>
-std::string caseName(const ::testing::TestParamInfo<Case>& info) {
-    return info.param.name;
-}
 
 // --- Every request's message, retries and send ---
 

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "audio/sound_system.h"
 #include "handler_fixture.h"
 #include "net/msg/ack_msgs.h"
 #include "net/msg/guild_msgs.h"
@@ -34,41 +33,10 @@ constexpr int32_t kGuildFoundedSound = 304;
 constexpr int32_t kGuildLostSound = 305;
 constexpr int32_t kGuildJoinedSound = 306;
 
-std::string systemLine(const std::string& text) { return "addSystemMessage " + text; }
-
 // The world fixture whose pump gives the interface calls it made.
-class ShopGuildHandlers : public WorldHandlerFixture {
+class ShopGuildHandlers : public CallsPerPump<WorldHandlerFixture> {
 protected:
-    // Hides the fixture's pump and apply.
-    Calls pump() {
-        ui().clearCalls();
-        engine->voices.clear();
-        WorldHandlerFixture::pump();
-        return ui().calls();
-    }
-
-    template <typename M>
-    Calls apply(const M& msg) {
-        post(msg);
-        return pump();
-    }
-
-    RecordingGameUi& ui() { return static_cast<RecordingGameUi&>(game->interface()); }
     Player& own() { return game->player; }
-
-    // The sound indexes the last pump started, oldest first.
-    Sounds soundsPlayed() const {
-        Sounds played;
-        for (const auto& [handle, voice] : engine->voices) {
-            for (int32_t index = 0; index < 400; ++index) {
-                if (voice.wave == SoundSystem::instance().source(index)) {
-                    played.push_back(index);
-                    break;
-                }
-            }
-        }
-        return played;
-    }
 
     // A player in view, in the guild given (empty: none).
     Player& inView(const std::string& name, const std::string& guild) {
@@ -97,7 +65,7 @@ TEST_F(ShopGuildHandlers, listsAndTheJoinRequestGoToTheShopDialogInQueueOrder) {
     post(AesShopListMsg({{0, 7}, {2, 4}}));
     EXPECT_EQ(pump(), (Calls{"setShopList 2", "setSpellList 3", "showGuildJoinRequest Cy",
                              "setGuildMembers Oak 2"}));
-    EXPECT_TRUE(soundsPlayed().empty());
+    EXPECT_TRUE(soundsOfPump().empty());
 }
 
 // --- Outcomes ---
@@ -156,7 +124,7 @@ TEST_P(Outcomes, showTheirLinesAndSounds) {
     const OutcomeCase& c = GetParam();
     c.post(*this);
     EXPECT_EQ(pump(), c.calls);
-    EXPECT_EQ(soundsPlayed(), c.sounds);
+    EXPECT_EQ(soundsOfPump(), c.sounds);
 }
 
 INSTANTIATE_TEST_SUITE_P(ShopGuildHandlers, Outcomes, ::testing::ValuesIn(kOutcomeCases),
@@ -176,7 +144,7 @@ TEST_F(ShopGuildHandlers, theOwnCitizenshipSetsTheTownWithABoxAndItsSound) {
     EXPECT_EQ(apply(AesCitizenshipResponseMsg(kOwnName, 9)),
               Calls{"showMessageBox You have joined Ecdelton"});
     EXPECT_EQ(own().town, 1);
-    EXPECT_EQ(soundsPlayed(), Sounds{kCitizenSound});
+    EXPECT_EQ(soundsOfPump(), Sounds{kCitizenSound});
 }
 
 // The first player of that name takes the town, silently; a name nobody in
@@ -189,7 +157,7 @@ TEST_F(ShopGuildHandlers, anotherPlayersCitizenshipChangesTheFirstOfThatName) {
     EXPECT_EQ(twin.town, 0);
     EXPECT_EQ(apply(AesCitizenshipResponseMsg("Cy", 1)), Calls{});
     EXPECT_EQ(own().town, 0);
-    EXPECT_TRUE(soundsPlayed().empty());
+    EXPECT_TRUE(soundsOfPump().empty());
     EXPECT_TRUE(whoIsSent().empty());
 }
 
@@ -200,13 +168,13 @@ TEST_F(ShopGuildHandlers, foundingAGuildMakesTheOwnPlayerItsMaster) {
               Calls{systemLine("Name taken")});
     EXPECT_TRUE(own().guildName.empty());
     EXPECT_FALSE(own().isGuildMaster);
-    EXPECT_TRUE(soundsPlayed().empty());
+    EXPECT_TRUE(soundsOfPump().empty());
 
     EXPECT_EQ(apply(AesCreateGuildRespMsg("Oak", "", true, "")),
               Calls{systemLine("You are now the guild master of Oak")});
     EXPECT_EQ(own().guildName, "Oak");
     EXPECT_TRUE(own().isGuildMaster);
-    EXPECT_EQ(soundsPlayed(), Sounds{kGuildFoundedSound});
+    EXPECT_EQ(soundsOfPump(), Sounds{kGuildFoundedSound});
 }
 
 // Every player in view of the guild leaves it, not only the first; only the
@@ -218,13 +186,13 @@ TEST_F(ShopGuildHandlers, aDisbandEmptiesTheGuildForEveryoneInView) {
     Player& di = inView("Di", "Elm");
 
     EXPECT_EQ(apply(AesDisbandGuildMsg("Elm")), Calls{});
-    EXPECT_TRUE(soundsPlayed().empty());
+    EXPECT_TRUE(soundsOfPump().empty());
     EXPECT_EQ(di.guildName, "");
     EXPECT_EQ(bo.guildName, "Oak");
     EXPECT_EQ(own().guildName, "Oak");
 
     EXPECT_EQ(apply(AesDisbandGuildMsg("Oak")), Calls{systemLine("Oak has been disbanded")});
-    EXPECT_EQ(soundsPlayed(), Sounds{kGuildLostSound});
+    EXPECT_EQ(soundsOfPump(), Sounds{kGuildLostSound});
     EXPECT_EQ(own().guildName, "");
     EXPECT_FALSE(own().isGuildMaster);
     EXPECT_EQ(bo.guildName, "");
@@ -236,7 +204,7 @@ TEST_F(ShopGuildHandlers, aDisbandOfNoNameChangesNothing) {
     Player& bo = inView("Bo", "");
     bo.isGuildMaster = true;
     EXPECT_EQ(apply(AesDisbandGuildMsg("")), Calls{});
-    EXPECT_TRUE(soundsPlayed().empty());
+    EXPECT_TRUE(soundsOfPump().empty());
     EXPECT_TRUE(bo.isGuildMaster);
 }
 
@@ -259,7 +227,7 @@ TEST_F(ShopGuildHandlers, joinAnswersForTheOwnPlayer) {
         // Joining leaves the master flag as it was.
         joinOwnGuild("", true);
         EXPECT_EQ(apply(AesJoinGuildResponseMsg("Oak", kOwnName, c.accepted, c.reason)), c.calls);
-        EXPECT_EQ(soundsPlayed(), c.sounds);
+        EXPECT_EQ(soundsOfPump(), c.sounds);
         EXPECT_EQ(own().guildName, c.guildAfter);
         EXPECT_TRUE(own().isGuildMaster);
     }
@@ -276,7 +244,7 @@ TEST_F(ShopGuildHandlers, joinAnswersForAnotherPlayerChangeOnlyTheFirstOfThatNam
     EXPECT_EQ(bo.guildName, "Oak");
     EXPECT_EQ(twin.guildName, "");
     EXPECT_EQ(apply(AesJoinGuildResponseMsg("Oak", "Cy", true, "")), Calls{});
-    EXPECT_TRUE(soundsPlayed().empty());
+    EXPECT_TRUE(soundsOfPump().empty());
     EXPECT_TRUE(whoIsSent().empty());
 }
 
@@ -284,7 +252,7 @@ TEST_F(ShopGuildHandlers, theOwnPlayerRemovedFromItsGuild) {
     joinOwnGuild("Oak", true);
     EXPECT_EQ(apply(AesKickGuildMemberMsg("Oak", kOwnName)),
               Calls{systemLine("You have been removed from Oak")});
-    EXPECT_EQ(soundsPlayed(), Sounds{kGuildLostSound});
+    EXPECT_EQ(soundsOfPump(), Sounds{kGuildLostSound});
     EXPECT_EQ(own().guildName, "");
     EXPECT_FALSE(own().isGuildMaster);
 }
@@ -309,7 +277,7 @@ TEST_F(ShopGuildHandlers, anotherMemberRemovedIsToldOnlyToItsGuildMaster) {
         Player& bo = inView("Bo", "Oak");
         Player& twin = inView("Bo", "Oak");
         EXPECT_EQ(apply(AesKickGuildMemberMsg("Oak", "Bo")), c.calls);
-        EXPECT_TRUE(soundsPlayed().empty());
+        EXPECT_TRUE(soundsOfPump().empty());
         EXPECT_EQ(bo.guildName, "");
         EXPECT_EQ(twin.guildName, "Oak");
         EXPECT_EQ(own().guildName, c.ownGuild);

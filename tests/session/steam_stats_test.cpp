@@ -147,7 +147,7 @@ protected:
 };
 
 // The error lines of a run, without what other threads may print.
-std::vector<std::string> errorLines(const std::string& err) {
+std::vector<std::string> runErrorLines(const std::string& err) {
     std::vector<std::string> lines;
     std::istringstream in(err);
     for (std::string line; std::getline(in, line);) {
@@ -336,7 +336,7 @@ TEST_F(SteamStats, enteringReadsWhatSteamHolds) {
                            (fails ? " failed" : ""));
     }
     EXPECT_EQ(newCalls(), expected);
-    EXPECT_EQ(errorLines(err), (Calls{"error getting achievement_lvl80", "error getting stat_bow"}));
+    EXPECT_EQ(runErrorLines(err), (Calls{"error getting achievement_lvl80", "error getting stat_bow"}));
     EXPECT_EQ(game->levelAchievementsGot,
               (std::array<bool, 6>{true, false, true, false, false, false}));
     EXPECT_EQ(game->skillStatsReported,

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "audio/sound_system.h"
 #include "handler_fixture.h"
 #include "net/msg/chat_msgs.h"
 #include "net/msg/combat_msgs.h"
@@ -24,10 +23,10 @@ using Calls = std::vector<std::string>;
 
 // A game screen without GL or connection; the own player is alive with
 // 40 HP.
-class VitalsHandlers : public HandlerFixture {
+class VitalsHandlers : public CallsPerPump<HandlerFixture> {
 protected:
     void SetUp() override {
-        HandlerFixture::SetUp();
+        CallsPerPump<HandlerFixture>::SetUp();
         if (HasFatalFailure()) {
             return;
         }
@@ -35,39 +34,7 @@ protected:
         game->player.setHp(40);
         ASSERT_EQ(game->player.getHp(), 40u);
     }
-
-    // One pump under the game-state lock, as the frame step runs it; gives
-    // the interface calls it made. Hides the fixture's pump and apply.
-    Calls pump() {
-        ui().clearCalls();
-        HandlerFixture::pump();
-        return ui().calls();
-    }
-
-    template <typename M>
-    Calls apply(const M& msg) {
-        post(msg);
-        return pump();
-    }
-
-    RecordingGameUi& ui() { return static_cast<RecordingGameUi&>(game->interface()); }
-
-    // The sound indexes started so far, oldest first.
-    std::vector<int32_t> soundsPlayed() const {
-        std::vector<int32_t> played;
-        for (const auto& [handle, voice] : engine->voices) {
-            for (int32_t index = 0; index < 400; ++index) {
-                if (voice.wave == SoundSystem::instance().source(index)) {
-                    played.push_back(index);
-                    break;
-                }
-            }
-        }
-        return played;
-    }
 };
-
-std::string systemLine(const std::string& text) { return "addSystemMessage " + text; }
 
 // --- Hunger and vitals ---
 
