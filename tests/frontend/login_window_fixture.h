@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,8 +20,13 @@
 #include "gfx/camera.h"
 #include "gfx/font.h"
 #include "gfx/gl_window.h"
+#include "net/aes_key.h"
+#include "net/msg/connection_msgs.h"
+#include "net/msg/login_msgs.h"
+#include "net/msg_type.h"
 #include "net/private_rsa_key.h"
 #include "net/public_rsa_key.h"
+#include "net/udp_socket.h"
 #include "support/common/private_data_home.h"
 #include "support/peer/hex_text.h"
 #include "support/peer/python_peer.h"
@@ -94,6 +101,44 @@ inline LoginWindowEnv& env() {
         return e;
     }();
     return *made;
+}
+
+// The login thread's exchange through loginSocket, as "tester", against the
+// stand-in login server; its answer in response. False at the first step
+// that fails, an acknowledgement that names another port than the server's
+// session port (its second) among them.
+inline bool logInThroughLoginSocket(PythonPeer& server, std::optional<AesLoginRespMsg>& response) {
+    const std::string init = std::to_string(server.ports()[0]);
+    const RsaLoginInitMsg hello(2, 6, 7, env().contentDigest, env().clientPublic);
+    {
+        const std::lock_guard lock(socketMutex);
+        loginSocket.connectTo("127.0.0.1", init);
+        if (loginSocket.sendRsa(hello.pack(), env().serverKey, nullptr) == 0) {
+            return false;
+        }
+    }
+    BinaryData answer = loginSocket.rxRsaWithTimeout(env().clientPrivate, &env().serverKey, 5.0);
+    bool ok = false;
+    const RsaLoginAckMsg ack(answer, &ok);
+    if (!ok || ack.port != server.ports()[1]) {
+        return false;
+    }
+    setLoginSessionKey(ack.sessionKey);
+    {
+        const std::lock_guard lock(socketMutex);
+        loginSocket.setPeer("127.0.0.1", std::to_string(ack.port));
+        (void)loginSocket.sendPlain(AesReadyForInitMsg(ack.readyText, ack.readyNumber).pack());
+    }
+    if (loginSocket.rxPlainWithTimeout(2.0).getType() != TYPE_AES_READY_FOR_INIT) {
+        return false;
+    }
+    {
+        const std::lock_guard lock(socketMutex);
+        (void)loginSocket.sendAes(AesLoginInfoMsg("tester", "secret").pack(), ack.sessionKey);
+    }
+    BinaryData result = loginSocket.rxAesWithTimeout(ack.sessionKey, 5.0);
+    response.emplace(result, &ok);
+    return ok && response->success;
 }
 
 // A test that drives screens on the shared window frame by frame; each

@@ -112,40 +112,7 @@ protected:
         return isCurrent(screen.get());
     }
 
-    bool login() {
-        const std::string init = std::to_string(server->ports()[0]);
-        const RsaLoginInitMsg hello(2, 6, 7, env().contentDigest, env().clientPublic);
-        {
-            const std::lock_guard lock(socketMutex);
-            loginSocket.connectTo("127.0.0.1", init);
-            if (loginSocket.sendRsa(hello.pack(), env().serverKey, nullptr) == 0) {
-                return false;
-            }
-        }
-        BinaryData answer =
-            loginSocket.rxRsaWithTimeout(env().clientPrivate, &env().serverKey, 5.0);
-        bool ok = false;
-        const RsaLoginAckMsg ack(answer, &ok);
-        if (!ok || ack.port != server->ports()[1]) {
-            return false;
-        }
-        setLoginSessionKey(ack.sessionKey);
-        {
-            const std::lock_guard lock(socketMutex);
-            loginSocket.setPeer("127.0.0.1", std::to_string(ack.port));
-            (void)loginSocket.sendPlain(AesReadyForInitMsg(ack.readyText, ack.readyNumber).pack());
-        }
-        if (loginSocket.rxPlainWithTimeout(2.0).getType() != TYPE_AES_READY_FOR_INIT) {
-            return false;
-        }
-        {
-            const std::lock_guard lock(socketMutex);
-            (void)loginSocket.sendAes(AesLoginInfoMsg("tester", "secret").pack(), ack.sessionKey);
-        }
-        BinaryData result = loginSocket.rxAesWithTimeout(ack.sessionKey, 5.0);
-        response.emplace(result, &ok);
-        return ok && response->success;
-    }
+    bool login() { return logInThroughLoginSocket(*server, response); }
 
     // One pass of the run loop: the workers' jobs, the switch, then the
     // selection screen's update and both drawing passes while it is current.
