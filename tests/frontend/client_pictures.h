@@ -128,6 +128,16 @@ inline std::optional<WindowPicture> clickUntil(
     return picture;
 }
 
+// Types an account name and password into the login form `form` shows: a
+// click on the name box, Tab to the password box, then the pointer aside,
+// since the cursor model drawn at the pointer would cover the buttons.
+// False at the first step that failed.
+inline bool typeLogin(unsigned long window, const WindowPicture& form, const std::string& name,
+                      const std::string& password) {
+    return clickInWindow(window, windowX(form, 0.5), windowY(form, 0.64)) && typeText(name) &&
+           pressKey("Tab") && typeText(password) && movePointerAside(window, form);
+}
+
 // The client's window with the pointer moved aside; 0 when none appeared.
 inline unsigned long windowAside(const ClientProcess& client) {
     const unsigned long window = findWindowOf(client.pid(), kStartSeconds);

@@ -309,12 +309,7 @@ protected:
         ASSERT_TRUE(loaded && showsTheLoadedScreen(*loaded)) << client.err();
         const auto form = clickUntil(window, *loaded, 0.75, 0.64, showsLoginForm);
         ASSERT_TRUE(form && showsLoginForm(*form)) << client.err();
-        ASSERT_TRUE(clickInWindow(window, windowX(*form, 0.5), windowY(*form, 0.64)));
-        ASSERT_TRUE(typeText("ann"));
-        ASSERT_TRUE(pressKey("Tab"));
-        ASSERT_TRUE(typeText("open sesame"));
-        // The cursor model drawn at the pointer would cover the buttons.
-        ASSERT_TRUE(movePointerAside(window, *form));
+        ASSERT_TRUE(typeLogin(window, *form, "ann", "open sesame"));
         ASSERT_TRUE(pressKey("Return"));
         selection = captureWindowWhen(window, showsSelection, kFirstFrameSeconds);
         ASSERT_TRUE(selection && showsSelection(*selection)) << client.err();
@@ -358,11 +353,7 @@ TEST_F(RealClientLogin, logsInChoosesACharacterAndEntersTheWorld) {
     const auto form = clickUntil(window, *loaded, 0.75, 0.64, showsLoginForm);
     ASSERT_TRUE(form && showsLoginForm(*form)) << client.err();
     // The account name box has the focus on entry; Tab leads to the password.
-    ASSERT_TRUE(clickInWindow(window, windowX(*form, 0.5), windowY(*form, 0.64)));
-    ASSERT_TRUE(typeText("ann"));
-    ASSERT_TRUE(pressKey("Tab"));
-    ASSERT_TRUE(typeText("open sesame"));
-    ASSERT_TRUE(movePointerAside(window, *form));
+    ASSERT_TRUE(typeLogin(window, *form, "ann", "open sesame"));
     const auto typed = captureWindowWhen(window, showsLoginForm, 5.0);
     ASSERT_TRUE(typed.has_value());
     EXPECT_TRUE(writePicture("login_form.png", *typed));

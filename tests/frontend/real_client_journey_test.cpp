@@ -230,11 +230,7 @@ TEST_F(RealClientJourney, makesAnAccountLogsInMakesACharacterAndEntersTheWorld) 
     // The login screen says the account was made; the new account logs in.
     const auto accountMade = stage(window, "account_created", showsLoginFormWithStatus);
     ASSERT_TRUE(accountMade) << client.err();
-    ASSERT_TRUE(clickInWindow(window, windowX(*accountMade, 0.5), windowY(*accountMade, 0.64)));
-    ASSERT_TRUE(typeText("wren"));
-    ASSERT_TRUE(pressKey("Tab"));
-    ASSERT_TRUE(typeText("hunter2"));
-    ASSERT_TRUE(movePointerAside(window, *accountMade));
+    ASSERT_TRUE(typeLogin(window, *accountMade, "wren", "hunter2"));
     ASSERT_TRUE(pressKey("Return"));
     ASSERT_EQ(waitForMessages(loginServer, "AesLoginInfoMsg", 1, 60, "session"), "ok 1")
         << client.err();
