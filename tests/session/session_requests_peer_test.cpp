@@ -2,10 +2,12 @@
 // (tests/peer/game_server.py), which decodes what the client sends with a
 // codec of its own: the game screen enters the world as the client does
 // (hand-over, ready, the server's game init for Ann of the record kit), then
-// makes one request of each family, and the server's reading of it must be
+// makes one request of each family (item use and crafting from the next
+// frame's action step), and the server's reading of it must be
 // the request made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -122,6 +124,22 @@ const PeerCase kPeerCases[] = {
          return std::string("playerName=\"Bo\" ban=1 detail=\"\" resultText=\"\"");
      },
      false},
+    {"item use", "AesConsumeRequestMsg",
+     [](GameScreen& g) {
+         const uint8_t slot = addPotions(g.player);
+         g.useItem(slot, *g.player.getBagItem(slot), Vec3d(42.5, 0, 57.5), 0);
+         return "bagSlot=" + std::to_string(slot) +
+                " item=" + recordText(g.player.getBagItem(slot)->getBinary()) +
+                " target=(42.5,0.0,57.5) otherBagSlot=0";
+     },
+     true},
+    {"crafting", "AesManuMsg",
+     [](GameScreen& g) {
+         // Options: the male form, the gem in bag slot 2.
+         g.requestManufacture(3, 1, 2, 1);
+         return std::string("start=1 created=0 male=1 recipeId=3 gemBagSlot=2 text=\"\"");
+     },
+     true},
     {"chat", "AesChatRequestMsg",
      [](GameScreen& g) {
          g.sendChat("@meet at the well");
@@ -138,6 +156,8 @@ TEST_P(RequestFamilies, reachTheServerAsMade) {
     const PeerCase& c = GetParam();
     const double madeAt = game->actionClock.getSeconds();
     const std::string fields = c.request(*game);
+    // Item uses and crafting go out from the next frame's action step.
+    frame();
     const std::string cls = c.cls;
     ASSERT_EQ(server.ask("wait " + cls + " 1 10"), (Words{"ok", "1"}));
 
@@ -155,6 +175,10 @@ TEST_P(RequestFamilies, reachTheServerAsMade) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SessionRequests, RequestFamilies, ::testing::ValuesIn(kPeerCases),
-                         [](const auto& i) { return std::string(i.param.name); });
+                         [](const auto& i) {
+                             std::string name = i.param.name;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
 
 }  // namespace
