@@ -328,10 +328,18 @@ TEST_P(FadingCorpse, isDrawnAtFullAlphaUntilThreeSecondsBeforeThenFadesToATenth)
     corpse->setHp(0);
     Entity* drawn = addFading(std::move(corpse), now() + GetParam().left);
     drawn->alpha = 0.75;
+    const uint32_t pickId = drawn->pickId;
     // The clock stands still: the frame's time is the time now.
     frame(0);
-    EXPECT_NEAR(drawn->alpha, GetParam().alpha, 1e-9);
-    EXPECT_EQ(game->fadingEntities.size(), GetParam().left > 0.0 ? 1u : 0u);
+    if (GetParam().left > 0.0) {
+        EXPECT_NEAR(drawn->alpha, GetParam().alpha, 1e-9);
+        EXPECT_EQ(game->fadingEntities.size(), 1u);
+    } else {
+        // Drawn a last time, then deleted in the same frame: only its
+        // pixels are left to see.
+        EXPECT_TRUE(game->fadingEntities.empty());
+        EXPECT_GT(count(ids(), pickId), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(WorldEntitiesGl, FadingCorpse, ::testing::ValuesIn(kFadeCases),
