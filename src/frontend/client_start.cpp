@@ -11,6 +11,7 @@
 #include "core/file_utils.h"
 #include "core/timer.h"
 #include "frontend/initial_screen.h"
+#include "gameui/game_ui_screen.h"
 #include "gfx/camera.h"
 #include "gfx/font.h"
 #include "gfx/gl_window.h"
@@ -53,6 +54,8 @@ void cleanupGraphics(InitialScreen& screen) {
 
 int runClient(const std::string& noticeForFreeLock, ContentDigestHook digestHook) {
     loadFontPack();
+    // Every game screen the front end makes gets the real interface.
+    GameUiScreen::install();
     socketPrints = ConfigMgr::getInstance()->getFlag(ConfigKey::CLIENT_SOCKET_PRINTS);
 
     // The frame clock the run loop ticks once per frame, and the camera the

@@ -76,8 +76,7 @@ void RecordingGameUi::showPartyInvite(const AesPartyMsg& invite) {
     record("showPartyInvite " + invite.playerName);
 }
 
-void RecordingGameUi::unpackQuests(const AesQuestListMsg& list) {
-    record("unpackQuests " + std::to_string(list.quests.size()));
+void unpackQuestList(const AesQuestListMsg& list, GameUiPort::QuestMap& quests) {
     uint64_t index = 0;
     for (const BinaryData& held : list.quests) {
         // Reading moves the record's cursor; the message stays as it came.
@@ -86,12 +85,17 @@ void RecordingGameUi::unpackQuests(const AesQuestListMsg& list) {
         auto quest = std::make_unique<Quest>(copy, ok);
         if (ok) {
             const uint32_t id = quest->id;
-            questMap[id] = std::move(quest);
+            quests[id] = std::move(quest);
         } else {
             std::cerr << "error unpacking quest " << index << std::endl;
         }
         ++index;
     }
+}
+
+void RecordingGameUi::unpackQuests(const AesQuestListMsg& list) {
+    record("unpackQuests " + std::to_string(list.quests.size()));
+    unpackQuestList(list, questMap);
 }
 
 void RecordingGameUi::setPvpCapeHolder(const AesPvpCapeMsg& cape) {

@@ -152,6 +152,10 @@ public:
     virtual void showLevelUpButton() = 0;
 };
 
+// Reads the list's quest records into the map as GameUiPort::unpackQuests
+// describes.
+void unpackQuestList(const AesQuestListMsg& list, GameUiPort::QuestMap& quests);
+
 using GameUiFactory = std::function<std::unique_ptr<GameUiPort>(
     GameScreen& game, Camera* camera, GlWindow* window, Player& player)>;
 

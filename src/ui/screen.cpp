@@ -158,7 +158,9 @@ void Screen::playClick() {
 }
 
 void Screen::build() {
-    LightMgr::instance()->initialize();
+    if (ownsWindowWork) {
+        LightMgr::instance()->initialize();
+    }
     if (backgroundImageId != kNoBackground && isImageLoaded(backgroundImageId)) {
         background->setImage(backgroundImageId);
         backgroundShown = true;
@@ -173,7 +175,7 @@ void Screen::build() {
             w->focused = true;
         }
     }
-    if (ModelMgr::isModelInitialized(kCursorModelId)) {
+    if (ownsWindowWork && ModelMgr::isModelInitialized(kCursorModelId)) {
         cursorModelPresent = true;
         if (active) {
             window->setCursorHidden(true);
@@ -187,7 +189,9 @@ void Screen::build() {
 
 void Screen::onEnter() {
     active = true;
-    window->setCursorHidden(cursorModelPresent);
+    if (ownsWindowWork) {
+        window->setCursorHidden(cursorModelPresent);
+    }
     for (TextEntryBoxGfx* box : textBoxes) {
         box->setText("");
     }
@@ -203,10 +207,14 @@ void Screen::onEnter() {
         }
     }
     subScreens.clear();
+    spinPeriod = 0.0;
+    if (!ownsWindowWork) {
+        relayout();
+        return;
+    }
     if (ModelMgr::isModelInitialized(kCursorModelId)) {
         cursorModel.setModelId(kCursorModelId);
     }
-    spinPeriod = 0.0;
     cursorLight = LightMgr::instance()->addLight(camera->eye);
     if (cursorLight != nullptr) {
         cursorLight->diffuse[0] = 0.5;
@@ -242,11 +250,11 @@ void Screen::raiseShownDialogs() {
 }
 
 void Screen::update() {
-    if (steamEnabled()) {
+    if (ownsWindowWork && steamEnabled()) {
         SteamApi::runCallbacks();
     }
     // Before build has set the lights up there is nothing to upload.
-    if (LightMgr* lights = LightMgr::instance(); lights->initialized) {
+    if (LightMgr* lights = LightMgr::instance(); ownsWindowWork && lights->initialized) {
         lights->upload();
     }
     for (Screen* sub : subScreens) {

@@ -132,6 +132,11 @@ public:
     double spinPeriod = 0.0;
     // Off: Tab does nothing and nothing sets a focus mark.
     bool focusNavigation = true;
+    // Off for a screen nested in another (the in-game interface inside the
+    // game screen): the window-wide work stays with the outer screen, so
+    // this one runs no Steam callbacks, uploads no lights and has no 3D
+    // cursor or cursor light of its own.
+    bool ownsWindowWork = true;
 
 protected:
     void playClick();

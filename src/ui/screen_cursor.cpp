@@ -66,6 +66,9 @@ void Screen::drawOverlay() {
     for (Screen* sub : subScreens) {
         sub->drawOverlay();
     }
+    if (!ownsWindowWork) {
+        return;
+    }
     placeCursor();
     if (cursorShown && cursorModel.isInitialized()) {
         cursorModel.draw();
