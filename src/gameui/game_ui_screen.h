@@ -8,6 +8,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+// Chat display: the thread the interface was made on.
+#include <thread>
 #include <vector>
 
 #include "core/timer.h"
@@ -318,4 +320,24 @@ public:
     double fpsPeriod = 0.0;
     // The bottom bar's top edge as a fraction of the window height.
     float bottomBarTop = 0.10f;
+
+    // --- Chat entry and display (game_ui_chat_entry.cpp, game_ui_messages.cpp) ---
+    // A sent line that begins with "/" and none of the user commands.
+    void runAdminCommand(const std::string& line);
+    // Over-head text of the speaker: the own player or the first listed
+    // entity of that name; nobody else.
+    void showChatOverHead(const std::string& name, const std::string& colouredText);
+    // The thread that made the interface: every caller of addSystemMessage
+    // must run on it (the session hands the receive thread's notices over
+    // through its inbox).
+    std::thread::id uiThread = std::this_thread::get_id();
+    // The timed lists' settings, read at first use (a key out of range
+    // gives its default).
+    bool systemMessageSettingsRead = false;
+    double systemMessageTimeout = 10.0;
+    uint64_t systemMessageCapacity = 12;
+    bool loudMessageSettingsRead = false;
+    double loudMessageTimeout = 30.0;
+    uint64_t loudMessageCapacity = 6;
+    // --- end of chat entry and display ---
 };
