@@ -54,8 +54,8 @@ ChatDialog::ChatDialog(GameScreen* gameScreen, GameUiScreen* uiScreen, Camera* c
     // A square icon: its height in the dialog follows the window's shape.
     const double width = camera_->viewportWidth;
     const double height = camera_->viewportHeight;
-    const double aspect = width > 0.0 && height > 0.0 ? width / height : 1.0;
-    helpY0 = 1.0 - 0.05 * aspect;
+    const double widthOverHeight = width > 0.0 && height > 0.0 ? width / height : 1.0;
+    helpY0 = 1.0 - 0.05 * widthOverHeight;
 
     addChild(&historyText);
     addChild(&scrollBar);
