@@ -139,6 +139,11 @@ public:
     // Uses the first potion of the colour's list the bag holds.
     void drinkPotion(Hotkey colour);
     void runHotkey(Hotkey binding);
+    // Hot keys' block: CTRL+F2 / CTRL+F3 bind the selection to F2 or F3
+    // (f2 false means F3); F2 / F3 use what they hold.
+    void bindFunctionKey(bool f2);
+    void useFunctionKey(bool f2);
+    // End of hot keys' block.
 
     // --- Chat entry and commands ---
     void handleChatLine(std::string line);
