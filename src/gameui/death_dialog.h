@@ -1,12 +1,15 @@
 #pragma once
 
-#include <cstdint>
-
+#include "ui/button_gfx.h"
 #include "ui/dialog_gfx.h"
+#include "ui/text_block_gfx.h"
 
 class GameScreen;
-class GameUiScreen;
 
+// Shown while the player is dead: "Recall" at once and, once another player
+// has revived the character, "Revive" as well. Every click sends its
+// request again; neither hides the dialog, which the interface shows and
+// hides by the player's dead state. Main thread.
 class DeathDialog : public DialogGfx {
 public:
     DeathDialog(GameScreen* game, Camera* camera, GlWindow* window);
@@ -14,6 +17,12 @@ public:
     void onChildClicked(LabelGfx* child) override;
 
     using DialogGfx::show;
-    // Shows the dialog with its died or revived texts.
+    // Sets the died (false) or revived (true) texts and buttons; leaves the
+    // dialog's own visibility as it is.
     void show(bool revived);
+
+    GameScreen* game;
+    TextBlockGfx message;
+    ButtonGfx recallButton;
+    ButtonGfx reviveButton;
 };
