@@ -94,11 +94,26 @@ TEST_F(ChatDisplay, loudLinesExpireAfterTheirOwnTimeout) {
     EXPECT_TRUE(ui.loudMessages.empty());
 }
 
+// Puts the keys back to their defaults however the test ends.
+struct DefaultsAfterwards {
+    std::vector<ConfigKey> keys;
+    ~DefaultsAfterwards() {
+        ConfigMgr& config = *ConfigMgr::getInstance();
+        for (ConfigKey setting : keys) {
+            config.setValue(setting, config.getDefault(setting), false);
+        }
+    }
+};
+
 TEST_F(ChatDisplay, outOfRangeSettingsTakeTheirDefaults) {
+    const DefaultsAfterwards restore{{ConfigKey::SYSTEM_MSG_TIMEOUT, ConfigKey::MAX_SYSTEM_MSGS,
+                                      ConfigKey::LOUD_MSG_TIMEOUT, ConfigKey::MAX_LOUD_MSGS,
+                                      ConfigKey::MAX_MSG_HISTORY}};
     ConfigMgr& config = *ConfigMgr::getInstance();
     ASSERT_TRUE(config.setValue(ConfigKey::SYSTEM_MSG_TIMEOUT, "-1", false));
     ASSERT_TRUE(config.setValue(ConfigKey::MAX_SYSTEM_MSGS, "-3", false));
     ASSERT_TRUE(config.setValue(ConfigKey::LOUD_MSG_TIMEOUT, "nan", false));
+    ASSERT_TRUE(config.setValue(ConfigKey::MAX_LOUD_MSGS, "1e30", false));
     ASSERT_TRUE(config.setValue(ConfigKey::MAX_MSG_HISTORY, "-1", false));
     GameUiScreen& ui = screen();
     ui.addSystemMessage("x");
@@ -107,11 +122,8 @@ TEST_F(ChatDisplay, outOfRangeSettingsTakeTheirDefaults) {
     EXPECT_EQ(10.0, ui.systemMessageTimeout);
     EXPECT_EQ(12U, ui.systemMessageCapacity);
     EXPECT_EQ(30.0, ui.loudMessageTimeout);
+    EXPECT_EQ(6U, ui.loudMessageCapacity);
     EXPECT_EQ(500U, ui.chatDialog.historyCapacity());
-    for (ConfigKey setting : {ConfigKey::SYSTEM_MSG_TIMEOUT, ConfigKey::MAX_SYSTEM_MSGS,
-                          ConfigKey::LOUD_MSG_TIMEOUT, ConfigKey::MAX_MSG_HISTORY}) {
-        config.setValue(setting, config.getDefault(setting), false);
-    }
 }
 
 struct ChannelCase {
