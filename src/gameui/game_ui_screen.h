@@ -346,3 +346,14 @@ public:
     uint64_t loudMessageCapacity = 6;
     // --- end of chat entry and display ---
 };
+
+// --- Heads-up display texts (game_ui_frame.cpp) ---
+// The experience bar's fill, 0 when the experience lies below the level's
+// start or the level has no span.
+[[nodiscard]] double hudExperienceFraction(uint64_t experience, uint64_t levelStart,
+                                           uint64_t levelEnd);
+// The experience detail: "1,250 / 5,000 (25%)" for 1250 points into a level
+// of 5000.
+[[nodiscard]] std::string hudExperienceText(uint64_t experience, uint64_t levelStart,
+                                            uint64_t levelEnd);
+// --- end of heads-up display texts ---

@@ -1,0 +1,7 @@
+# The interface screen's world entry on a game screen without GL: two
+# entries end in the same reset, one bag sound each, and the level-up
+# button follows the free stat points.
+eq_test(gameui_game_ui_screen_tests
+  SOURCES game_ui_screen_test.cpp
+  DEPS eq_gameui eq_test_support
+  PACKS pack8.zla)
