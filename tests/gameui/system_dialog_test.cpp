@@ -106,8 +106,7 @@ TEST_F(SystemSettings, cyclingFromHighGoesLowMidHighWithAMessageAndASaveEach) {
     size_t shown = 0;
     for (const Step& step : steps) {
         markFile();
-        // What the cycling hot key asks for.
-        dialog().setDetailLevel(static_cast<uint8_t>(dialog().detailLevel % 3 + 1));
+        screen().runHotkey(Hotkey::CycleGfx);
         EXPECT_EQ(dialog().detailLevel, step.level);
         ASSERT_TRUE(savedSinceMark()) << "level " << int(step.level);
         const std::string saved = fileText(config().getUserFilePath());
