@@ -1,12 +1,208 @@
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include "core/file_utils.h"
 #include "gameui/game_ui_screen.h"
+#include "scene/spell/spell.h"
+#include "scene/spell/spell_info.h"
+#include "world/player.h"
 
-void GameUiScreen::loadUiConfig() {}
-void GameUiScreen::saveUiConfig() {}
-void GameUiScreen::loadMuteList() {}
-void GameUiScreen::saveMuteList() {}
+namespace {
 
-std::optional<std::string> GameUiScreen::characterFilePath(const std::string& /*suffix*/) const {
-    return std::nullopt;
+// The two sizes a ".uicfg" comes in: the older one without the ALT spells.
+constexpr size_t kShortUiConfigSize = 12;
+constexpr size_t kUiConfigSize = 32;
+constexpr int32_t kNoSpellIcon = 351;
+const std::string kMuteListName = "mutelist.txt";
+
+uint16_t readU16(const std::string& bytes, size_t at) {
+    return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) |
+                                 (static_cast<uint8_t>(bytes[at + 1]) << 8));
 }
 
-void GameUiScreen::refreshSpellShortcutIcons() {}
+void writeU16(std::string& bytes, int32_t value) {
+    // The file keeps the low 16 bits.
+    bytes.push_back(static_cast<char>(value & 0xFF));
+    bytes.push_back(static_cast<char>((value >> 8) & 0xFF));
+}
+
+// Takes the file's spell id only when it names a spell: a member that
+// leaves 1..120 would reach the spell table and the cast requests.
+void takeSpell(int32_t& member, uint16_t fromFile) {
+    if (fromFile >= 1 && fromFile <= kSpellCount) {
+        member = fromFile;
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> GameUiScreen::characterFilePath(const std::string& suffix) const {
+    // The name comes from the server and may hold anything: a folder
+    // separator or a control byte would lead the file elsewhere.
+    const std::string name = player->getName();
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 32 || byte > 126 || c == '/' || c == '\\') {
+            std::cerr << "GameUiScreen error: no " << suffix
+                      << " file: the character name does not fit a file name" << std::endl;
+            return std::nullopt;
+        }
+    }
+    return appDataPath() + "." + name + suffix;
+}
+
+std::optional<GameUiScreen::UiConfigImage> GameUiScreen::decodeUiConfig(const std::string& bytes) {
+    if (bytes.size() != kShortUiConfigSize && bytes.size() != kUiConfigSize) {
+        return std::nullopt;
+    }
+    UiConfigImage image;
+    image.f2IsSpell = bytes[0] != 0;
+    image.f3IsSpell = bytes[1] != 0;
+    image.selectionIsSpell = bytes[2] != 0;
+    image.f2Spell = readU16(bytes, 3);
+    image.f3Spell = readU16(bytes, 5);
+    image.selectedSpell = readU16(bytes, 7);
+    image.f2BagSlot = static_cast<uint8_t>(bytes[9]);
+    image.f3BagSlot = static_cast<uint8_t>(bytes[10]);
+    image.selectedBagSlot = static_cast<uint8_t>(bytes[11]);
+    image.hasAltSpells = bytes.size() == kUiConfigSize;
+    if (image.hasAltSpells) {
+        for (size_t i = 0; i < image.altSpells.size(); ++i) {
+            image.altSpells[i] = readU16(bytes, kShortUiConfigSize + 2 * i);
+        }
+    }
+    return image;
+}
+
+void GameUiScreen::applyUiConfig(const UiConfigImage& image) {
+    f2IsSpell = image.f2IsSpell;
+    f3IsSpell = image.f3IsSpell;
+    selectionIsSpell = image.selectionIsSpell;
+    takeSpell(f2Spell, image.f2Spell);
+    takeSpell(f3Spell, image.f3Spell);
+    takeSpell(selectedSpell, image.selectedSpell);
+    f2BagSlot = image.f2BagSlot;
+    f3BagSlot = image.f3BagSlot;
+    selectedBagSlot = image.selectedBagSlot;
+    if (image.hasAltSpells) {
+        for (size_t i = 0; i < altSpells.size(); ++i) {
+            takeSpell(altSpells[i], image.altSpells[i]);
+        }
+    }
+}
+
+std::string GameUiScreen::encodeUiConfig() const {
+    std::string bytes;
+    bytes.push_back(static_cast<char>(f2IsSpell ? 1 : 0));
+    bytes.push_back(static_cast<char>(f3IsSpell ? 1 : 0));
+    bytes.push_back(static_cast<char>(selectionIsSpell ? 1 : 0));
+    writeU16(bytes, f2Spell);
+    writeU16(bytes, f3Spell);
+    writeU16(bytes, selectedSpell);
+    bytes.push_back(static_cast<char>(f2BagSlot));
+    bytes.push_back(static_cast<char>(f3BagSlot));
+    bytes.push_back(static_cast<char>(selectedBagSlot));
+    for (const int32_t spell : altSpells) {
+        writeU16(bytes, spell);
+    }
+    return bytes;
+}
+
+void GameUiScreen::loadUiConfig() {
+    const std::optional<std::string> path = characterFilePath(".uicfg");
+    // A character without a file keeps the values in force, those of the
+    // last character included.
+    if (!path || !isFile(*path)) {
+        return;
+    }
+    std::ifstream in(*path, std::ios::binary);
+    if (!in) {
+        std::cerr << "error opening file " << *path << std::endl;
+        return;
+    }
+    // Read whole, at most one byte past the larger size: the size decides
+    // before any member changes, also for a file that changes meanwhile.
+    std::string bytes(kUiConfigSize + 1, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    const std::optional<UiConfigImage> image = decodeUiConfig(bytes);
+    if (!image) {
+        in.clear();
+        in.seekg(0, std::ios::end);
+        const std::streamoff size = in.tellg();
+        std::cerr << "unexpected size " << (size >= 0 ? size : std::streamoff(bytes.size()))
+                  << " of " << *path << std::endl;
+        return;
+    }
+    applyUiConfig(*image);
+}
+
+void GameUiScreen::saveUiConfig() {
+    const std::optional<std::string> path = characterFilePath(".uicfg");
+    if (!path) {
+        return;
+    }
+    std::ofstream out(*path, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        std::cerr << "error writing file " << *path << std::endl;
+        return;
+    }
+    const std::string bytes = encodeUiConfig();
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+        std::cerr << "error writing file " << *path << std::endl;
+    }
+}
+
+std::vector<std::string> GameUiScreen::readMuteLines(const std::string& text) {
+    std::vector<std::string> names;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        // A list written on Windows ends its lines with CR LF.
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        names.push_back(line);
+    }
+    return names;
+}
+
+void GameUiScreen::loadMuteList() {
+    // One list for every character of the installation.
+    std::ifstream in(appDataPath() + kMuteListName, std::ios::binary);
+    if (!in) {
+        return;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (std::string& name : readMuteLines(text)) {
+        muteList.push_back(std::move(name));
+    }
+}
+
+void GameUiScreen::saveMuteList() {
+    std::ofstream out(appDataPath() + kMuteListName, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        return;
+    }
+    for (const std::string& name : muteList) {
+        out << name << '\n';
+    }
+}
+
+void GameUiScreen::refreshSpellShortcutIcons() {
+    for (size_t i = 0; i < spellShortcutButtons.size(); ++i) {
+        const int32_t spell = altSpells[i];
+        const bool known = spell >= 1 && spell <= kSpellCount &&
+                           player->knowsSpell(static_cast<uint32_t>(spell));
+        const int32_t wanted = known ? Spell(spell).getIconImage() : kNoSpellIcon;
+        // The texture is looked up only when the picture changes.
+        ButtonGfx& button = *spellShortcutButtons[i];
+        if (button.imageId != wanted) {
+            button.imageId = wanted;
+            button.image.setTexture(wanted);
+        }
+    }
+}

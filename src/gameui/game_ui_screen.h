@@ -176,6 +176,31 @@ public:
     // The path of a per-character file, or none for a name that cannot be a
     // file name (one line on standard error).
     [[nodiscard]] std::optional<std::string> characterFilePath(const std::string& suffix) const;
+    // Per-character files' block. The shortcut members as a ".uicfg" holds
+    // them: flags, then 16-bit spell ids, then bag slots, then (only in the
+    // 32-byte form) the ALT spells.
+    struct UiConfigImage {
+        bool f2IsSpell = false;
+        bool f3IsSpell = false;
+        bool selectionIsSpell = false;
+        uint16_t f2Spell = 0;
+        uint16_t f3Spell = 0;
+        uint16_t selectedSpell = 0;
+        uint8_t f2BagSlot = 50;
+        uint8_t f3BagSlot = 50;
+        uint8_t selectedBagSlot = 50;
+        bool hasAltSpells = false;
+        std::array<uint16_t, 10> altSpells{};
+    };
+    // A whole ".uicfg" of 12 or 32 bytes; none for any other size.
+    [[nodiscard]] static std::optional<UiConfigImage> decodeUiConfig(const std::string& bytes);
+    // Takes the image's values; a spell id outside 1..120 leaves its member.
+    void applyUiConfig(const UiConfigImage& image);
+    // The 32 bytes of the shortcut members.
+    [[nodiscard]] std::string encodeUiConfig() const;
+    // A mute list's names, one a line without its line end.
+    [[nodiscard]] static std::vector<std::string> readMuteLines(const std::string& text);
+    // End of per-character files' block.
 
     // --- Settings (the system dialog's) ---
     [[nodiscard]] bool shadowsActive() const override;
