@@ -1,7 +1,6 @@
 #include "gameui/system_dialog.h"
 
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <initializer_list>
 
@@ -48,10 +47,12 @@ void setTextRgb(LabelGfx& widget, const double* rgb) {
 // that range, gives the key's default.
 uint8_t readDetailLevel() {
     ConfigMgr& config = *ConfigMgr::getInstance();
-    uint32_t level = 0;
-    if (parseConfigUnsigned(config.getValue(ConfigKey::GRAPHICS_DETAIL_LEVEL), level) &&
-        level >= 1 && level <= 3) {
-        return static_cast<uint8_t>(level);
+    for (const std::string& text : {config.getValue(ConfigKey::GRAPHICS_DETAIL_LEVEL),
+                                    config.getDefault(ConfigKey::GRAPHICS_DETAIL_LEVEL)}) {
+        uint32_t level = 0;
+        if (parseConfigUnsigned(text, level) && level >= 1 && level <= 3) {
+            return static_cast<uint8_t>(level);
+        }
     }
     return 3;
 }
