@@ -268,4 +268,36 @@ TEST_F(ChatEntry, theRememberedPrefixStartsTheNextLine) {
     EXPECT_EQ("", ui.chatEntryLabel.getText());
 }
 
+TEST_F(ChatEntry, enterRemembersTheSentLinesPrefixForTheNextOpening) {
+    GameUiScreen& ui = screen();
+    ui.resetInterface();
+    KeyState keys{};
+    const auto typeAndSend = [&](const std::string& line) {
+        // The player erases what the opening put in front.
+        ui.openChatEntry();
+        while (!ui.chatEntryText.empty()) {
+            ui.chatBackspace();
+        }
+        for (const char c : line) {
+            ui.insertChatChar(c);
+        }
+        EXPECT_TRUE(ui.keyDown(13, keys));
+        EXPECT_FALSE(ui.chatEntryOpen());
+    };
+    typeAndSend("!hi");
+    ui.openChatEntry();
+    EXPECT_EQ("!", ui.chatEntryText);
+    EXPECT_EQ(1U, ui.chatEntryCursor);
+    typeAndSend("hello");
+    ui.openChatEntry();
+    EXPECT_EQ("", ui.chatEntryText);
+    const std::vector<std::string> expected = {
+        "AesChatRequestMsg{text=\"hi\" whisperTarget=\"\" globalChannel=1 townChannel=0 "
+        "guildChannel=0 partyChannel=0}",
+        "AesChatRequestMsg{text=\"hello\" whisperTarget=\"\" globalChannel=0 townChannel=0 "
+        "guildChannel=0 partyChannel=0}",
+    };
+    EXPECT_EQ(expected, requests());
+}
+
 }  // namespace
