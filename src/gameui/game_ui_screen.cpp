@@ -74,7 +74,7 @@ GameUiScreen::GameUiScreen(GameScreen* gameScreen, Camera* camera_, GlWindow* wi
       deathDialog(gameScreen, camera_, window_),
       giveOrTradeDialog(gameScreen, camera_, window_),
       tradeDialog(gameScreen, this, camera_, window_),
-      shopDialog(gameScreen, camera_, window_),
+      shopDialog(gameScreen, this, camera_, window_),
       manuDialog(gameScreen, camera_, window_),
       alchemyDialog(gameScreen, camera_, window_),
       mapDialog(gameScreen, this, camera_, window_),
