@@ -131,6 +131,18 @@ TEST_F(SystemSettings, choosingTheCurrentLevelChangesNothing) {
     EXPECT_TRUE(systemLines().empty());
 }
 
+TEST_F(SystemSettings, levelsOutsideOneToThreeChangeNothing) {
+    window.pickInterval = -1.0;
+    markFile();
+    for (uint8_t level : {0, 4, 255}) {
+        dialog().setDetailLevel(level);
+    }
+    EXPECT_EQ(dialog().detailLevel, 3);
+    EXPECT_DOUBLE_EQ(window.pickInterval, -1.0);
+    EXPECT_FALSE(savedSinceMark());
+    EXPECT_TRUE(systemLines().empty());
+}
+
 struct LevelCase {
     const char* name;
     uint8_t level;
