@@ -148,6 +148,3 @@ void GameUiScreen::openUpgradeDialog(uint8_t bagSlot) {
 
 // Filled with the bag's drop routes.
 void GameUiScreen::dropBagItem(uint8_t /*bagSlot*/) {}
-
-// Filled with the spell book's drag.
-void GameUiScreen::bindSpellToShortcut(int32_t /*spellId*/, size_t /*shortcut*/) {}

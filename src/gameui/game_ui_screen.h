@@ -370,6 +370,12 @@ public:
     double loudMessageTimeout = 30.0;
     uint64_t loudMessageCapacity = 6;
     // --- end of chat entry and display ---
+
+    // --- Spell book's shortcut binding (game_ui_spell_binding.cpp) ---
+    // A spell dropped from the spell book: bound to the ALT shortcut button
+    // under the cursor, if any.
+    void bindSpellToShortcut(int32_t spellId);
+    // --- end of spell book's shortcut binding ---
 };
 
 // --- Heads-up display texts (game_ui_frame.cpp) ---
