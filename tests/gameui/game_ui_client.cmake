@@ -1,0 +1,10 @@
+# The interface in the real client (emberquill_normal_start) against the
+# stand-in login server, which after the start stands in for the game
+# server: a chat line and an ALT shortcut typed with xdotool, the ".uicfg"
+# written on leaving. It types into its window, so it runs alone.
+eq_test(gameui_client_tests THREADS
+  SOURCES game_ui_client_test.cpp
+  DEPS eq_client_process eq_test_peer eq_frontend_test_support eq_test_support eq_test_png
+  PACKS pack1.zla pack2.zla pack3.zla pack4.zla pack5.zla pack6.zla pack7.zla pack8.zla
+    pack9.zla records
+  PROPERTIES RESOURCE_LOCK http_port_80 RUN_SERIAL TRUE TIMEOUT 900)
