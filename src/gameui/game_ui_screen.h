@@ -334,8 +334,8 @@ public:
     std::array<uint64_t, kHotkeyCount> hotkeys{};
     std::string mapName;
     std::string whisperTarget;
-    // Guarded by systemMessageMutex: every caller of addSystemMessage runs
-    // on the main thread, which a debug assertion checks.
+    // Main thread only: the session hands the receive thread's notices over
+    // through its inbox, and a debug assertion checks every caller.
     std::deque<TimedMessage> systemMessages;
     std::deque<TimedMessage> loudMessages;
     std::vector<std::string> muteList;
