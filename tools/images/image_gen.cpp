@@ -13,7 +13,9 @@
 #include <cmath>
 #include <cstring>
 #include <iostream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -274,13 +276,163 @@ const EffectAtlas* effectAtlasOf(int id) {
     return nullptr;
 }
 
-Canvas uiButton(int id) {
+// Text roughly centred on x: the faces' advance is close to 0.6 of the size.
+void centredText(Canvas& c, const std::string& face, const std::string& s, double x, int y,
+                 int size, const Rgba& colour) {
+    const int width = static_cast<int>(0.6 * size * static_cast<double>(s.size()));
+    (void)c.text(face, s, static_cast<int>(x) - width / 2, y, size, colour);
+}
+
+// The heads-up display's buttons: a gold-rimmed disc in the id's colour
+// with the button's word on it, so each reads at a glance in pictures.
+Canvas uiButton(int id, const std::string& face) {
+    struct Word {
+        int id;
+        const char* text;
+    };
+    static const Word kWords[] = {{339, "Bag"},   {346, "Char"}, {347, "Chat"}, {351, "Magic"},
+                                  {352, "Skill"}, {353, "Sys"}};
     const Rgba tint = indexColor(id);
     Canvas c(64, 64, 4);
     c.disc(32, 32, 30, kDarkGold);
     c.disc(32, 32, 27, shade(tint, 0.6));
     c.disc(28, 28, 12, mix(tint, Rgba{255, 255, 255, 255}, 0.3));
+    for (const Word& w : kWords) {
+        if (w.id == id) {
+            const int size = std::strlen(w.text) > 4 ? 13 : 16;
+            centredText(c, face, w.text, 32, 38, size, Rgba{255, 250, 230, 255});
+        }
+    }
     return c;
+}
+
+// The level-up button: a wide gold plate.
+Canvas levelUpButton(const std::string& face) {
+    Canvas c(128, 64, 4);
+    c.verticalGradient(0, 0, 128, 64, Rgba{250, 214, 110, 255}, Rgba{170, 110, 30, 255});
+    c.frame(0, 0, 128, 64, 4, Rgba{255, 240, 190, 255}, kDarkGold);
+    centredText(c, face, "LEVEL UP", 64, 40, 17, Rgba{90, 30, 0, 255});
+    return c;
+}
+
+// The battle button's five states, each its own colour, word and mark:
+// peace green, battle red, safe blue; the critical-ready twins glow.
+Canvas battleState(int id, const std::string& face) {
+    struct State {
+        int id;
+        Rgba colour;
+        const char* text;
+        bool glowing;
+    };
+    static const State kStates[] = {{343, Rgba{60, 150, 70, 255}, "Peace", false},
+                                    {341, Rgba{170, 40, 30, 255}, "War", false},
+                                    {342, Rgba{230, 70, 20, 255}, "War!", true},
+                                    {344, Rgba{40, 80, 170, 255}, "Safe", false},
+                                    {345, Rgba{60, 140, 230, 255}, "Safe!", true}};
+    Canvas c(64, 96, 4);
+    for (const State& s : kStates) {
+        if (s.id != id) {
+            continue;
+        }
+        c.verticalGradient(0, 0, 64, 96, shade(s.colour, 1.3), shade(s.colour, 0.6));
+        c.frame(0, 0, 64, 96, 3, kGold, kDarkGold);
+        if (s.glowing) {
+            c.glow(32, 40, 26, Rgba{255, 240, 120, 230});
+        }
+        // Two crossed strokes in battle, one upright stroke otherwise.
+        if (id == 341 || id == 342) {
+            c.line(14, 18, 50, 62, 4, Rgba{230, 230, 230, 255});
+            c.line(50, 18, 14, 62, 4, Rgba{230, 230, 230, 255});
+        } else {
+            c.line(32, 16, 32, 64, 5, Rgba{230, 230, 230, 255});
+        }
+        centredText(c, face, s.text, 32, 84, 14, Rgba{255, 255, 255, 255});
+    }
+    return c;
+}
+
+// The bottom bar: dark stone with a gold top edge.
+Canvas uiBar() {
+    Canvas c(256, 32, 4);
+    c.verticalGradient(0, 0, 256, 32, Rgba{70, 56, 44, 235}, Rgba{28, 22, 18, 235});
+    c.noise(0, 3, 256, 32, 6, 340);
+    c.fillRect(0, 0, 256, 3, kGold);
+    return c;
+}
+
+// The vital and experience fill: a light glassy bar that a widget colour
+// tints; the empty back shows it grey.
+Canvas uiFill() {
+    Canvas c(256, 16, 4);
+    c.verticalGradient(0, 0, 256, 8, Rgba{235, 235, 235, 255}, Rgba{190, 190, 190, 255});
+    c.verticalGradient(0, 8, 256, 16, Rgba{160, 160, 160, 255}, Rgba{110, 110, 110, 255});
+    return c;
+}
+
+// The vital bars' caps: gold ends over the 0.1 at the left and the 0.093 at
+// the right that a fill never shows, clear between.
+Canvas uiCaps() {
+    Canvas c(256, 16, 4, Rgba{0, 0, 0, 0});
+    c.fillRect(0, 0, 26, 16, kDarkGold);
+    c.fillRect(2, 2, 24, 14, kGold);
+    c.fillRect(232, 0, 256, 16, kDarkGold);
+    c.fillRect(234, 2, 254, 14, kGold);
+    c.frame(0, 0, 256, 16, 1, kGold, kDarkGold);
+    return c;
+}
+
+// A light panel carrying captions at fractions of its size (y from the
+// bottom, as dialogs place their children), in the dialogs' brown.
+struct Caption {
+    const char* text;
+    double x;
+    double y;
+};
+
+Canvas captionPanel(int id, uint8_t channels, const std::string& face,
+                    const std::vector<Caption>& captions) {
+    const int size = 512;
+    Canvas c(size, size, channels, Rgba{0, 0, 0, 255});
+    c.verticalGradient(0, 0, size, size, Rgba{236, 220, 178, 255}, Rgba{204, 182, 132, 255});
+    c.noise(8, 8, size - 8, size - 8, 5, uint32_t(id));
+    c.frame(0, 0, size, size, 8, kGold, kDarkGold);
+    c.frame(12, 12, size - 12, size - 12, 1, kDarkGold, kGold);
+    for (const Caption& caption : captions) {
+        (void)c.text(face, caption.text, static_cast<int>(caption.x * size),
+                     static_cast<int>((1.0 - caption.y) * size), 15, Rgba{56, 23, 0, 255});
+    }
+    return c;
+}
+
+// The character sheet: the ten rows' names left of their values, and the
+// six stats' names left of their three two-line blocks.
+Canvas characterPanel(int id, uint8_t channels, const std::string& face) {
+    static const char* const kRows[] = {"Level",   "Experience", "Next Level", "Hit Points",
+                                        "Mana",    "Stamina",    "Weight",     "Enemy Kills",
+                                        "Damage",  "Defence"};
+    static const double kRowBase[] = {0.695, 0.651, 0.609, 0.567, 0.521,
+                                      0.476, 0.433, 0.389, 0.344, 0.301};
+    std::vector<Caption> captions;
+    for (size_t i = 0; i < 10; ++i) {
+        captions.push_back({kRows[i], 0.09, kRowBase[i]});
+    }
+    const Caption stats[] = {{"Strength", 0.07, 0.213},     {"Dexterity", 0.07, 0.172},
+                             {"Intelligence", 0.33, 0.213}, {"Magic", 0.37, 0.172},
+                             {"Vitality", 0.63, 0.213},     {"Charisma", 0.63, 0.172}};
+    captions.insert(captions.end(), std::begin(stats), std::end(stats));
+    return captionPanel(id, channels, face, captions);
+}
+
+// The level-up sheet: the six stats' names, one a row.
+Canvas levelUpPanel(int id, uint8_t channels, const std::string& face) {
+    static const char* const kStats[] = {"Strength",     "Vitality", "Dexterity",
+                                         "Intelligence", "Magic",    "Charisma"};
+    static const double kRowBase[] = {0.612, 0.565, 0.515, 0.467, 0.419, 0.371};
+    std::vector<Caption> captions;
+    for (size_t i = 0; i < 6; ++i) {
+        captions.push_back({kStats[i], 0.12, kRowBase[i]});
+    }
+    return captionPanel(id, channels, face, captions);
 }
 
 // A map picture: land, water and roads in a layout of its own per id.
@@ -354,6 +506,24 @@ Canvas makeImage(int id, const std::string& logoFace) {
             return button();
         case 427:
             return logo(logoFace);
+        case 296:
+            return characterPanel(id, channels, logoFace);
+        case 300:
+            return levelUpPanel(id, channels, logoFace);
+        case 340:
+            return uiBar();
+        case 348:
+            return uiCaps();
+        case 349:
+            return uiFill();
+        case 350:
+            return levelUpButton(logoFace);
+        case 341:
+        case 342:
+        case 343:
+        case 344:
+        case 345:
+            return battleState(id, logoFace);
         case 325:
             return atlas(kItemColumns, kItemRows, 24, 4, 0);
         case 276:
@@ -377,7 +547,7 @@ Canvas makeImage(int id, const std::string& logoFace) {
         return mapImage(id, channels);
     }
     if (startsWith(file, "ui_")) {
-        return uiButton(id);
+        return uiButton(id, logoFace);
     }
     if (const EffectAtlas* a = effectAtlasOf(id)) {
         return effectAtlas(id, a->cols, a->rows, channels);
