@@ -248,6 +248,29 @@ INSTANTIATE_TEST_SUITE_P(SpellsDialog, SpellsDialogDrop,
                                            DropCase{"tenth", 9, "Recall has been bound to ALT+0"}),
                          caseName<DropCase>);
 
+// The interface hands the press, the moves and the release to the book; the
+// shortcut under the release neither casts nor keeps the spell from binding.
+TEST_F(SpellsDialogTest, theInterfaceCarriesADragToTheTenthShortcut) {
+    learn({13});
+    screen().altSpells[9] = 98;
+    book().show();
+    book().setCircle(2);
+
+    MouseState mouse;
+    mouse.leftDown = true;
+    pointAt(*book().rowIcons[0]);
+    EXPECT_TRUE(screen().mouseDown(mouse));
+    pointAt(*screen().spellShortcutButtons[9]);
+    screen().mouseMove(mouse);
+    mouse.leftDown = false;
+    EXPECT_TRUE(screen().mouseUp(mouse));
+
+    EXPECT_EQ(screen().altSpells[9], 13);
+    EXPECT_EQ(lastSystemMessage(), "Recall has been bound to ALT+0");
+    EXPECT_EQ(game->pendingAction, PendingAction::None);
+    EXPECT_FALSE(book().isDraggingSpell());
+}
+
 TEST_F(SpellsDialogTest, aDropElsewhereBindsNothing) {
     learn({13});
     book().show();
