@@ -787,8 +787,8 @@ TEST_F(PlayerRecord, aKindThatIsNoProtectionIsRestoredAsNothing) {
 }
 
 // The record kit: every record reads, and writes the same bytes again; the
-// characters are of both genders and carry bags, worn pieces, warehouses
-// and quests under way.
+// characters are of both genders and carry bags (one a full bag of 50),
+// worn pieces, warehouses and quests under way.
 TEST_F(PlayerRecord, everyKitRecordReadsAndWritesItsOwnBytes) {
     const std::string folder = std::string(EQ_CONTENT_DIR) + "records/";
     std::ifstream list(folder + "records.list");
@@ -799,6 +799,7 @@ TEST_F(PlayerRecord, everyKitRecordReadsAndWritesItsOwnBytes) {
     bool genders[2] = {false, false};
     bool warehouse = false;
     bool quest = false;
+    bool fullBag = false;
     while (std::getline(list, file)) {
         SCOPED_TRACE(file);
         BinaryData record(folder + file);
@@ -820,12 +821,14 @@ TEST_F(PlayerRecord, everyKitRecordReadsAndWritesItsOwnBytes) {
         genders[p.gender & 1] = true;
         warehouse = warehouse || !p.warehouse.empty();
         quest = quest || p.activeQuests[0] != kFreeQuestSlot;
+        fullBag = fullBag || p.bagCount() == 50;
     }
-    EXPECT_EQ(players, 16);
+    EXPECT_EQ(players, 20);
     EXPECT_GE(npcs, 6);
     EXPECT_TRUE(genders[0] && genders[1]);
     EXPECT_TRUE(warehouse);
     EXPECT_TRUE(quest);
+    EXPECT_TRUE(fullBag);
 }
 
 }  // namespace

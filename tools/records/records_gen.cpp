@@ -12,7 +12,12 @@
 // in full-body armour with a long bow, hauberk, leggings and boots; Cora, a
 // female drifter bare to the underwear with a wand, poisoned and lit, one
 // quest under way; Dain, a male champion of Ecdelton with the Champion's
-// Cape and an axe, hostile, with a running special skill.
+// Cape and an axe, hostile, with a running special skill; Edda, a female
+// crafter of Arbranau with a full bag of 50 items: three loose plate mails of
+// one kind, potions, gold, a dye, a map, the alchemy bowl, the hammer, both
+// upgrade stones, 25 steel and 5 copper bars, a hauberk, and worn chain
+// mail, leggings, boots, helmet, shield and long sword, with manufacturing
+// 25 and alchemy 20.
 //
 // The NPCs: monsters (the wolf of a type that beginners meet, one ranged),
 // a mining rock, a fishing spot and a quest giver of Ecdelton; and two tiles
@@ -81,6 +86,13 @@ constexpr int32_t kBluePotion = 6;
 constexpr int32_t kMap = 26;
 constexpr int32_t kSnakeSkin = 52;
 constexpr int32_t kArrow = 165;
+constexpr int32_t kDye = 125;
+constexpr int32_t kAlchemyBowl = 89;
+constexpr int32_t kHammer = 90;
+constexpr int32_t kSteelBar = 107;
+constexpr int32_t kCopperBar = 108;
+constexpr int32_t kWeaponStone = 160;
+constexpr int32_t kArmourStone = 161;
 
 // Armour ids.
 constexpr int32_t kTunic = 2;
@@ -280,6 +292,39 @@ std::unique_ptr<Player> dain() {
     p->unlimitedSpEnd = p->effectClock.getSeconds() + 1200.0;
     setQuest(*p, 0, kOrcQuest, 9);
     setQuest(*p, 2, kWolfQuest, 2);
+    return p;
+}
+
+std::unique_ptr<Player> edda() {
+    auto p = character({"Edda", 1, 2, 4, 5, 3, 2, 44, 57, 30, 60000, {15, 45, 40, 60, 20, 20},
+                        Skill::Manufacturing, 25, {220, 70, 180}});
+    p->skills[static_cast<size_t>(Skill::Alchemy)] = 20;
+    uint8_t slot = 0;
+    for (int i = 0; i < 3; ++i) {
+        carry(*p, slot++, armor(kPlateMail, true));
+    }
+    carry(*p, slot++, stack(kRedPotion, 20));
+    carry(*p, slot++, std::make_unique<Gold>(4321));
+    carry(*p, slot++, stack(kDye, 1));
+    carry(*p, slot++, stack(kMap, 1));
+    for (const int32_t tool : {kAlchemyBowl, kHammer, kWeaponStone, kArmourStone}) {
+        carry(*p, slot++, stack(tool, 1));
+    }
+    for (int i = 0; i < 25; ++i) {
+        carry(*p, slot++, stack(kSteelBar, 1));
+    }
+    for (int i = 0; i < 5; ++i) {
+        carry(*p, slot++, stack(kCopperBar, 1));
+    }
+    wear(*p, slot++, EquipSlot::Chest, armor(kChainMail, true));
+    carry(*p, slot++, armor(kHauberk, true));
+    wear(*p, slot++, EquipSlot::Legs, armor(kLeggings, true));
+    wear(*p, slot++, EquipSlot::Feet, armor(kBoots, false));
+    wear(*p, slot++, EquipSlot::Helmet, armor(kHelmet, true));
+    wear(*p, slot++, EquipSlot::Shield, armor(kShield, false));
+    wear(*p, slot++, EquipSlot::Weapon, weapon(kLongSword));
+    carry(*p, slot++, stack(kBluePotion, 12));
+    carry(*p, slot++, stack(kArrow, 100));
     return p;
 }
 
@@ -572,7 +617,7 @@ int main(int argc, char** argv) {
     }
     std::string list;
     const std::pair<const char*, std::unique_ptr<Player> (*)()> characters[] = {
-        {"ann", ann}, {"bram", bram}, {"cora", cora}, {"dain", dain}};
+        {"ann", ann}, {"bram", bram}, {"cora", cora}, {"dain", dain}, {"edda", edda}};
     for (const auto& [file, make] : characters) {
         const std::unique_ptr<Player> p = make();
         const std::string base = file;
