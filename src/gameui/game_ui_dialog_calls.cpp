@@ -27,11 +27,11 @@ void GameUiScreen::releaseHeldItem() {
 }
 
 void GameUiScreen::clearQuests() {
-    questMap.clear();
+    questDialog.clearQuests();
 }
 
 void GameUiScreen::unpackQuests(const AesQuestListMsg& list) {
-    unpackQuestList(list, questMap);
+    questDialog.unpackQuests(list);
 }
 
 void GameUiScreen::clearMapMarker() {
@@ -145,6 +145,3 @@ void GameUiScreen::openAlchemyDialog(uint8_t bagSlot) {
 void GameUiScreen::openUpgradeDialog(uint8_t bagSlot) {
     upgradeDialog.open(bagSlot);
 }
-
-// Filled with the bag's drop routes.
-void GameUiScreen::dropBagItem(uint8_t /*bagSlot*/) {}
