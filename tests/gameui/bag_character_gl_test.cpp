@@ -1,0 +1,154 @@
+// The bag and character dialogs drawn by the interface over the world,
+// through the window's frame on the generated content under Xvfb, with the
+// record kit's 50-item character: both show in their places, the figure's
+// pieces answer the picking pass inside the character dialog, and a dragged
+// bag icon is drawn under the cursor. Pictures go to the working directory.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/binary_data.h"
+#include "gameui/game_ui_screen.h"
+#include "session/game_window_fixture.h"
+#include "world/player.h"
+
+namespace {
+
+using namespace gamewindow;
+
+// Window fractions (x from the left, y from the bottom).
+struct Area {
+    double x0, y0, x1, y1;
+};
+
+class BagDialogGl : public GameWindowFixture {
+protected:
+    void SetUp() override {
+        GameUiScreen::install();
+        GameWindowFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        BinaryData record(std::string(EQ_CONTENT_DIR) + "records/edda.51.rec");
+        const Vec3d home = game->player.position;
+        ASSERT_TRUE(game->player.loadRecord(record));
+        ASSERT_EQ(game->player.bagCount(), 50);
+        game->player.setPosition(home);
+        game->player.setTerrain(game->terrain);
+        game->gameInitReceived = true;
+        ui().resetInterface();
+        ui().helpDialog.hide();
+        frame();
+        frame();
+        bare = colours();
+    }
+
+    void TearDown() override {
+        GameWindowFixture::TearDown();
+        setGameUiFactory({});
+    }
+
+    GameUiScreen& ui() { return static_cast<GameUiScreen&>(game->interface()); }
+
+    // The mouse at window fractions (y from the bottom).
+    void pointAt(double fx, double fy) {
+        const GlWindow& w = window();
+        const int x = static_cast<int>(fx * w.width);
+        const int y = static_cast<int>(fy * w.height);
+        MouseState& mouse = window().mouse;
+        mouse.x = x - w.viewportX;
+        mouse.y = camera().viewportHeight - 1 - (y - w.viewportY);
+        mouse.clientX = x;
+        mouse.clientY = w.height - 1 - y;
+    }
+
+    double changedShare(const Area& a, const std::vector<uint8_t>& from) const {
+        const std::vector<uint8_t> now = colours();
+        const int w = window().width;
+        const int h = window().height;
+        int changed = 0;
+        int total = 0;
+        for (int y = static_cast<int>(a.y0 * h); y < static_cast<int>(a.y1 * h); ++y) {
+            for (int x = static_cast<int>(a.x0 * w); x < static_cast<int>(a.x1 * w); ++x) {
+                const size_t at =
+                    (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+                int difference = 0;
+                for (size_t c = 0; c < 3; ++c) {
+                    difference += std::abs(int{now[at + c]} - int{from[at + c]});
+                }
+                changed += difference > 24 ? 1 : 0;
+                ++total;
+            }
+        }
+        return total == 0 ? 0.0 : static_cast<double>(changed) / total;
+    }
+
+    std::vector<uint8_t> bare;
+};
+
+TEST_F(BagDialogGl, theBagAndTheCharacterShowInTheirPlacesWithAPickableFigure) {
+    ui().bagDialog.show();
+    ui().characterDialog.show();
+    frame();
+    frame();
+    ASSERT_TRUE(savePicture("bag_and_character.png"));
+    EXPECT_GT(changedShare({0.63, 0.13, 0.95, 0.43}, bare), 0.5);
+    EXPECT_GT(changedShare({0.06, 0.16, 0.46, 0.93}, bare), 0.5);
+    EXPECT_LT(changedShare({0.48, 0.5, 0.6, 0.9}, bare), 0.05);
+    // The 44 items that are not worn have icons; the six worn do not.
+    int shownIcons = 0;
+    for (const auto& icon : ui().bagDialog.icons) {
+        shownIcons += icon->hidden ? 0 : 1;
+    }
+    EXPECT_EQ(shownIcons, 44);
+    EXPECT_EQ(ui().bagDialog.countLabel.getText(), "50/50");
+
+    // Up the figure's middle, some point picks one of its worn pieces.
+    const CharacterDialog& sheet = ui().characterDialog;
+    const double px = sheet.x0 + 0.2478 * (sheet.x1 - sheet.x0);
+    const double py = sheet.y0 + 0.2765 * (sheet.y1 - sheet.y0);
+    int pieces = 0;
+    int figure = 0;
+    for (int step = 0; step < 12; ++step) {
+        pointAt(px, py + 0.03 * step);
+        frame();
+        const auto id = static_cast<int>(window().pickedObjId);
+        for (const int32_t slotId : sheet.slotIds) {
+            pieces += id == slotId ? 1 : 0;
+        }
+        figure += sheet.isPicked(id) && !sheet.DialogGfx::isPicked(id) ? 1 : 0;
+    }
+    EXPECT_GT(pieces, 0);
+    EXPECT_GT(figure, 0);
+}
+
+TEST_F(BagDialogGl, aDraggedIconFollowsTheCursor) {
+    BagDialog& bag = ui().bagDialog;
+    bag.show();
+    frame();
+    // Press on the front icon's centre, then move away from the bag.
+    uint64_t front = 0;
+    for (uint64_t slot = 0; slot < BagDialog::kSlots; ++slot) {
+        if (!bag.iconOf(slot).hidden && bag.positions[slot].order > bag.positions[front].order) {
+            front = slot;
+        }
+    }
+    const TextBlockGfx& icon = bag.iconOf(front);
+    pointAt((icon.x0 + icon.x1) / 2, (icon.y0 + icon.y1) / 2);
+    frame();
+    MouseState press = window().mouse;
+    press.leftDown = true;
+    ASSERT_TRUE(bag.mouseDown(press));
+    ASSERT_EQ(bag.draggedSlot, static_cast<int64_t>(front));
+    const std::vector<uint8_t> before = colours();
+    pointAt(0.3, 0.6);
+    frame();
+    ASSERT_TRUE(savePicture("bag_dragged_icon.png"));
+    // The icon and its description beside the cursor.
+    EXPECT_GT(changedShare({0.27, 0.57, 0.33, 0.63}, before), 0.2);
+}
+
+}  // namespace
