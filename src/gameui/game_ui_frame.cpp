@@ -121,7 +121,7 @@ void GameUiScreen::update() {
 
     chatDialog.refresh();
     skillsDialog.update();
-    spellsDialog.update(static_cast<float>(player->getManaSaving()));
+    spellsDialog.update(player->getManaSaving());
     characterDialog.update();
     bagDialog.update();
     shopDialog.update();
