@@ -91,6 +91,8 @@ TEST_F(ShopPanelsTest, capeRowOffersTheServersPriceInEnemyKills) {
     me().enemyKills = 40;
     screen().setHeroCape(AesHeroCapeMsg(1.5f, 20, 30));
     EXPECT_EQ(shop().capePrice, 30);
+    EXPECT_FLOAT_EQ(screen().characterDialog.championCapeFactor, 1.5f);
+    EXPECT_EQ(screen().characterDialog.championCapeBonus, 20);
     EXPECT_EQ(row(6).getText(), "Trade 30 EKs for Champion's Cape");
     EXPECT_TRUE(textColourIs(row(6), 0.22, 0.09, 0.0));
 
