@@ -1,6 +1,5 @@
 #include "gameui/trade_dialog.h"
 
-#include <cmath>
 #include <iostream>
 #include <numbers>
 #include <string>
