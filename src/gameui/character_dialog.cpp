@@ -298,7 +298,8 @@ void CharacterDialog::refresh() {
         preview->setHp(1);
     }
     preview->setViewAnimation(static_cast<CharAnimType>(0), 1.0f);
-    preview->prepareDraw();
+    // prepareDraw initialises model handles, a GL step: the next draw makes it.
+    previewNeedsPrepare = true;
 
     nameBlock.setText(preview->getName() + " : Contribution (" +
                       formatted("%d", static_cast<int>(preview->contribution)) + ")\n" +
@@ -331,6 +332,10 @@ void CharacterDialog::drawPreview() {
     // The figure belongs to the main pass only, and only to a shown dialog.
     if (hidden || shaders->inShadowPass) {
         return;
+    }
+    if (previewNeedsPrepare) {
+        preview->prepareDraw();
+        previewNeedsPrepare = false;
     }
     preview->activateSpecialSkill(0);
     ModelAccess& handle = preview->model;

@@ -80,6 +80,8 @@ public:
     // One object id per equipment slot 1..8 (index slot - 1).
     std::array<int32_t, 8> slotIds{};
     bool previewDead = false;
+    // The copy was replaced and its models are not yet prepared for drawing.
+    bool previewNeedsPrepare = false;
     float destructionCapeFactor = 1.0f;
     int32_t destructionCapeBonus = 0;
     float championCapeFactor = 1.0f;
