@@ -546,3 +546,68 @@ TEST_F(ShopDialogTest, ShowsRepairTotalAndFollowsIt) {
     EXPECT_TRUE(shop().repairButton.hidden);
     EXPECT_TRUE(shop().totalText.hidden);
 }
+
+namespace {
+
+// A good's last detail line in the amount panel.
+struct DetailCase {
+    const char* name;
+    ShopEntry good;
+    const char* lastLine;
+};
+
+const DetailCase kDetailCases[] = {
+    // Dice 2d7 and 2d8 without bonus, scaled by 2.7 and truncated.
+    {"WeaponDamage", {2, 1001}, "\nDamage small: 5-37 large: 5-43"},
+    {"ArmourDefensePoints", {1, 6}, "\nDefense: 12"},
+    // The Wooden Shield absorbs 8 percent.
+    {"ShieldAbsorptionInPercent", {1, 4001}, "\nDefense: 8"},
+};
+
+class ShopDialogDetail : public ShopTest, public ::testing::WithParamInterface<DetailCase> {};
+
+}  // namespace
+
+TEST_P(ShopDialogDetail, endsWithTheItemsFightingValue) {
+    const DetailCase& c = GetParam();
+    giveGold(100000);
+    me().strength = 500;
+    openShopOf({c.good});
+    clickRow(0);
+    const std::string detail = shop().detailText.getText();
+    const std::string tail = c.lastLine;
+    ASSERT_GE(detail.size(), tail.size()) << detail;
+    EXPECT_EQ(detail.substr(detail.size() - tail.size()), tail) << detail;
+    EXPECT_EQ(detail.rfind(shop().selectedItem->getDescription() + "\nQuantity: 1  Cost: ", 0), 0u);
+    // The item's icon is drawn over the panel.
+    EXPECT_EQ(shop().itemIcons.getDrawCount(), 1u);
+    click(shop().cancelButton);
+    EXPECT_EQ(shop().panel, ShopPanel::Shop);
+}
+
+INSTANTIATE_TEST_SUITE_P(ShopDialog, ShopDialogDetail, ::testing::ValuesIn(kDetailCases),
+                         caseName<DetailCase>);
+
+TEST_F(ShopDialogTest, HoverHighlightsTheRowAndDescribesAWarehouseItem) {
+    shop().openShopPanelKind3();
+    AesWhInventoryMsg inventory;
+    inventory.items = {Item(12).getBinary(), Item(13).getBinary()};
+    shop().setWarehouseInventory(inventory);
+    window.pickedObjId = row(1).getObjId();
+    MouseState mouse;
+    shop().mouseMove(mouse);
+    EXPECT_EQ(shop().hoveredRow, 1u);
+    EXPECT_TRUE(textColourIs(row(1), 0.52, 0.29, 0.1));
+    EXPECT_TRUE(textColourIs(row(0), 0.22, 0.09, 0.0));
+    EXPECT_EQ(shop().infoText.getText(), Item(13).getDescription());
+
+    // Off the dialog nothing changes; over its background the row is left.
+    window.pickedObjId = -1;
+    shop().mouseMove(mouse);
+    EXPECT_EQ(shop().hoveredRow, 1u);
+    window.pickedObjId = shop().promptText.getObjId() != -1 ? shop().promptText.getObjId()
+                                                            : shop().cancelButton.getObjId();
+    shop().mouseMove(mouse);
+    EXPECT_EQ(shop().hoveredRow, ShopDialog::kNoRow);
+    EXPECT_EQ(shop().infoText.getText(), "");
+}
