@@ -25,8 +25,12 @@ constexpr uint8_t kPretendCorpse = static_cast<uint8_t>(Skill::PretendCorpse);
 // The last first row: skills 10..26 fill the seventeen rows.
 constexpr uint8_t kLastFirstSkill = kSkillCount - SkillsDialog::kVisibleRows;
 
-double rowTop(size_t row) { return kListTop - static_cast<double>(row) * kRowHeight; }
-double rowBottom(size_t row) { return kListTop - static_cast<double>(row + 1) * kRowHeight; }
+double rowTop(size_t row) {
+    return kListTop - static_cast<double>(row) * kRowHeight;
+}
+double rowBottom(size_t row) {
+    return kListTop - static_cast<double>(row + 1) * kRowHeight;
+}
 
 }  // namespace
 
@@ -78,10 +82,9 @@ SkillsDialog::SkillsDialog(GameScreen* gameScreen, Camera* camera_, GlWindow* wi
         skillDownArrows[r] = std::make_unique<ButtonGfx>(camera_, window_, kUpArrowImage);
         ButtonGfx& arrow = *skillDownArrows[r];
         addChild(&arrow);
-        setChildRect(&arrow, static_cast<float>(kListRight + kRowHeight),
-                     static_cast<float>(rowBottom(r)),
-                     static_cast<float>(kListRight + 2.0 * kRowHeight),
-                     static_cast<float>(rowTop(r)));
+        setChildRect(
+            &arrow, static_cast<float>(kListRight + kRowHeight), static_cast<float>(rowBottom(r)),
+            static_cast<float>(kListRight + 2.0 * kRowHeight), static_cast<float>(rowTop(r)));
         arrow.setColor(0, 0, 0, 1);
     }
 }

@@ -34,11 +34,15 @@ constexpr ColorRgba kCurrentTabText{0.851f, 0.722f, 0.663f, 1.0f};
 
 constexpr const char* kCircleNames[SpellsDialog::kCircles] = {
     "One", "Two", "Three", "Four", "Five", "Six", "Seven", "Eight", "Nine", "Ten"};
-constexpr const char* kTabTexts[SpellsDialog::kCircles] = {"I",  "II",  "III", "IV", "V",
+constexpr const char* kTabTexts[SpellsDialog::kCircles] = {"I",  "II",  "III",  "IV", "V",
                                                            "VI", "VII", "VIII", "IX", "X"};
 
-double rowTop(size_t row) { return kListTop - static_cast<double>(row) * kRowHeight; }
-double rowBottom(size_t row) { return kListTop - static_cast<double>(row + 1) * kRowHeight; }
+double rowTop(size_t row) {
+    return kListTop - static_cast<double>(row) * kRowHeight;
+}
+double rowBottom(size_t row) {
+    return kListTop - static_cast<double>(row + 1) * kRowHeight;
+}
 
 void setTextColour(LabelGfx& label, const ColorRgba& c) {
     label.text->setColor(c.r, c.g, c.b, c.a);

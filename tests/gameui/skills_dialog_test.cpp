@@ -65,7 +65,9 @@ struct SliderCase {
     size_t pretendRow;
 };
 
-void PrintTo(const SliderCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const SliderCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SkillsDialogSlider : public SkillsDialogTest,
                            public ::testing::WithParamInterface<SliderCase> {};
@@ -108,8 +110,8 @@ TEST_F(SkillsDialogTest, skillsWithoutACapRuleEndInAGreyBlank) {
     const std::vector<std::string> names = linesOf(skills().namesBlock.getText());
     ASSERT_EQ(names.size(), 17u);
     // Row 7 of the bottom page is skill 17.
-    EXPECT_EQ(names[7], colorCode(0, 0, 0, 255) + Player::skillName(17) +
-                            colorCode(50, 50, 50, 255) + " ");
+    EXPECT_EQ(names[7],
+              colorCode(0, 0, 0, 255) + Player::skillName(17) + colorCode(50, 50, 50, 255) + " ");
     EXPECT_EQ(names[0], nameLine(10));
     EXPECT_NE(game->player.skillCapText(10), "");
 }

@@ -92,9 +92,9 @@ TEST_F(SpellsDialogTest, listsKnownUsableSpellsWithoutGaps) {
     EXPECT_EQ(book().manaColumn.getText(), "49\n49\n");
 
     const double p = game->player.castProbability(2, Environment::instance()->getRainLevel());
-    EXPECT_EQ(book().titleBlock.getText(), "Circle Two" + std::string(25, '\n') +
-                                               "Cast Probability: " +
-                                               std::to_string(static_cast<int>(p * 100)) + "%");
+    EXPECT_EQ(book().titleBlock.getText(),
+              "Circle Two" + std::string(25, '\n') +
+                  "Cast Probability: " + std::to_string(static_cast<int>(p * 100)) + "%");
 }
 
 TEST_F(SpellsDialogTest, aCircleWithoutUsableSpellsKeepsItsTitle) {
@@ -114,10 +114,11 @@ struct CostCase {
     std::string column;
 };
 
-void PrintTo(const CostCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const CostCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
-class SpellsDialogCost : public SpellsDialogTest,
-                         public ::testing::WithParamInterface<CostCase> {};
+class SpellsDialogCost : public SpellsDialogTest, public ::testing::WithParamInterface<CostCase> {};
 
 // Heal costs 49 before the wand's saving; a part mana point costs a whole one.
 TEST_P(SpellsDialogCost, showsHealsCostAfterTheWandsSaving) {
@@ -145,7 +146,9 @@ struct WheelCase {
     int to;
 };
 
-void PrintTo(const WheelCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const WheelCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SpellsDialogWheel : public SpellsDialogTest,
                           public ::testing::WithParamInterface<WheelCase> {};
@@ -186,8 +189,8 @@ TEST_F(SpellsDialogTest, aClickOnARowsNameOrIconCastsItsSpell) {
     game->player.intelligence = 30;
     book().show();
     book().setCircle(2);
-    for (const LabelGfx* clicked : {static_cast<LabelGfx*>(book().rowButtons[1].get()),
-                                    book().rowIcons[1].get()}) {
+    for (const LabelGfx* clicked :
+         {static_cast<LabelGfx*>(book().rowButtons[1].get()), book().rowIcons[1].get()}) {
         screen().selectedSpell = 1;
         screen().selectionIsSpell = false;
         game->pendingAction = PendingAction::None;
@@ -211,10 +214,11 @@ struct DropCase {
     std::string message;
 };
 
-void PrintTo(const DropCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const DropCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
-class SpellsDialogDrop : public SpellsDialogTest,
-                         public ::testing::WithParamInterface<DropCase> {};
+class SpellsDialogDrop : public SpellsDialogTest, public ::testing::WithParamInterface<DropCase> {};
 
 TEST_P(SpellsDialogDrop, aRowDroppedOnAShortcutBindsItThere) {
     learn({13});
