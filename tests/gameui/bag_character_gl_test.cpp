@@ -112,17 +112,43 @@ TEST_F(BagDialogGl, theBagAndTheCharacterShowInTheirPlacesWithAPickableFigure) {
     const double py = sheet.y0 + 0.2765 * (sheet.y1 - sheet.y0);
     int pieces = 0;
     int figure = 0;
+    double pieceY = -1.0;
     for (int step = 0; step < 12; ++step) {
         pointAt(px, py + 0.03 * step);
         frame();
         const auto id = static_cast<int>(window().pickedObjId);
         for (const int32_t slotId : sheet.slotIds) {
-            pieces += id == slotId ? 1 : 0;
+            if (id == slotId) {
+                ++pieces;
+                pieceY = py + 0.03 * step;
+            }
         }
         figure += sheet.isPicked(id) && !sheet.DialogGfx::isPicked(id) ? 1 : 0;
     }
     EXPECT_GT(pieces, 0);
     EXPECT_GT(figure, 0);
+    if (pieceY < 0.0) {
+        return;
+    }
+    // A hovered piece is drawn brighter, and back to normal once the
+    // cursor leaves it. The hover is read back one frame late.
+    pointAt(px, pieceY);
+    frame();
+    frame();
+    const auto brightness = [&] {
+        const std::vector<uint8_t> now = colours();
+        const size_t at = (static_cast<size_t>(pieceY * window().height) *
+                               static_cast<size_t>(window().width) +
+                           static_cast<size_t>(px * window().width)) *
+                          4;
+        return int{now[at]} + int{now[at + 1]} + int{now[at + 2]};
+    };
+    const int hovered = brightness();
+    ASSERT_TRUE(savePicture("character_piece_hovered.png"));
+    pointAt(0.55, 0.95);
+    frame();
+    frame();
+    EXPECT_GT(hovered, brightness() + 10);
 }
 
 TEST_F(BagDialogGl, aDraggedIconFollowsTheCursor) {
