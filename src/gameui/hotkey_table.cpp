@@ -18,7 +18,7 @@ const std::array<HotkeyBinding, kHotkeyBindingCount> hotkeyBindings = {{
     {ConfigKey::KEY_BIND_BLUE_POTION, 46, "DEL", "Blue Potion:"},
     {ConfigKey::KEY_BIND_GREEN_POTION, 35, "END", "Green Potion:"},
     {ConfigKey::KEY_BIND_CYCLE_GFX, 65604, "CTRL+D", "Cycle Gfx:"},
-    {ConfigKey::KEY_BIND_SPECIAL, 33, "PGUP", "Skill Power:"},
+    {ConfigKey::KEY_BIND_SPECIAL, 33, "PGUP", "Special:"},
     {ConfigKey::KEY_BIND_WHISPER, 65620, "CTRL+T", "Whisper:"},
     {ConfigKey::KEY_BIND_PARTY, 65616, "CTRL+P", "Party Invite:"},
     {ConfigKey::KEY_BIND_SHIELD, 65621, "CTRL+U", "Unequip Shield:"},

@@ -188,7 +188,7 @@ TEST_F(HotkeyDialogCapture, hiddenItRefreshesNothing) {
     dialog().refresh();
     EXPECT_EQ(button(0)->getText(), "");
     EXPECT_EQ(dialog().nameColumns[2]->getText(),
-              "Cycle Gfx:\nSkill Power:\nWhisper:\nParty Invite:\nUnequip Shield:\nQuest "
+              "Cycle Gfx:\nSpecial:\nWhisper:\nParty Invite:\nUnequip Shield:\nQuest "
               "Dialog:\nSafe Mode:\nCTRL Guard:");
 }
 

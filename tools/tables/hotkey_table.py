@@ -32,7 +32,7 @@ KEY_BIND_RED_POTION | 45 | INS | Red Potion:
 KEY_BIND_BLUE_POTION | 46 | DEL | Blue Potion:
 KEY_BIND_GREEN_POTION | 35 | END | Green Potion:
 KEY_BIND_CYCLE_GFX | 65604 | CTRL+D | Cycle Gfx:
-KEY_BIND_SPECIAL | 33 | PGUP | Skill Power:
+KEY_BIND_SPECIAL | 33 | PGUP | Special:
 KEY_BIND_WHISPER | 65620 | CTRL+T | Whisper:
 KEY_BIND_PARTY | 65616 | CTRL+P | Party Invite:
 KEY_BIND_SHIELD | 65621 | CTRL+U | Unequip Shield:
