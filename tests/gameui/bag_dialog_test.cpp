@@ -557,3 +557,18 @@ TEST_F(BagDialogTest, aReleaseOutsideTheBagGoesToTheDropRoutes) {
     EXPECT_FALSE(screen().dropDialog.hidden);
     EXPECT_EQ(screen().dropDialog.bagSlot, 0u);
 }
+
+TEST_F(BagDialogTest, showingAndHidingPlayTheBagSoundAndShowingEndsADrag) {
+    put(*createItem(3));
+    bag().update();
+    pointAt(iconIdOf(0));
+    MouseState press = mouseAt(700, 300, true);
+    bag().mouseDown(press);
+    ASSERT_EQ(bag().draggedSlot, 0);
+    const size_t before = soundsPlayed().size();
+    bag().hide();
+    bag().show();
+    EXPECT_EQ(soundsPlayed(before), (std::vector<int32_t>{5, 5}));
+    EXPECT_EQ(bag().draggedSlot, -1);
+    EXPECT_FALSE(bag().iconOf(0).hidden);
+}
