@@ -15,6 +15,7 @@
 
 #include "gameui/ui_fixture.h"
 #include "net/msg/party_quest_msgs.h"
+#include "world/item_icon.h"
 #include "world/quest.h"
 
 namespace {
@@ -404,6 +405,44 @@ TEST_F(QuestDialogTest, theDescriptionViewSendsTheChoiceEvenWithOneReward) {
     const std::vector<AesQuestRequestMsg> sent = requests();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].rewardChoice, 0);
+}
+
+TEST_F(QuestDialogTest, aHoveredRewardShowsItsIconAndDescriptionTowardsTheWindowsCentre) {
+    auto quest = questOf(7, "Wolf Hunt");
+    quest->itemOption4 = std::make_unique<Item>(6);
+    receive(*quest);
+    setActive({{7, 10}}, {7});
+    screen().openQuestGiver();
+    rows();
+    clickRow(0);
+    ButtonGfx& reward = *quests().rewardButtons[3];
+    EXPECT_FALSE(reward.hidden);
+    float u0 = 0.0f;
+    float v0 = 0.0f;
+    float u1 = 0.0f;
+    float v1 = 0.0f;
+    getItemIconRect(*quest->itemOption4, u0, v0, u1, v1);
+    EXPECT_FLOAT_EQ(reward.image.texRect.x, u0);
+    EXPECT_FLOAT_EQ(reward.image.texRect.y, v0);
+    EXPECT_FLOAT_EQ(reward.image.texRect.width, u1 - u0);
+    EXPECT_TRUE(quests().rewardTooltip.hidden);
+
+    // The pointer in the upper right quarter: the box lies below and left.
+    window.mouse.x = camera.viewportWidth * 3 / 4;
+    window.mouse.y = camera.viewportHeight / 4;
+    window.pickedObjId = static_cast<uint32_t>(reward.getObjId());
+    quests().update();
+    const TextBlockGfx& tip = quests().rewardTooltip;
+    EXPECT_FALSE(tip.hidden);
+    EXPECT_EQ(tip.getText(), quest->itemOption4->getDescription());
+    EXPECT_NEAR(tip.getX0(), 0.24, 1e-3);
+    EXPECT_NEAR(tip.getX1(), 0.74, 1e-3);
+    EXPECT_NEAR(tip.getY0(), 0.75 - 0.29125, 1e-3);
+    EXPECT_NEAR(tip.getY1(), 0.74, 1e-3);
+
+    window.pickedObjId = 0;
+    quests().update();
+    EXPECT_TRUE(quests().rewardTooltip.hidden);
 }
 
 struct ExperienceCase {
