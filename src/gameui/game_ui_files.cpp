@@ -7,6 +7,7 @@
 #include "gameui/game_ui_screen.h"
 #include "scene/spell/spell.h"
 #include "scene/spell/spell_info.h"
+#include "session/character_file_name.h"
 #include "world/player.h"
 
 namespace {
@@ -39,18 +40,13 @@ void takeSpell(int32_t& member, uint16_t fromFile) {
 }  // namespace
 
 std::optional<std::string> GameUiScreen::characterFilePath(const std::string& suffix) const {
-    // The name comes from the server and may hold anything: a folder
-    // separator or a control byte would lead the file elsewhere.
-    const std::string name = player->getName();
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 32 || byte > 126 || c == '/' || c == '\\') {
-            std::cerr << "GameUiScreen error: no " << suffix
-                      << " file: the character name does not fit a file name" << std::endl;
-            return std::nullopt;
-        }
+    const std::optional<std::string> name = characterFileName(player->getName(), suffix);
+    if (!name) {
+        std::cerr << "GameUiScreen error: no " << suffix
+                  << " file: the character name does not fit a file name" << std::endl;
+        return std::nullopt;
     }
-    return appDataPath() + "." + name + suffix;
+    return appDataPath() + *name;
 }
 
 std::optional<GameUiScreen::UiConfigImage> GameUiScreen::decodeUiConfig(const std::string& bytes) {

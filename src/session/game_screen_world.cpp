@@ -15,6 +15,8 @@
 #include "scene/map_table.h"
 #include "scene/terrain.h"
 #include "session/game_screen.h"
+
+#include "session/character_file_name.h"
 #include "session/random_source.h"
 #include "session/steam_stat_names.h"
 #include "world/entity.h"
@@ -26,20 +28,6 @@ namespace {
 const std::string kMarkerSuffix = ".gfxcfg";
 // The marker's content: this many random 32-bit values.
 constexpr int kMarkerValues = 20;
-
-// The one way a character name becomes part of a file name: a name the
-// server chose may hold anything, so '/', '\' and bytes outside the
-// printable 32..126 are refused (none).
-std::optional<std::string> characterFileName(const std::string& name,
-                                             const std::string& suffix) {
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 32 || byte > 126 || c == '/' || c == '\\') {
-            return std::nullopt;
-        }
-    }
-    return "." + name + suffix;
-}
 
 // The marker's random values come from one generator per process.
 uint32_t markerValue() {
