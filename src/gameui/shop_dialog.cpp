@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 
 #include "gameui/game_ui_screen.h"
@@ -13,6 +14,7 @@
 #include "scene/spell/spell.h"
 #include "session/game_screen.h"
 #include "world/armor.h"
+#include "world/equip_slot.h"
 #include "world/item_record.h"
 #include "world/player.h"
 #include "world/weapon.h"
@@ -80,10 +82,7 @@ ShopDialog::ShopDialog(GameScreen* gameScreen_, GameUiScreen* ui_, Camera* camer
         circle = std::make_unique<ButtonGfx>(camera_, window_, kButtonImage);
     }
 
-    for (LabelGfx* widget : std::initializer_list<LabelGfx*>{
-             &listSlider, &detailText, &plusButton, &minusButton, &amountEntry, &totalText,
-             &infoText, &intelColumn, &priceColumn, &promptText, &buyButton, &repairButton,
-             &actionButton, &cancelButton}) {
+    for (LabelGfx* widget : panelWidgets()) {
         addChild(widget);
     }
     for (auto& row : rowButtons) {
@@ -182,8 +181,9 @@ void ShopDialog::hide() {
 void ShopDialog::placeRowsDefault() {
     for (uint64_t i = 0; i < kRows; ++i) {
         const double d = static_cast<double>(i);
-        setChildRect(rowButtons[i].get(), 0.1282f, static_cast<float>(listTop - (d + 1) * rowHeight),
-                     0.9041f, static_cast<float>(listTop - d * rowHeight));
+        setChildRect(rowButtons[i].get(), 0.1282f,
+                     static_cast<float>(listTop - (d + 1) * rowHeight), 0.9041f,
+                     static_cast<float>(listTop - d * rowHeight));
         rowButtons[i]->setHAlign(1);
         rowButtons[i]->setVAlign(1);
     }
@@ -192,8 +192,9 @@ void ShopDialog::placeRowsDefault() {
 void ShopDialog::placeRowsForSpells() {
     for (uint64_t i = 0; i < kRows; ++i) {
         const double d = static_cast<double>(i);
-        setChildRect(rowButtons[i].get(), 0.1282f, static_cast<float>(listTop - (d + 1) * rowHeight),
-                     0.55f, static_cast<float>(listTop - d * rowHeight));
+        setChildRect(rowButtons[i].get(), 0.1282f,
+                     static_cast<float>(listTop - (d + 1) * rowHeight), 0.55f,
+                     static_cast<float>(listTop - d * rowHeight));
         rowButtons[i]->setHAlign(2);
         rowButtons[i]->setVAlign(1);
     }
@@ -214,48 +215,41 @@ void ShopDialog::reset() {
     hoveredRow = kNoRow;
     firstMember = kNoRow;
     listSlider.setPosition(1.0);
-    for (auto& row : rowButtons) {
-        row->hide();
-    }
-    for (auto& circle : pageButtons) {
-        circle->hide();
-    }
-    for (LabelGfx* widget : std::initializer_list<LabelGfx*>{
-             &listSlider, &detailText, &plusButton, &minusButton, &amountEntry, &totalText,
-             &infoText, &intelColumn, &priceColumn, &promptText, &buyButton, &repairButton,
-             &actionButton, &cancelButton}) {
-        widget->hide();
-    }
+    hideWidgets();
     hide();
 }
 
-void ShopDialog::showPanel() {
+std::array<LabelGfx*, 14> ShopDialog::panelWidgets() {
+    return {&listSlider, &detailText,   &plusButton,   &minusButton, &amountEntry,
+            &totalText,  &infoText,     &intelColumn,  &priceColumn, &promptText,
+            &buyButton,  &repairButton, &actionButton, &cancelButton};
+}
+
+void ShopDialog::hideWidgets() {
     for (auto& row : rowButtons) {
         row->hide();
     }
     for (auto& circle : pageButtons) {
         circle->hide();
     }
-    for (LabelGfx* widget : std::initializer_list<LabelGfx*>{
-             &listSlider, &detailText, &plusButton, &minusButton, &amountEntry, &totalText,
-             &infoText, &intelColumn, &priceColumn, &promptText, &buyButton, &repairButton,
-             &actionButton, &cancelButton}) {
+    for (LabelGfx* widget : panelWidgets()) {
         widget->hide();
     }
-    switch (panel) {
-        case ShopPanel::Shop: buildShopPanel(); break;
-        case ShopPanel::Amount: buildAmountPanel(); break;
-        case ShopPanel::Sell: buildSellPanel(); break;
-        case ShopPanel::Warehouse: buildWarehousePanel(); break;
-        case ShopPanel::SpellShop: buildSpellShopPanel(); break;
-        case ShopPanel::Town: buildTownPanel(); break;
-        case ShopPanel::GuildMenu: buildGuildMenuPanel(); break;
-        case ShopPanel::GuildName: buildGuildNamePanel(); break;
-        case ShopPanel::GuildMembers: buildGuildMembersPanel(); break;
-        case ShopPanel::GuildDisband: buildGuildDisbandPanel(); break;
-        case ShopPanel::GuildWithdraw: buildGuildWithdrawPanel(); break;
-        case ShopPanel::GuildJoinRequest: buildGuildJoinRequestPanel(); break;
-    }
+}
+
+void ShopDialog::showPanel() {
+    hideWidgets();
+    // One builder a panel, in panel order.
+    static constexpr void (ShopDialog::*kBuilders[])() = {
+        &ShopDialog::buildShopPanel,          &ShopDialog::buildAmountPanel,
+        &ShopDialog::buildSellPanel,          &ShopDialog::buildWarehousePanel,
+        &ShopDialog::buildSpellShopPanel,     &ShopDialog::buildTownPanel,
+        &ShopDialog::buildGuildMenuPanel,     &ShopDialog::buildGuildNamePanel,
+        &ShopDialog::buildGuildMembersPanel,  &ShopDialog::buildGuildDisbandPanel,
+        &ShopDialog::buildGuildWithdrawPanel, &ShopDialog::buildGuildJoinRequestPanel,
+    };
+    static_assert(std::size(kBuilders) == 12);
+    (this->*kBuilders[static_cast<size_t>(panel)])();
 }
 
 // --- Opening ---
@@ -324,7 +318,10 @@ void ShopDialog::setShopList(const AesShopListMsg& list) {
                 break;
             case 1: {
                 auto male = std::make_unique<Armor>(entry.itemId);
-                if (!male->isGenderSpecific()) {
+                // Shields, footwear and capes have one version for both.
+                const EquipSlot slot = male->getSlot();
+                if (slot == EquipSlot::Shield || slot == EquipSlot::Feet ||
+                    slot == EquipSlot::Cape) {
                     shopItems.push_back(std::move(male));
                     break;
                 }
@@ -341,8 +338,11 @@ void ShopDialog::setShopList(const AesShopListMsg& list) {
                 }
                 break;
             }
-            case 2: shopItems.push_back(std::make_unique<Weapon>(entry.itemId)); break;
-            default: break;
+            case 2:
+                shopItems.push_back(std::make_unique<Weapon>(entry.itemId));
+                break;
+            default:
+                break;
         }
     }
     listSlider.setPosition(1.0);
@@ -543,18 +543,16 @@ uint64_t ShopDialog::circleOf(const LabelGfx* child) const {
 // --- Clicks: the transition table, one handler a panel ---
 
 void ShopDialog::onChildClicked(LabelGfx* child) {
-    switch (panel) {
-        case ShopPanel::Shop: clickShop(child); break;
-        case ShopPanel::Amount: clickAmount(child); break;
-        case ShopPanel::Sell: clickSell(child); break;
-        case ShopPanel::Warehouse: clickWarehouse(child); break;
-        case ShopPanel::SpellShop: clickSpellShop(child); break;
-        case ShopPanel::Town: clickTown(child); break;
-        case ShopPanel::GuildMenu: clickGuildMenu(child); break;
-        case ShopPanel::GuildName: clickGuildName(child); break;
-        case ShopPanel::GuildMembers: clickGuildMembers(child); break;
-        case ShopPanel::GuildDisband:
-        case ShopPanel::GuildWithdraw: clickGuildConfirm(child); break;
-        case ShopPanel::GuildJoinRequest: clickGuildJoinRequest(child); break;
-    }
+    // The panel's click handler, in panel order: the transition table's
+    // rows of that panel.
+    static constexpr void (ShopDialog::*kClicks[])(LabelGfx*) = {
+        &ShopDialog::clickShop,         &ShopDialog::clickAmount,
+        &ShopDialog::clickSell,         &ShopDialog::clickWarehouse,
+        &ShopDialog::clickSpellShop,    &ShopDialog::clickTown,
+        &ShopDialog::clickGuildMenu,    &ShopDialog::clickGuildName,
+        &ShopDialog::clickGuildMembers, &ShopDialog::clickGuildConfirm,
+        &ShopDialog::clickGuildConfirm, &ShopDialog::clickGuildJoinRequest,
+    };
+    static_assert(std::size(kClicks) == 12);
+    (this->*kClicks[static_cast<size_t>(panel)])(child);
 }

@@ -172,6 +172,11 @@ private:
     // The normal dialog text colour.
     static void setBrownText(LabelGfx& widget);
     [[nodiscard]] Player& player() const;
+    // The widgets the panels share, in child order (after them the rows and
+    // the circle buttons).
+    [[nodiscard]] std::array<LabelGfx*, 14> panelWidgets();
+    // Every row, circle button and panel widget.
+    void hideWidgets();
     // The first entry of a list window over n entries; sets the wheel step.
     uint64_t listWindowFirst(uint64_t n);
     [[nodiscard]] uint64_t listFirstForClick(uint64_t n) const;

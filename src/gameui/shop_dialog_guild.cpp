@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "core/utilities.h"
 #include "gameui/shop_dialog.h"
@@ -29,11 +29,15 @@ bool menuRowAvailable(uint64_t row, const Player& player) {
     const bool inGuild = !player.getGuildName().empty();
     const bool master = inGuild && player.isGuildMaster;
     switch (row) {
-        case kCreateRow: return !inGuild;
-        case kWithdrawRow: return inGuild && !master;
+        case kCreateRow:
+            return !inGuild;
+        case kWithdrawRow:
+            return inGuild && !master;
         case kRemoveRow:
-        case kDisbandRow: return master;
-        default: return true;
+        case kDisbandRow:
+            return master;
+        default:
+            return true;
     }
 }
 
@@ -68,8 +72,8 @@ void ShopDialog::buildGuildNamePanel() {
                        " gold and you must have at least " + charisma + " charisma\n" +
                        "Enter the desired guild name below");
     actionButton.setText("Create");
-    for (LabelGfx* widget :
-         std::initializer_list<LabelGfx*>{&actionButton, &cancelButton, &amountEntry, &promptText}) {
+    for (LabelGfx* widget : std::initializer_list<LabelGfx*>{&actionButton, &cancelButton,
+                                                             &amountEntry, &promptText}) {
         widget->show();
     }
 }
@@ -103,7 +107,8 @@ void ShopDialog::buildGuildDisbandPanel() {
         "This action will remove all members from the guild and"
         "cannot be undone");
     actionButton.setText("Disband");
-    for (LabelGfx* widget : std::initializer_list<LabelGfx*>{&actionButton, &cancelButton, &promptText}) {
+    for (LabelGfx* widget :
+         std::initializer_list<LabelGfx*>{&actionButton, &cancelButton, &promptText}) {
         widget->show();
     }
 }
@@ -111,7 +116,8 @@ void ShopDialog::buildGuildDisbandPanel() {
 void ShopDialog::buildGuildWithdrawPanel() {
     promptText.setText("Are you sure you want to withdraw from your guild?");
     actionButton.setText("Withdraw");
-    for (LabelGfx* widget : std::initializer_list<LabelGfx*>{&actionButton, &cancelButton, &promptText}) {
+    for (LabelGfx* widget :
+         std::initializer_list<LabelGfx*>{&actionButton, &cancelButton, &promptText}) {
         widget->show();
     }
 }
@@ -120,7 +126,8 @@ void ShopDialog::buildGuildJoinRequestPanel() {
     promptText.setText(joinRequester + " requested to join your guild, do you accept?");
     actionButton.setText("Accept");
     cancelButton.setText("Decline");
-    for (LabelGfx* widget : std::initializer_list<LabelGfx*>{&promptText, &actionButton, &cancelButton}) {
+    for (LabelGfx* widget :
+         std::initializer_list<LabelGfx*>{&promptText, &actionButton, &cancelButton}) {
         widget->show();
     }
 }
@@ -133,8 +140,12 @@ void ShopDialog::clickGuildMenu(LabelGfx* child) {
                 amountEntry.setText("");
                 panel = ShopPanel::GuildName;
                 break;
-            case kTicketRow: gameScreen->purchaseItem(Item(kAdmissionTicket), 1); break;
-            case kWithdrawRow: panel = ShopPanel::GuildWithdraw; break;
+            case kTicketRow:
+                gameScreen->purchaseItem(Item(kAdmissionTicket), 1);
+                break;
+            case kWithdrawRow:
+                panel = ShopPanel::GuildWithdraw;
+                break;
             case kRemoveRow:
                 guildMembers.clear();
                 gameScreen->requestGuildMembers();
@@ -142,8 +153,11 @@ void ShopDialog::clickGuildMenu(LabelGfx* child) {
                 setChildRect(&promptText, 0.10f, 0.10f, 0.90f, 0.20f);
                 panel = ShopPanel::GuildMembers;
                 break;
-            case kDisbandRow: panel = ShopPanel::GuildDisband; break;
-            default: break;
+            case kDisbandRow:
+                panel = ShopPanel::GuildDisband;
+                break;
+            default:
+                break;
         }
     }
     showPanel();

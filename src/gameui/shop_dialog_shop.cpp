@@ -95,9 +95,8 @@ void ShopDialog::buildAmountPanel() {
             unit = 0.0001;
         }
         const double affordable = static_cast<double>(player().getBagGold()) / unit;
-        const uint64_t byGold = affordable >= 18446744073709551616.0
-                                    ? UINT64_MAX
-                                    : static_cast<uint64_t>(affordable);
+        const uint64_t byGold =
+            affordable >= 18446744073709551616.0 ? UINT64_MAX : static_cast<uint64_t>(affordable);
         // The request carries the count in 16 bits.
         const uint64_t limit =
             std::min({player().carryableCount(*selectedItem), byGold, kMaxPurchaseCount});
@@ -106,7 +105,7 @@ void ShopDialog::buildAmountPanel() {
             amountEntry.setText(formatted("%lld", static_cast<long long>(amount)));
         }
         detail = selectedItem->getDescription() + "\nQuantity: " + groupedNumberText(amount) +
-               "  Cost: " + groupedNumberText(purchaseCost(amount, unit));
+                 "  Cost: " + groupedNumberText(purchaseCost(amount, unit));
         if (const auto* armor = dynamic_cast<const Armor*>(selectedItem.get())) {
             const int32_t id = armor->getArmorId();
             detail += "\nDefense: ";
@@ -124,9 +123,9 @@ void ShopDialog::buildAmountPanel() {
             const double sCount = weapon->getSmallDiceCount();
             const double lCount = weapon->getLargeDiceCount();
             detail += "\nDamage small: " + damage(sCount * HP_SCALE + b) + "-" +
-                    damage(weapon->getSmallDiceSides() * HP_SCALE * sCount + b) +
-                    " large: " + damage(lCount * HP_SCALE + b) + "-" +
-                    damage(weapon->getLargeDiceSides() * HP_SCALE * lCount + b);
+                      damage(weapon->getSmallDiceSides() * HP_SCALE * sCount + b) +
+                      " large: " + damage(lCount * HP_SCALE + b) + "-" +
+                      damage(weapon->getLargeDiceSides() * HP_SCALE * lCount + b);
         }
         placeAmountIcon();
     }
@@ -175,7 +174,8 @@ void ShopDialog::buildSellPanel() {
     }
     totalText.setText("Total sale:\n" + groupedNumberText(total) + " gold");
     actionButton.setText("Sell Items");
-    for (LabelGfx* widget : std::initializer_list<LabelGfx*>{&totalText, &actionButton, &cancelButton}) {
+    for (LabelGfx* widget :
+         std::initializer_list<LabelGfx*>{&totalText, &actionButton, &cancelButton}) {
         widget->show();
     }
 }

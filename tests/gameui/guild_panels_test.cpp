@@ -50,10 +50,12 @@ TEST_P(GuildPanelsMenu, marksUnavailableEntriesBlackAndIgnoresThem) {
     me().guildName = s.guild;
     me().isGuildMaster = s.master;
     shop().openGuildPanel();
-    const std::string ticket =
-        "Purchase guild admission ticket (" + groupedNumberText(static_cast<uint64_t>(Item(168).getPrice())) + " gold)";
-    EXPECT_EQ(shownRows(), (std::vector<std::string>{"Create a guild", ticket, "Withdraw from guild",
-                                                     "Remove a guild member", "Disband guild"}));
+    const std::string ticket = "Purchase guild admission ticket (" +
+                               groupedNumberText(static_cast<uint64_t>(Item(168).getPrice())) +
+                               " gold)";
+    EXPECT_EQ(shownRows(),
+              (std::vector<std::string>{"Create a guild", ticket, "Withdraw from guild",
+                                        "Remove a guild member", "Disband guild"}));
     for (const size_t menuRow : {0, 2, 4, 6, 8}) {
         const bool black = std::count(s.blackRows.begin(), s.blackRows.end(), menuRow) > 0;
         EXPECT_EQ(textColourIs(row(menuRow), 0, 0, 0), black) << menuRow;
@@ -114,7 +116,7 @@ TEST_F(GuildPanelsTest, secondJoinRequestDeclinesTheFirstOnce) {
 TEST_F(GuildPanelsTest, rightClickDeclinesTheShownRequest) {
     screen().showGuildJoinRequest(AesJoinGuildRequestMsg("", "Bob"));
     window.pickedObjId = shop().promptText.getObjId() == -1 ? shop().cancelButton.getObjId()
-                                                             : shop().promptText.getObjId();
+                                                            : shop().promptText.getObjId();
     MouseState mouse;
     mouse.rightDown = true;
     EXPECT_TRUE(shop().mouseDown(mouse));

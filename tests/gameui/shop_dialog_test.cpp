@@ -109,8 +109,7 @@ const Transition kTransitions[] = {
          EXPECT_EQ(sent[0].count, 1);
      }},
     {"AmountCancel", openAmount, [](ShopTest& t) { t.click(t.shop().cancelButton); },
-     ShopPanel::Shop,
-     [](ShopTest& t) { EXPECT_TRUE(t.sentOf<AesPurchaseRequestMsg>().empty()); }},
+     ShopPanel::Shop, [](ShopTest& t) { EXPECT_TRUE(t.sentOf<AesPurchaseRequestMsg>().empty()); }},
     {"AmountPlusMinusAndTyping", openAmount,
      [](ShopTest& t) {
          t.click(t.shop().plusButton);
@@ -242,8 +241,8 @@ const Transition kTransitions[] = {
          EXPECT_TRUE(t.sentOf<AesKickGuildMemberMsg>().empty());
          EXPECT_TRUE(t.sentOf<AesDisbandGuildMsg>().empty());
      }},
-    {"JoinRequestAccept", showJoinRequest,
-     [](ShopTest& t) { t.click(t.shop().actionButton); }, ShopPanel::GuildMenu,
+    {"JoinRequestAccept", showJoinRequest, [](ShopTest& t) { t.click(t.shop().actionButton); },
+     ShopPanel::GuildMenu,
      [](ShopTest& t) {
          const auto sent = t.sentOf<AesJoinGuildResponseMsg>();
          ASSERT_EQ(sent.size(), 1u);
@@ -251,8 +250,8 @@ const Transition kTransitions[] = {
          EXPECT_TRUE(sent[0].accepted);
          EXPECT_TRUE(t.shop().hidden);
      }},
-    {"JoinRequestDecline", showJoinRequest,
-     [](ShopTest& t) { t.click(t.shop().cancelButton); }, ShopPanel::GuildMenu,
+    {"JoinRequestDecline", showJoinRequest, [](ShopTest& t) { t.click(t.shop().cancelButton); },
+     ShopPanel::GuildMenu,
      [](ShopTest& t) {
          const auto sent = t.sentOf<AesJoinGuildResponseMsg>();
          ASSERT_EQ(sent.size(), 1u);
@@ -286,8 +285,7 @@ const Transition kTransitions[] = {
 
 class ShopDialogTest : public ShopTest {};
 
-class ShopDialogTransitions : public ShopTest, public ::testing::WithParamInterface<Transition> {
-};
+class ShopDialogTransitions : public ShopTest, public ::testing::WithParamInterface<Transition> {};
 
 }  // namespace
 
@@ -348,14 +346,12 @@ struct AmountCase {
 const AmountCase kAmountCases[] = {
     {"CappedByGold", 150, 17, "5", "1", "Quantity: 1  Cost: 100", 1},
     {"NoGoldCapsAtZero", 0, 17, "1", "0", "Quantity: 0  Cost: 0", 0},
-    {"CappedAtSixteenBits", 100000, 164, "70000", "65535", "Quantity: 65,535  Cost: 65,535",
-     65535},
+    {"CappedAtSixteenBits", 100000, 164, "70000", "65535", "Quantity: 65,535  Cost: 65,535", 65535},
     {"EmptyEntryShowsOneBuysNothing", 1000, 17, "", "", "Quantity: 1  Cost: 100", 0},
     {"TextIsNoNumber", 1000, 17, "x", "x", "Quantity: 1  Cost: 100", 0},
 };
 
-class ShopDialogAmount : public ShopTest, public ::testing::WithParamInterface<AmountCase> {
-};
+class ShopDialogAmount : public ShopTest, public ::testing::WithParamInterface<AmountCase> {};
 
 }  // namespace
 
@@ -407,17 +403,13 @@ struct GenderCase {
 };
 
 const GenderCase kGenderCases[] = {
-    {"BodyArmourBoth", 6, {false, true}},
-    {"Armour2MaleOnly", 2, {false}},
-    {"Armour3FemaleOnly", 3, {true}},
-    {"Armour4FemaleOnly", 4, {true}},
-    {"Armour5FemaleOnly", 5, {true}},
-    {"Armour2003FemaleOnly", 2003, {true}},
+    {"BodyArmourBoth", 6, {false, true}}, {"Armour2MaleOnly", 2, {false}},
+    {"Armour3FemaleOnly", 3, {true}},     {"Armour4FemaleOnly", 4, {true}},
+    {"Armour5FemaleOnly", 5, {true}},     {"Armour2003FemaleOnly", 2003, {true}},
     {"ShieldOnce", 4001, {false}},
 };
 
-class ShopDialogGender : public ShopTest, public ::testing::WithParamInterface<GenderCase> {
-};
+class ShopDialogGender : public ShopTest, public ::testing::WithParamInterface<GenderCase> {};
 
 }  // namespace
 
@@ -466,8 +458,8 @@ TEST_F(ShopDialogTest, SellListHoldsASlotOnceAndAtMostTen) {
     ASSERT_EQ(shop().sellSlots.size(), 10u);
     EXPECT_EQ(shop().sellSlots.back().bagSlot, 9);
     EXPECT_EQ(shownRows().size(), 10u);
-    EXPECT_EQ(row(0).getText(), "1 " + Item(3).getName() + " (" +
-                                    groupedNumberText(Item(3).getSellPrice()) + ")");
+    EXPECT_EQ(row(0).getText(),
+              "1 " + Item(3).getName() + " (" + groupedNumberText(Item(3).getSellPrice()) + ")");
 
     // A drop outside panel Sell starts the list anew.
     shop().panel = ShopPanel::Shop;
@@ -505,7 +497,8 @@ TEST_F(ShopDialogTest, WithdrawsTheClickedItemAfterAnUnreadableRecord) {
     const BinaryData truncated(static_cast<uint32_t>(whole.getType()), 1, whole.payload());
     inventory.items = {Item(12).getBinary(), truncated, arrows.getBinary()};
     shop().setWarehouseInventory(inventory);
-    EXPECT_EQ(shownRows(), (std::vector<std::string>{Item(12).getName(), "40 " + arrows.getName()}));
+    EXPECT_EQ(shownRows(),
+              (std::vector<std::string>{Item(12).getName(), "40 " + arrows.getName()}));
 
     openGate();
     clickRow(1);

@@ -172,7 +172,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             clickEveryRow(shop);
             break;
         }
-        default: break;
+        default:
+            break;
     }
     return 0;
 }
