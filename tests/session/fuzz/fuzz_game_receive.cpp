@@ -7,8 +7,9 @@
 // record (a server's plain nak, or anything else).
 //
 // Each input meets a fresh game screen, in the world's state of a running
-// session (connected, with a key, the environment and a map), with the
-// recording interface and a window that is never opened. Properties: one
+// session (connected, with a key, the environment and a map), with the real
+// interface built headless (so shop, guild, cape, party and quest messages
+// reach their dialogs) and a window that is never opened. Properties: one
 // record queues at most one message; every queued message prints on one
 // line, whatever names and texts the server chose; the pump applies what
 // was queued and leaves every queue empty. At start the target shows the
@@ -24,6 +25,7 @@
 #include "audio/recording_audio_engine.h"
 #include "audio/sound_system.h"
 #include "core/timer.h"
+#include "gameui/game_ui_screen.h"
 #include "gfx/camera.h"
 #include "gfx/gl_window.h"
 #include "net/aes_key.h"
@@ -48,11 +50,13 @@ struct ReceiveHandlingAccess {
 
 namespace {
 
-// Set up once: silent timers and logs, and a sound system whose engine
-// records instead of playing, so the screen's ambient sounds open no device.
+// Set up once: silent timers and logs, a sound system whose engine records
+// instead of playing, so the screen's ambient sounds open no device, and the
+// real interface for every game screen made afterwards.
 void prepareProcess() {
     static const bool prepared = [] {
         standStillAndQuiet();
+        GameUiScreen::install();
         socketPrints = false;
         cryptoPrints = false;
         SoundSystem::reset([] { return std::make_unique<RecordingAudioEngine>(); });
