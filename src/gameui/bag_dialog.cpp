@@ -205,10 +205,10 @@ BagDialog::BagDialog(GameScreen* gameScreen, GameUiScreen* uiScreen, Camera* cam
     weightLabel.setVAlign(0);
 
     // Square on screen: the height in dialog terms follows the window's shape.
-    const double aspect = camera_->viewportHeight > 0
+    const double widthOverHeight = camera_->viewportHeight > 0
                               ? static_cast<double>(camera_->viewportWidth) / camera_->viewportHeight
                               : 1.0;
-    helpRect = {0.95, 0.88 - 0.05 * aspect, 1.0, 0.88};
+    helpRect = {0.95, 0.88 - 0.05 * widthOverHeight, 1.0, 0.88};
     helpBlock.setTextSize(0.04);
     addChild(&helpBlock);
     setChildRect(&helpBlock, static_cast<float>(helpRect[0]), static_cast<float>(helpRect[1]),
