@@ -24,6 +24,7 @@
 #include "platform/window/virtual_keys.h"
 #include "world/armor.h"
 #include "world/item.h"
+#include "world/item_info.h"
 #include "world/npc.h"
 #include "world/player.h"
 #include "world/weapon.h"
@@ -571,4 +572,51 @@ TEST_F(BagDialogTest, showingAndHidingPlayTheBagSoundAndShowingEndsADrag) {
     EXPECT_EQ(soundsPlayed(before), (std::vector<int32_t>{5, 5}));
     EXPECT_EQ(bag().draggedSlot, -1);
     EXPECT_FALSE(bag().iconOf(0).hidden);
+}
+
+TEST_F(BagDialogTest, aFishingRodWaitsForAPointOnOpenGround) {
+    put(*createItem(kFishingRodItemId));
+    bag().update();
+    pointAt(iconIdOf(0));
+    MouseState m = mouseAt(700, 300, false);
+    bag().doubleClick(m);
+    EXPECT_EQ(bag().pointTargetSlot, 0);
+    EXPECT_TRUE(screen().isHoldingItem());
+    // A press on a bag icon is no point on the ground: the rod is put away.
+    MouseState press = mouseAt(700, 300, true);
+    bag().mouseDown(press);
+    EXPECT_FALSE(bag().isHoldingItem());
+    EXPECT_FALSE(game->fishingRequested);
+
+    bag().doubleClick(m);
+    pointAt(-1);
+    bag().mouseDown(press);
+    EXPECT_FALSE(bag().isHoldingItem());
+    EXPECT_TRUE(game->fishingRequested);
+    EXPECT_EQ(game->fishingPoint, game->terrainPointUnderCursor());
+}
+
+TEST_F(BagDialogTest, theWeightLabelTurnsBrownAtNinetyPercentAndRedAtTheLimit) {
+    // A limit of 5 x STR + 5 x level = 100, and steel bars of 10 each.
+    game->player.strength = 19;
+    game->player.level = 1;
+    ASSERT_EQ(game->player.weightLimit(), 100);
+    ASSERT_DOUBLE_EQ(createItem(107)->getWeight(), 10.0);
+    struct Step {
+        size_t bars;
+        std::string text;
+        std::array<float, 4> tint;
+    };
+    for (const Step& step : {Step{8, "80/100", {0.5f, 0.5f, 0.5f, 0.5f}},
+                             Step{9, "90/100", {0.5f, 0.25f, 0.0f, 0.5f}},
+                             Step{10, "100/100", {0.8f, 0.0f, 0.0f, 0.3f}}}) {
+        game->player.clearBag();
+        for (size_t i = 0; i < step.bars; ++i) {
+            game->player.bag[i] = createItem(107);
+        }
+        bag().update();
+        EXPECT_EQ(bag().weightLabel.getText(), step.text);
+        const ColorRgba& tint = bag().weightLabel.color;
+        EXPECT_EQ((std::array<float, 4>{tint.r, tint.g, tint.b, tint.a}), step.tint) << step.bars;
+    }
 }
