@@ -229,3 +229,19 @@ TEST_F(CharacterDialogTest, aDoubleClickOnAPieceUnequipsItOnce) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].equipSlot, 8u);
 }
+
+TEST_F(CharacterDialogTest, itsButtonsOpenTheLevelUpAndPartyDialogs) {
+    screen().levelUpDialog.hide();
+    screen().partyDialog.hide();
+    dialog().onChildClicked(&dialog().levelSetButton);
+    EXPECT_FALSE(screen().levelUpDialog.hidden);
+    EXPECT_TRUE(screen().partyDialog.hidden);
+    dialog().onChildClicked(&dialog().partyButton);
+    EXPECT_FALSE(screen().partyDialog.hidden);
+    // Any other child opens nothing.
+    screen().levelUpDialog.hide();
+    screen().partyDialog.hide();
+    dialog().onChildClicked(dialog().rows[0].get());
+    EXPECT_TRUE(screen().levelUpDialog.hidden);
+    EXPECT_TRUE(screen().partyDialog.hidden);
+}
