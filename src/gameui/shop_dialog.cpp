@@ -319,9 +319,7 @@ void ShopDialog::setShopList(const AesShopListMsg& list) {
             case 1: {
                 auto male = std::make_unique<Armor>(entry.itemId);
                 // Shields, footwear and capes have one version for both.
-                const EquipSlot slot = male->getSlot();
-                if (slot == EquipSlot::Shield || slot == EquipSlot::Feet ||
-                    slot == EquipSlot::Cape) {
+                if (!male->isGenderSpecific()) {
                     shopItems.push_back(std::move(male));
                     break;
                 }
