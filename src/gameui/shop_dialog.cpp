@@ -14,7 +14,6 @@
 #include "scene/spell/spell.h"
 #include "session/game_screen.h"
 #include "world/armor.h"
-#include "world/equip_slot.h"
 #include "world/item_record.h"
 #include "world/player.h"
 #include "world/weapon.h"
