@@ -12,10 +12,13 @@
 // reach their dialogs) and a window that is never opened. Properties: one
 // record queues at most one message; every queued message prints on one
 // line, whatever names and texts the server chose; the pump applies what
-// was queued and leaves every queue empty. At start the target shows the
-// printing property on a player named "a\nb".
+// was queued and leaves every queue empty; the quest dialog reads every
+// quest of the map (see readQuestsInTheDialog). At start the target shows the
+// printing property on a player named "a\nb", and the dialog's reading on
+// three whole quest records.
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -31,6 +34,7 @@
 #include "net/aes_key.h"
 #include "net/crypto_support.h"
 #include "net/msg/msg_factory.h"
+#include "net/msg/party_quest_msgs.h"
 #include "net/msg_type.h"
 #include "net/socket_log.h"
 #include "net/udp_socket.h"
@@ -39,6 +43,8 @@
 #include "session/game_screen.h"
 #include "support/fuzz/fuzz_check.h"
 #include "support/fuzz/still_and_quiet.h"
+#include "world/item.h"
+#include "world/quest.h"
 
 // The game screen's receive handling, reached without a socket.
 struct ReceiveHandlingAccess {
@@ -91,6 +97,32 @@ bool onOneLine(const std::string& text) {
     return true;
 }
 
+// The quests a list brought, read in the quest dialog as at a quest giver:
+// the list, then each quest's rewards and description (whatever floats,
+// levels, ids and texts the records carry). Properties: the list holds one
+// row a listed quest, or only its "Nothing Available" row; the detail views
+// hide the list.
+uint64_t questsReadInTheDialog = 0;
+
+void readQuestsInTheDialog(GameScreen& game) {
+    auto& ui = static_cast<GameUiScreen&>(game.interface());
+    QuestDialog& dialog = ui.questDialog;
+    dialog.openQuestGiver();
+    dialog.update();
+    const uint64_t listed = dialog.rowQuestIds.size();
+    FUZZ_CHECK(listed <= ui.questMap.size());
+    FUZZ_CHECK(dialog.questList.rowCount() == (listed == 0 ? 1 : listed));
+    for (const auto& entry : ui.questMap) {
+        dialog.selectedQuest = entry.first;
+        for (const char* view : {"View Description", "View Rewards"}) {
+            dialog.viewToggle.setText(view);
+            dialog.update();
+            FUZZ_CHECK(dialog.questList.hidden);
+        }
+        ++questsReadInTheDialog;
+    }
+}
+
 // Handles one record on a fresh screen, checks what was queued, pumps;
 // what was queued, as printed.
 std::vector<std::string> receiveAndPump(BinaryData& record, BinaryData& raw) {
@@ -130,6 +162,7 @@ std::vector<std::string> receiveAndPump(BinaryData& record, BinaryData& raw) {
         game.messagePump();
     }
     FUZZ_CHECK(printQueued(game).empty());
+    readQuestsInTheDialog(game);
     return printed;
 }
 
@@ -149,6 +182,37 @@ void showPrintingOfALineEndInAName() {
     (void)shown;
 }
 
+// Whole quest records rarely arise from mutation: a list of three, with
+// experience multipliers out of every range, an id beyond the player's
+// quest sets and reward items, is read in the dialog at start.
+void showQuestsReadInTheDialog() {
+    static const bool shown = [] {
+        AesQuestListMsg list;
+        const float multipliers[] = {1e30f, std::numeric_limits<float>::quiet_NaN(), -1.0f};
+        const uint32_t ids[] = {7, 900, 8};
+        for (size_t i = 0; i < 3; ++i) {
+            Quest quest;
+            quest.id = ids[i];
+            quest.title = "Wolf Hunt";
+            quest.description = "Find the den.\\nBring pelts.";
+            quest.TownNeutral = true;
+            quest.lvlMax = 181;
+            quest.lvlMultExpReward = multipliers[i];
+            quest.maxExpReward = 5000;
+            quest.itemOption1 = std::make_unique<Item>(4);
+            quest.itemOption3 = std::make_unique<Item>(6);
+            list.addQuest(quest);
+        }
+        BinaryData record = list.pack();
+        BinaryData raw;
+        const uint64_t before = questsReadInTheDialog;
+        (void)receiveAndPump(record, raw);
+        FUZZ_CHECK(questsReadInTheDialog == before + 3);
+        return true;
+    }();
+    (void)shown;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -157,6 +221,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     prepareProcess();
     showPrintingOfALineEndInAName();
+    showQuestsReadInTheDialog();
     BinaryData record;
     BinaryData raw;
     if (data[0] == TYPE_DECRYPT_FAILURE) {
