@@ -17,6 +17,8 @@
 #include "gameui/game_ui_screen.h"
 #include "net/msg/world_entry_msgs.h"
 #include "net/udp_socket.h"
+#include "platform/window/virtual_keys.h"
+#include "world/item.h"
 #include "session/game_window_fixture.h"
 #include "support/peer/hex_text.h"
 #include "support/peer/python_peer.h"
@@ -202,6 +204,34 @@ TEST_F(GameUiGl, picturesOfTheHudChatHistoryAndShutdownNotice) {
     frame();
     EXPECT_EQ(screen.dropDialog.confirmButton.getText(), "OK");
     EXPECT_TRUE(savePicture("gameui_shutdown.png"));
+}
+
+TEST_F(GameUiGl, tooltipNamesTheGroundItemOnlyWithAltAndShift) {
+    GameUiScreen& screen = ui();
+    const Item potion(7);
+    const BinaryData record = potion.getBinary();
+    const GlWindow& w = window();
+    MouseState& mouse = window().mouse;
+    // The upper right quarter: the box lies left of and below the cursor.
+    mouse.x = camera().viewportWidth * 3 / 4;
+    mouse.y = camera().viewportHeight / 4;
+    mouse.clientX = w.viewportX + mouse.x;
+    mouse.clientY = mouse.y;
+    screen.tooltip.setText("");
+    window().keys[vk::Menu] = true;
+    screen.setCursorItem(&record);
+    frame();
+    EXPECT_EQ(screen.tooltip.getText(), "");
+    window().keys[vk::Shift] = true;
+    screen.setCursorItem(&record);
+    frame();
+    window().keys = KeyState{};
+    EXPECT_EQ(screen.tooltip.getText(), potion.getName());
+    EXPECT_TRUE(screen.tooltip.hidden);
+    EXPECT_NEAR(screen.tooltip.x1, 0.75, 0.01);
+    EXPECT_NEAR(screen.tooltip.y1, 0.75 - 0.03, 0.01);
+    EXPECT_EQ(screen.tooltip.text->hAlign, 0);
+    EXPECT_EQ(screen.tooltip.text->vAlign, 0);
 }
 
 }  // namespace
