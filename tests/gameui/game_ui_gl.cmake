@@ -1,6 +1,7 @@
 # The in-game interface drawn over the world through the window's frame on
 # the generated content under Xvfb, in the world of the stand-in game
-# server: the HUD buttons picked at their centres; gameui_hud.png,
+# server: the HUD buttons picked at their centres, the ground item's
+# tooltip; gameui_hud.png,
 # gameui_chat_history.png and gameui_shutdown.png in the working directory.
 eq_test(gameui_game_ui_gl_tests THREADS
   SOURCES game_ui_gl_test.cpp

@@ -1,6 +1,7 @@
 // The in-game interface drawn over the world through the window's own frame
 // on the generated content under Xvfb, in the world of the stand-in game
-// server: every HUD button answers the picking pass at its centre, and the
+// server: every HUD button answers the picking pass at its centre, the
+// tooltip names the ground item under the cursor, and the
 // pictures of the heads-up display after the server's chat and notices, of
 // the chat history and of the shutdown notice are left in the working
 // directory.
