@@ -134,11 +134,14 @@ void GameUiScreen::setInitValues(uint8_t armourRisk, uint8_t weaponRisk) {
     upgradeDialog.setRiskLevels(armourRisk, weaponRisk);
 }
 
+// The two crafting dialogs share one place: only one is shown at a time.
 void GameUiScreen::openManuDialog(uint8_t bagSlot) {
+    alchemyDialog.hide();
     manuDialog.open(bagSlot);
 }
 
 void GameUiScreen::openAlchemyDialog(uint8_t bagSlot) {
+    manuDialog.hide();
     alchemyDialog.open(bagSlot);
 }
 
