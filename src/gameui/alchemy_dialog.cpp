@@ -1,15 +1,170 @@
 #include "gameui/alchemy_dialog.h"
 
-AlchemyDialog::AlchemyDialog(GameScreen* game, Camera* camera_, GlWindow* window_)
-    : DialogGfx(camera_, window_, 132) {
-    (void)game;
+#include <string>
+
+#include "gameui/manu_dialog.h"
+#include "session/game_screen.h"
+#include "world/item.h"
+#include "world/player.h"
+#include "world/recipe_tables.h"
+
+namespace {
+
+constexpr int kBackgroundImage = 294;
+constexpr int kLabelImage = 319;
+constexpr int kButtonImage = 354;
+constexpr uint32_t kAlchemySkill = 14;
+
+constexpr double kProductIconX = 0.499115;
+constexpr double kProductIconY = 0.746667;
+constexpr double kIconHalfSide = 0.065;
+
+void styleButton(ButtonGfx& button, const char* caption) {
+    button.setColor(0.6, 0.0, 0.0, 1.0);
+    button.text->setColor(0.8, 0.1, 0.1, 1.0);
+    button.setText(caption);
+}
+
+}  // namespace
+
+AlchemyDialog::AlchemyDialog(GameScreen* gameScreen, Camera* camera_, GlWindow* window_)
+    : DialogGfx(camera_, window_, kBackgroundImage),
+      game(gameScreen),
+      recipeList(camera_, window_, kVisibleRows, 0.05),
+      productName(camera_, window_, kLabelImage),
+      requirements(camera_, window_, kLabelImage),
+      cancelButton(camera_, window_, kButtonImage),
+      createButton(camera_, window_, kButtonImage),
+      createMaxButton(camera_, window_, kButtonImage) {
+    for (LabelGfx* widget : std::initializer_list<LabelGfx*>{
+             &recipeList, &productName, &requirements, &cancelButton, &createButton,
+             &createMaxButton}) {
+        addChild(widget);
+    }
+    setChildRect(&recipeList, 0.1f, 0.1f, 0.9f, 0.9f);
+    recipeList.setHAlign(2);
+    productName.setColor(0.0, 0.0, 0.0, 0.0);
+    productName.text->setColor(0.22, 0.09, 0.0, 1.0);
+    setChildRect(&productName, 0.1f, 0.83f, 0.9f, 0.9f);
+    requirements.setColor(0.0, 0.0, 0.0, 0.0);
+    // White underneath: every line carries its own colour code.
+    requirements.text->setColor(1.0, 1.0, 1.0, 1.0);
+    requirements.setHAlign(2);
+    requirements.setVAlign(0);
+    requirements.setTextSize(0.04);
+    setChildRect(&requirements, 0.1f, 0.1f, 0.9f, 0.6f);
+    styleButton(cancelButton, "Cancel");
+    setChildRect(&cancelButton, 0.71f, 0.1f, 0.91f, 0.15f);
+    styleButton(createButton, "Create");
+    setChildRect(&createButton, 0.46f, 0.1f, 0.7f, 0.15f);
+    styleButton(createMaxButton, "Create Max");
+    setChildRect(&createMaxButton, 0.46f, 0.16f, 0.8f, 0.21f);
+
+    // The rows are plain data, made here so that a dialog never built with
+    // GL lists them too.
+    for (size_t r = 0; r < alchemyRecipeTable.size(); ++r) {
+        const AlchemyRecipe& recipe = alchemyRecipeTable[r];
+        recipeList.setRow(r, recipeRowText(recipe.requiredSkill, Item(recipe.productItemId).getName()),
+                          false);
+    }
+    hide();
 }
 
 AlchemyDialog::~AlchemyDialog() = default;
 
-void AlchemyDialog::onChildClicked(LabelGfx* /*child*/) {}
+void AlchemyDialog::initialize() {
+    DialogGfx::initialize();
+    icons.initialize();
+    skillSnapshot = 0;
+}
 
+void AlchemyDialog::draw() {
+    DialogGfx::draw();
+    if (!hidden && selectedRecipe >= 0) {
+        icons.draw();
+    }
+}
 
-void AlchemyDialog::update() {}
+void AlchemyDialog::show() {
+    recipeList.setPosition(1.0);
+    selectedRecipe = -1;
+    refreshRecipeFlags();
+    DialogGfx::show();
+}
 
-void AlchemyDialog::open(uint8_t /*bagSlot*/) {}
+void AlchemyDialog::open(uint8_t /*bagSlot*/) {
+    show();
+}
+
+void AlchemyDialog::refreshRecipeFlags() {
+    skillSnapshot = game->player.getSkill(kAlchemySkill);
+    for (size_t r = 0; r < alchemyRecipeTable.size(); ++r) {
+        recipeList.setRowFlag(r, skillSnapshot >= alchemyRecipeTable[r].requiredSkill);
+    }
+    recipeList.show();
+    for (LabelGfx* widget : std::initializer_list<LabelGfx*>{
+             &productName, &requirements, &cancelButton, &createButton, &createMaxButton}) {
+        widget->hide();
+    }
+}
+
+void AlchemyDialog::update() {
+    if (hidden) {
+        return;
+    }
+    if (selectedRecipe < 0) {
+        if (game->player.getSkill(kAlchemySkill) != skillSnapshot) {
+            refreshRecipeFlags();
+        }
+        return;
+    }
+    showRecipe();
+}
+
+void AlchemyDialog::showRecipe() {
+    if (selectedRecipe < 0 || selectedRecipe >= kAlchemyRecipeCount) {
+        return;
+    }
+    const AlchemyRecipe& recipe = alchemyRecipeTable[static_cast<size_t>(selectedRecipe)];
+    const Item product(recipe.productItemId);
+
+    recipeList.hide();
+    for (LabelGfx* widget : std::initializer_list<LabelGfx*>{
+             &productName, &requirements, &cancelButton, &createButton, &createMaxButton}) {
+        widget->show();
+    }
+    productName.setText(product.getName());
+
+    icons.clear();
+    addDialogIcon(icons, *this, kProductIconX, kProductIconY, kIconHalfSide, product);
+
+    const RecipeNeeds needs = recipeNeeds(game->player, recipe.ingredients, 0);
+    if (needs.maximum == 0) {
+        createButton.hide();
+        createMaxButton.hide();
+    }
+    maximum = needs.maximum;
+    createMaxButton.setText("Create Max (" + std::to_string(maximum) + ")");
+    requirements.setText(needs.text);
+}
+
+void AlchemyDialog::onChildClicked(LabelGfx* child) {
+    const uint64_t row = recipeList.getPickedRow();
+    if (row < alchemyRecipeTable.size()) {
+        selectedRecipe = static_cast<int64_t>(row);
+        showRecipe();
+        return;
+    }
+    const auto recipe = static_cast<uint16_t>(selectedRecipe);
+    if (child == &cancelButton) {
+        game->cancelActivities();
+        selectedRecipe = -1;
+        refreshRecipeFlags();
+    } else if (child == &createButton) {
+        game->requestAlchemy(recipe, 1);
+        selectedRecipe = -1;
+        refreshRecipeFlags();
+    } else if (child == &createMaxButton) {
+        game->requestAlchemy(recipe, maximum);
+    }
+}
