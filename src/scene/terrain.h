@@ -78,6 +78,8 @@ public:
     void initialize();
     void reinitialize();
     void setGroundImage(uint32_t imageId);
+    // The map's picture (132 = none); kept in the record, never drawn here.
+    void setGroundNormalImage(uint32_t imageId) { groundNormalImage = imageId; }
     void releaseGfx();
     // Empties points, tiles, objects (releasing their object ids), the
     // renderer's tree and the three square arrays.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "gfx/image_table.h"
 #include "scene/base/rand15.h"
 #include "scene/terrain.h"
 
@@ -391,6 +392,21 @@ void buildGraveyard(Builder& b) {
     }
 }
 
+// The image of the map's picture: "town1_map.jpg" for "town1.tle". Rooms
+// have none, nor has a map whose picture the image table lacks.
+uint32_t mapPicture(const MapDesign& design) {
+    if (design.style == MapStyle::Interior) {
+        return static_cast<uint32_t>(kEmptyImageId);
+    }
+    const std::string stem = design.fileName.substr(0, design.fileName.rfind('.'));
+    for (int id = 0; id < kImageCount; ++id) {
+        if (imageTable[id].file == stem + "_map.jpg") {
+            return static_cast<uint32_t>(id);
+        }
+    }
+    return static_cast<uint32_t>(kEmptyImageId);
+}
+
 }  // namespace
 
 MapDesign designFor(const std::string& fileName) {
@@ -466,5 +482,6 @@ void buildMap(const MapDesign& design, unsigned seed, Terrain& map) {
             buildGraveyard(b);
             break;
     }
+    map.setGroundNormalImage(mapPicture(design));
     map.initializeConnectGroups();
 }

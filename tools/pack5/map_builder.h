@@ -30,6 +30,8 @@ struct MapDesign {
 [[nodiscard]] MapDesign designFor(const std::string& fileName);
 
 // Builds the map of a design into an empty map, deterministically from the
-// seed (rand15 is re-seeded with it). Needs the model pack installed so
+// seed (rand15 is re-seeded with it). Towns, outdoor maps and dungeons carry
+// their "<name>_map.jpg" picture as the second image id when the image table
+// has one; rooms carry 132 (none). Needs the model pack installed so
 // every object gets its kind's model.
 void buildMap(const MapDesign& design, unsigned seed, Terrain& map);
