@@ -39,7 +39,7 @@ void GameUiScreen::clearMapMarker() {
 }
 
 void GameUiScreen::setPartyList(const AesPartyListMsg& list) {
-    partyDialog.setPartyList(list);
+    partyDialog.setList(list);
 }
 
 void GameUiScreen::onMapChanged(Terrain* terrain) {
@@ -95,7 +95,8 @@ void GameUiScreen::onRevived() {
 }
 
 void GameUiScreen::showPartyInvite(const AesPartyMsg& invite) {
-    partyDialog.showInvite(invite);
+    // A newer invitation replaces whatever prompt is open.
+    dropDialog.showPartyInvite(invite.playerName);
 }
 
 void GameUiScreen::setPvpCapeHolder(const AesPvpCapeMsg& cape) {

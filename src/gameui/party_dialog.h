@@ -2,20 +2,32 @@
 
 #include <cstdint>
 
+#include "ui/button_gfx.h"
 #include "ui/dialog_gfx.h"
+#include "ui/text_block_gfx.h"
 
 class AesPartyListMsg;
-class AesPartyMsg;
 class GameScreen;
-class GameUiScreen;
 
+// The player's party as the server's last party list gave it: its number,
+// its members and a "Withdraw" button; outside a party, how to form one.
+// Keeps no party state of its own. Main thread.
 class PartyDialog : public DialogGfx {
 public:
-    PartyDialog(GameScreen* game, Camera* camera, GlWindow* window);
+    PartyDialog(GameScreen* gameScreen, Camera* camera, GlWindow* window);
     ~PartyDialog() override;
+    // "Withdraw" asks to leave the party; the content changes only with the
+    // server's next list.
     void onChildClicked(LabelGfx* child) override;
 
+    // Party id 0 shows the help text; any other the id and the members.
+    void setList(const AesPartyListMsg& list);
+    // The list of no party.
     void clearList();
-    void setPartyList(const AesPartyListMsg& list);
-    void showInvite(const AesPartyMsg& invite);
+
+    GameScreen* game;
+    LabelGfx title;
+    TextBlockGfx memberList;
+    LabelGfx partyNumber;
+    ButtonGfx withdrawButton;
 };
