@@ -51,7 +51,7 @@ void GameUiScreen::hideMap() {
 }
 
 void GameUiScreen::useMap() {
-    mapDialog.useMap();
+    (void)mapDialog.useMap();
 }
 
 void GameUiScreen::refreshSkills() {
