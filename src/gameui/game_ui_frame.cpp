@@ -98,11 +98,12 @@ void GameUiScreen::update() {
 
     const bool dead = player->isDead();
     if (dead) {
+        // A new death starts from the died texts; a revive offer that came
+        // meanwhile keeps its own.
         if (!playerWasDead) {
             deathDialog.show(false);
-        } else {
-            deathDialog.show();
         }
+        deathDialog.show();
     } else {
         deathDialog.hide();
     }

@@ -284,6 +284,9 @@ void GameUiScreen::resetInterface() {
         shut->hide();
     }
     bagDialog.hide();
+    // A trade never outlives the world it was opened in; the server ends
+    // its side when the player leaves.
+    tradeDialog.closeLocally();
     dropDialog.hide();
     deathDialog.show(false);
     deathDialog.hide();
@@ -321,6 +324,7 @@ void GameUiScreen::resetInterface() {
 void GameUiScreen::onLeave() {
     saveUiConfig();
     bagDialog.saveBagConfig();
+    tradeDialog.closeLocally();
     Screen::onLeave();
 }
 

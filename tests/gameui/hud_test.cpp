@@ -335,13 +335,26 @@ TEST_F(Hud, levelUpButtonPulsesWhilePointsAreFreeAndHidesWithout) {
 
 TEST_F(Hud, deathShowsTheDeathDialogAndLifeHidesIt) {
     GameUiScreen& ui = screen();
+    ui.deathDialog.hide();
     ui.player->setHp(0);
     ASSERT_TRUE(ui.player->isDead());
+    // The dialog shows on the first frame of a death, with the died texts.
     ui.update();
     EXPECT_FALSE(ui.deathDialog.hidden);
+    EXPECT_EQ(ui.deathDialog.message.getText(), "You have died!");
+    // A revive offer keeps its texts while the player stays dead.
+    ui.onRevived();
+    ui.update();
+    EXPECT_FALSE(ui.deathDialog.hidden);
+    EXPECT_NE(ui.deathDialog.message.getText(), "You have died!");
     ui.player->setHp(ui.player->getMaxHp());
     ui.update();
     EXPECT_TRUE(ui.deathDialog.hidden);
+    // The next death starts again from the died texts.
+    ui.player->setHp(0);
+    ui.update();
+    EXPECT_FALSE(ui.deathDialog.hidden);
+    EXPECT_EQ(ui.deathDialog.message.getText(), "You have died!");
 }
 
 }  // namespace

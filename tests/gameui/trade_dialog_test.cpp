@@ -274,3 +274,18 @@ TEST_F(TradeDialogTest, closingLocallySendsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TradeDialogTest, leavingAndEnteringTheWorldAgainClosesTheTrade) {
+    receive(AesTradeStatusMsg("Bo", "Ann", potionRecords(1), {}, false, false));
+    ASSERT_FALSE(trade().hidden);
+    screen().onLeave();
+    EXPECT_TRUE(trade().hidden);
+    receive(AesTradeStatusMsg("Bo", "Ann", potionRecords(1), {}, false, false));
+    screen().onEnter();
+    EXPECT_TRUE(trade().hidden);
+    EXPECT_TRUE(answers().empty());
+}
+
+}  // namespace
