@@ -14,7 +14,7 @@
 class GameScreen;
 class Item;
 
-// Upgrades a weapon with a Stone Of Blood or an armour piece with a Stone Of
+// Upgrades a weapon with a Stone Of Blood or armour with a Stone Of
 // Preservation from the bag. The target is dropped onto the dialog; an
 // attempt fills the progress bar for CLIENT_ITEM_UPGRADE_TIME seconds with
 // the working sound, then asks the server and closes. Cancel, a new target,
@@ -68,8 +68,8 @@ public:
 private:
     // Progress bar hidden and working sound stopped.
     void endAttempt();
-    // The target takes the material: a weapon a Stone Of Blood, an armour
-    // piece a Stone Of Preservation.
+    // The target takes the material: a weapon a Stone Of Blood, armour a
+    // Stone Of Preservation.
     [[nodiscard]] static bool materialFits(const Item* target, const Item* material);
     [[nodiscard]] double readAttemptSeconds();
 };

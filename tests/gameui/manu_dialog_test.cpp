@@ -247,7 +247,7 @@ struct GenderCase {
 class ManuDialogGender : public ManuDialogTest,
                          public ::testing::WithParamInterface<GenderCase> {};
 
-TEST_P(ManuDialogGender, changeGenderOnlyForGenderSpecificArmour) {
+TEST_P(ManuDialogGender, changeGenderOnlyForGenderedArmour) {
     openWithSkill(100);
     choose(GetParam().recipe);
     ASSERT_TRUE(panelShown());

@@ -27,7 +27,7 @@ const std::string kWarning =
     "\n\n**************************\nIf this upgrade fails, it could lose an "
     "upgrade!\n**************************";
 
-// Pieces at an upgrade level, as the server's records bring them.
+// Armour and weapons at an upgrade level, as the server's records bring them.
 class UpgradedArmor : public Armor {
 public:
     UpgradedArmor(int32_t id, uint8_t level) : Armor(id) { upgradeLevel = level; }
