@@ -86,16 +86,16 @@ double MapDialog::fractionUp(int py) const {
 MapDialog::MapPoint MapDialog::mapPointAt(int px, int py) const {
     const double u = fractionAcross(px);
     const double v = fractionUp(py);
-    return MapPoint{wholeCoordinate(static_cast<double>(maxX - minX) * u + minX),
-                    wholeCoordinate(static_cast<double>(maxZ - minZ) * (1.0 - v) + minZ)};
+    return MapPoint{wholeCoordinate((static_cast<double>(maxX) - minX) * u + minX),
+                    wholeCoordinate((static_cast<double>(maxZ) - minZ) * (1.0 - v) + minZ)};
 }
 
 double MapDialog::fractionOfX(double x) const {
-    return (x - minX) / static_cast<double>(maxX - minX);
+    return (x - minX) / (static_cast<double>(maxX) - minX);
 }
 
 double MapDialog::fractionOfZ(double z) const {
-    return (maxZ - z) / static_cast<double>(maxZ - minZ);
+    return (maxZ - z) / (static_cast<double>(maxZ) - minZ);
 }
 
 void MapDialog::onMapChanged(Terrain* terrain) {
