@@ -69,8 +69,10 @@ as messages.py writes them ("AesChatMsg text=\"hi\" globalChannel=1").
     acks on|off                  acknowledge client requests or not
     silent N                     stay silent for the next N ready messages
     init FILE|- [fields...]      the answer to a ready message: the player
-                                 record file (- keeps it) and AesGameInitMsg
-                                 fields other than id and player
+                                 record file, or a kit record by its name
+                                 ("edda.51": Edda and her 50 bag items),
+                                 (- keeps it) and AesGameInitMsg fields
+                                 other than id and player
     resend SECONDS TIMES         resend interval and bound (0.25 s, 20)
     count CLASS [from=S]         ok N: messages of the class handled
     values CLASS FIELD [from=S]  ok V1 V2 ...: the field of each, in order
@@ -142,6 +144,27 @@ words override what the script puts in (text form as for send).
     quests [from=S] [QUEST ...]  AesQuestListMsg of the quest kit's records
                                  in its list's order, or of those named
                                  ("quest101" or 101)
+    equipchange [from=S] NAME [SLOT=RECORD ...] [fields...]
+                                 AesEquipChangeMsg of the player NAME
+                                 wearing the RECORDs in the slots named
+                                 (chest hauberk legs feet helmet shield
+                                 cape weapon), the empty piece (bare hand)
+                                 in every other slot
+    trade [from=S] LEFT RIGHT [left=RECORD,...] [right=RECORD,...] [fields...]
+                                 AesTradeStatusMsg of the trade of LEFT and
+                                 RIGHT offering those items; leftAccepted=1,
+                                 rightAccepted=1 or closed=1 text="..." as
+                                 fields
+    npcs on|off                  at world entry, after the game init that
+                                 answers a ready, also add the kit's
+                                 keepers near Ann's start (NEAR_NPCS), who
+                                 become known creatures (off by default)
+    logout SECONDS|off           answer the client's logout request with an
+                                 AesLogoutNoticeMsg of SECONDS, then after
+                                 those seconds an AesForceLogoutMsg unless
+                                 its stop request came first (answered by
+                                 AesLogoutStoppedMsg); off (the default)
+                                 leaves logout requests unanswered
 
 What it does with creatures by itself:
 - with echo on, a client AesWalkMsg or AesRunMsg of the own player is
@@ -152,6 +175,15 @@ What it does with creatures by itself:
   one, else by its id) is answered, after its ack and once per id and
   socket, by a numbered AesAddEntityMsg of its record; an unknown one only
   by the ack.
+
+What it does with shops and guilds by itself, after the ack and once per
+id and socket:
+- a client AesShopListRequestMsg is answered by its kind: 1 and 2 by an
+  AesShopListMsg (SHOP_LISTS: items, armour cut for a gender and armour
+  that is not, weapons), 3 by the warehouse sample AesWhInventoryMsg, 4 by
+  an AesSpellListMsg of SHOP_SPELLS;
+- a client AesGetGuildMembersMsg by an AesGuildMembersMsg of its guild
+  (Wardens when it names none) listing GUILD_MEMBERS.
 
 Side channel: every datagram it handles or sends, or loses on purpose, is
 also written to stdout as one line beginning with "dgram ", never as an
@@ -228,6 +260,21 @@ def kit_quests(words=()):
             words = [line.strip() for line in f if line.strip()]
     return [read_record_file(os.path.join(KIT_QUESTS, (("quest" + w) if w.isdigit() else w)
                                           + ".rec")) for w in words]
+
+
+def equip_values(name, worn):
+    """AesEquipChangeMsg values of the player wearing worn (slot ->
+    record), the empty piece in every other slot."""
+    values = {slot: record_arg("empty-%s.22" % slot) for slot in messages.ARMOR_SLOTS}
+    values.update(name=name, weapon=record_arg("bare-hand.38"))
+    values.update(worn)
+    return values
+
+
+def init_record_path(word):
+    """The player record file an init word names: a file, or a kit
+    record by its name without ".rec"."""
+    return word if os.path.isfile(word) else os.path.join(KIT_RECORDS, word + ".rec")
 
 
 def grid_values(x, z, width, height, cells):
@@ -335,6 +382,27 @@ SAMPLES = {
 # Samples that go as nak sends them: plain, id 0.
 PLAIN_SAMPLES = {"NakMsg"}
 
+# The shop lists of kinds 1 and 2 as (itemKind, itemId): kind 0 items
+# (potions, bread), kind 1 armour (Tunic 2 only for men, Chemise 3 only for
+# women, Chain Mail 10 and the Helmet 3001 for both, each cut for a gender;
+# the Wooden Shield 4001, Shoes 5001 and Cape 6001 one piece for all), kind
+# 2 weapons (Cutlass 1001, Long Sword 1004, Falchion 1010, Rapier 2001,
+# Pickaxe 3001).
+SHOP_LISTS = {
+    1: [[0, 3], [0, 4], [0, 6], [0, 12], [1, 2], [1, 3], [1, 10], [1, 3001], [1, 4001],
+        [1, 5001], [1, 6001]],
+    2: [[2, 1001], [2, 1004], [2, 1010], [2, 2001], [2, 3001], [1, 10], [1, 4001], [0, 4]],
+}
+SHOP_SPELLS = [1, 2, 3, 5, 8, 13]
+GUILD_NAME = "Wardens"
+GUILD_MEMBERS = [OWN_NAME, "Bram", "Cora", "Edda"]
+# The kit's keepers two tiles north and south of Ann's start, in the kit's
+# order: shops 52 and 54, the warehouse 56, the spell seller 58, the town
+# official 60, the guild registrar 62 and her town's quest giver 70.
+NEAR_NPCS = ("shopkeeper", "trader", "warehouse-keeper", "alchemist", "town-official",
+             "guild-keeper", "town-quest-giver")
+EQUIP_SLOTS = messages.ARMOR_SLOTS + ("weapon",)
+
 
 def record_text(record):
     """A record as peer.py unpack decodes it, or why it does not decode."""
@@ -419,6 +487,11 @@ class GameServer:
         self.echoing = False
         # (socket, class, id) of the client messages already answered.
         self.answered = set()
+        self.adding_npcs = False
+        # Seconds of the logout notice; None leaves logout requests alone.
+        self.logout_seconds = None
+        # Forced logouts due: (socket, client port) -> monotonic time.
+        self.logouts = {}
 
     # ---- sockets and the side channel
 
@@ -569,6 +642,10 @@ class GameServer:
             init = dict(self.init_fields)
             init["player"] = read_record_file(self.init_record)
             self.send_message(s, "AesGameInitMsg", init)
+            if self.adding_npcs:
+                for name in NEAR_NPCS:
+                    ref = self.know(record_arg(name + ".86"))
+                    self.send_message(s, "AesAddEntityMsg", {"entity": self.creatures[ref]})
         if cls in ANSWERED and (s, cls, values["id"]) not in self.answered:
             self.answered.add((s, cls, values["id"]))
             getattr(self, ANSWERED[cls])(s, cls, values)
@@ -588,11 +665,37 @@ class GameServer:
                 self.send_message(s, "AesAddEntityMsg", {"entity": record})
                 return
 
+    def answer_shop_list(self, s, _cls, values):
+        kinds = [k for k in (1, 2, 3, 4) if values["kind%d" % k]]
+        if not kinds:
+            return
+        if kinds[0] in SHOP_LISTS:
+            self.send_message(s, "AesShopListMsg", {"entries": SHOP_LISTS[kinds[0]]})
+        elif kinds[0] == 3:
+            self.send_message(s, "AesWhInventoryMsg", SAMPLES["AesWhInventoryMsg"](self))
+        else:
+            self.send_message(s, "AesSpellListMsg", {"spellIds": SHOP_SPELLS})
+
+    def answer_guild_members(self, s, _cls, values):
+        self.send_message(s, "AesGuildMembersMsg", {
+            "guildName": values["guildName"] or GUILD_NAME, "memberNames": GUILD_MEMBERS})
+
+    def answer_logout(self, s, _cls, _values):
+        if self.logout_seconds is None:
+            return
+        self.send_message(s, "AesLogoutNoticeMsg", {"seconds": self.logout_seconds})
+        self.logouts[s] = time.monotonic() + self.logout_seconds
+
+    def answer_stop_logout(self, s, _cls, _values):
+        if self.logouts.pop(s, None) is not None:
+            self.send_message(s, "AesLogoutStoppedMsg", {})
+
     # ---- the loop
 
     def next_due(self):
         dues = [h[0][0] for h in (self.delayed_in, self.delayed_out) if h]
         dues += [r.due for r in self.resends.values()]
+        dues += list(self.logouts.values())
         return min(dues) if dues else None
 
     def run_timers(self):
@@ -603,6 +706,10 @@ class GameServer:
         while self.delayed_in and self.delayed_in[0][0] <= now:
             _, _, s, port, data = heapq.heappop(self.delayed_in)
             self.handle_datagram(s, port, data)
+        for s, due in list(self.logouts.items()):
+            if due <= now:
+                del self.logouts[s]
+                self.send_message(s, "AesForceLogoutMsg", {})
         for key, r in list(self.resends.items()):
             if r.due <= now:
                 self.send_record(r.sock, r.record, r.plain)
@@ -714,6 +821,7 @@ class GameServer:
         if set(values) & {"id", "player"}:
             return "fail id and player are the server's"
         if path != "-":
+            path = init_record_path(path)
             read_record_file(path)
             self.init_record = path
         self.init_fields.update(values)
@@ -908,6 +1016,43 @@ class GameServer:
         words = [w for w in words if w]
         return self.send_script(opts, "AesQuestListMsg", {"quests": kit_quests(words)}, "")
 
+    def cmd_equipchange(self, rest):
+        opts, (name,), fields = split_options(rest, ("from",), positional=1)
+        worn, others = {}, []
+        for word in fields.split(" ") if fields else []:
+            slot, eq, what = word.partition("=")
+            if eq and slot in EQUIP_SLOTS and not what.startswith(("{", "\"")):
+                worn[slot] = record_arg(what)
+            else:
+                others.append(word)
+        return self.send_script(opts, "AesEquipChangeMsg",
+                                equip_values(messages.parse_value(name) if name.startswith('"')
+                                             else name, worn), " ".join(others))
+
+    def cmd_trade(self, rest):
+        opts, (left, right), fields = split_options(rest, ("from",), positional=2)
+        values = {"leftName": left, "rightName": right, "leftItems": [], "rightItems": []}
+        others = []
+        for word in fields.split(" ") if fields else []:
+            side, eq, what = word.partition("=")
+            if eq and side in ("left", "right"):
+                values[side + "Items"] = [record_arg(w) for w in what.split(",") if w]
+            else:
+                others.append(word)
+        return self.send_script(opts, "AesTradeStatusMsg", values, " ".join(others))
+
+    def cmd_npcs(self, state):
+        if state not in ("on", "off"):
+            return "fail state"
+        self.adding_npcs = state == "on"
+        return "ok"
+
+    def cmd_logout(self, seconds):
+        self.logout_seconds = None if seconds == "off" else float(seconds)
+        if seconds == "off":
+            self.logouts = {}
+        return "ok"
+
     def cmd_echo(self, state):
         if state not in ("on", "off"):
             return "fail state"
@@ -917,10 +1062,14 @@ class GameServer:
 
 # Commands whose arguments are the rest of the line, not words.
 WHOLE_LINE = {"send", "handover", "nak", "garbage", "init", "add", "walk", "run", "remove",
-              "swing", "charge", "cast", "sample", "grid", "drop", "quests"}
+              "swing", "charge", "cast", "sample", "grid", "drop", "quests", "equipchange",
+              "trade"}
 # The client messages the server answers by itself beyond acks and readies,
 # and the method that answers each.
-ANSWERED = {"AesWalkMsg": "echo_step", "AesRunMsg": "echo_step", "AesWhoIsMsg": "answer_who_is"}
+ANSWERED = {"AesWalkMsg": "echo_step", "AesRunMsg": "echo_step", "AesWhoIsMsg": "answer_who_is",
+            "AesShopListRequestMsg": "answer_shop_list",
+            "AesGetGuildMembersMsg": "answer_guild_members",
+            "AesLogoutRequestMsg": "answer_logout", "AesStopLogoutRequestMsg": "answer_stop_logout"}
 # The player records a cast charge may carry (a player's as others see it).
 CHARGE_PLAYER_RECORD_TYPES = (118, 15)
 

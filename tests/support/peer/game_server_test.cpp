@@ -8,11 +8,16 @@
 // message classes read back as scripted; it confirms the client's own steps
 // when asked to and answers a who-is with the creature's add. The sample of
 // every class of the pump's queues 26 to 77, its ground grids, drops and
-// quest lists read back in the client's classes, their records in the
-// world model's readers.
+// quest lists, equipment changes and trade statuses of the kit's items read
+// back in the client's classes, their records in the world model's readers.
+// It answers shop list requests by their kind, guild member requests by
+// their guild and, when told, a logout request with its notice and the
+// forced logout; it enters Edda and adds the keepers around the start.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -728,6 +733,51 @@ const ItemScriptCase kItemScriptCases[] = {
          EXPECT_EQ(questIds(readAs<AesQuestListMsg>(r).quests),
                    (std::vector<uint32_t>{103, 101}));
      }},
+    {"equipChangeWearingKitItems", "equipchange Edda chest=chain-mail.54 weapon=long-sword.62",
+     TYPE_AES_EQUIP_CHANGE,
+     [](BinaryData& r) {
+         const auto m = readAs<AesEquipChangeMsg>(r);
+         EXPECT_EQ(m.name, "Edda");
+         std::vector<int32_t> ids;
+         for (const Armor& piece : m.armor) {
+             ids.push_back(piece.getArmorId());
+         }
+         // Full records of the kit's items in the slots named, the empty
+         // piece in every other.
+         EXPECT_EQ(ids, (std::vector<int32_t>{10, 1000, 2000, 5000, 3000, 4000, 6000}));
+         EXPECT_EQ(m.weapon.getWeaponId(), 1004);
+     }},
+    {"equipChangeOfNothingWorn", "equipchange Bram", TYPE_AES_EQUIP_CHANGE,
+     [](BinaryData& r) {
+         const auto m = readAs<AesEquipChangeMsg>(r);
+         EXPECT_EQ(m.name, "Bram");
+         EXPECT_EQ(m.armor[0].getArmorId(), 1);
+         EXPECT_EQ(m.weapon.getWeaponId(), 1);
+     }},
+    {"tradeStatusOfKitItems",
+     "trade Ann Dain left=red-potion.52,gold.53 right=long-sword.62 rightAccepted=1",
+     TYPE_AES_TRADE_STATUS,
+     [](BinaryData& r) {
+         const auto m = readAs<AesTradeStatusMsg>(r);
+         EXPECT_EQ(m.leftName, "Ann");
+         EXPECT_EQ(m.rightName, "Dain");
+         EXPECT_FALSE(m.leftAccepted);
+         EXPECT_TRUE(m.rightAccepted);
+         ASSERT_EQ(m.leftItems.size(), 2u);
+         ASSERT_EQ(m.rightItems.size(), 1u);
+         EXPECT_EQ(m.leftItems[1].getType(), kGoldRecord);
+         const auto sword = itemOf(m.rightItems[0]);
+         ASSERT_NE(sword, nullptr);
+         EXPECT_EQ(dynamic_cast<const Weapon&>(*sword).getWeaponId(), 1004);
+     }},
+    {"tradeClosedWithItsText", "trade Ann Dain closed=1 text=\"Dain walked away\"",
+     TYPE_AES_TRADE_STATUS,
+     [](BinaryData& r) {
+         const auto m = readAs<AesTradeStatusMsg>(r);
+         EXPECT_TRUE(m.closed);
+         EXPECT_EQ(m.text, "Dain walked away");
+         EXPECT_TRUE(m.leftItems.empty());
+     }},
 };
 
 class GameServerItemScript : public GameServerPeer,
@@ -780,6 +830,131 @@ TEST_F(GameServerPeer, refusesItemScriptsThatNameNothing) {
     }
     EXPECT_EQ(server.ask("pending"), Words({"ok"}));
     EXPECT_TRUE(quietFor(0.3));
+}
+
+// Shop list requests are answered by their kind: items and armour, weapons,
+// the warehouse, the spells; guild members for the guild asked. A resent
+// request is acknowledged again, not answered again.
+TEST_F(GameServerPeer, answersShopListsByTheirKindAndGuildMembersByTheirGuild) {
+    introduce();
+    ASSERT_EQ(server.ask("resend 1 0")[0], "ok");
+    const auto kinds = [](const AesShopListMsg& list) {
+        std::set<std::pair<int, int>> got;
+        for (const ShopEntry& e : list.entries) {
+            got.insert({e.itemKind, e.itemId});
+        }
+        return got;
+    };
+    AesShopListRequestMsg items(true, false, false, false, 1.0);
+    items.id = 30;
+    client.sendAes(items.pack(), key);
+    EXPECT_EQ(receive<AckIdMsg>().ackedId, 30u);
+    const auto itemShop = kinds(receive<AesShopListMsg>());
+    // Red potions; armour only for men, only for women, cut for both, and
+    // one piece for all; no weapon.
+    for (const std::pair<int, int>& entry :
+         {std::pair{0, 4}, std::pair{1, 2}, std::pair{1, 3}, std::pair{1, 10}, std::pair{1, 4001}}) {
+        EXPECT_EQ(itemShop.count(entry), 1u) << entry.first << " " << entry.second;
+    }
+    EXPECT_EQ(std::count_if(itemShop.begin(), itemShop.end(),
+                            [](const auto& e) { return e.first == 2; }),
+              0);
+    client.sendAes(items.pack(), key);
+    EXPECT_EQ(receive<AckIdMsg>().ackedId, 30u);
+    EXPECT_TRUE(quietFor(0.3));
+
+    AesShopListRequestMsg weapons(false, true, false, false, 1.5);
+    weapons.id = 31;
+    client.sendAes(weapons.pack(), key);
+    EXPECT_EQ(receive<AckIdMsg>().ackedId, 31u);
+    EXPECT_EQ(kinds(receive<AesShopListMsg>()).count({2, 1004}), 1u);
+
+    AesShopListRequestMsg warehouse(false, false, true, false, 2.0);
+    warehouse.id = 32;
+    client.sendAes(warehouse.pack(), key);
+    EXPECT_EQ(receive<AckIdMsg>().ackedId, 32u);
+    EXPECT_EQ(receive<AesWhInventoryMsg>().items.size(), 4u);
+
+    AesShopListRequestMsg spells(false, false, false, true, 2.5);
+    spells.id = 33;
+    client.sendAes(spells.pack(), key);
+    EXPECT_EQ(receive<AckIdMsg>().ackedId, 33u);
+    EXPECT_EQ(receive<AesSpellListMsg>().spellIds, (std::vector<uint16_t>{1, 2, 3, 5, 8, 13}));
+
+    AesGetGuildMembersMsg members("Lanterns", "Ann");
+    members.id = 34;
+    client.sendAes(members.pack(), key);
+    EXPECT_EQ(receive<AckIdMsg>().ackedId, 34u);
+    const auto list = receive<AesGuildMembersMsg>();
+    EXPECT_EQ(list.guildName, "Lanterns");
+    EXPECT_EQ(list.memberNames, (std::vector<std::string>{"Ann", "Bram", "Cora", "Edda"}));
+}
+
+// Unless told, a logout request is only acknowledged; told, it brings the
+// notice of those seconds and, after them, the forced logout, unless the
+// stop request came first.
+TEST_F(GameServerPeer, answersALogoutRequestWithItsNoticeThenTheForcedLogout) {
+    introduce();
+    ASSERT_EQ(server.ask("resend 1 0")[0], "ok");
+    AesLogoutRequestMsg leave;
+    leave.id = 40;
+    client.sendAes(leave.pack(), key);
+    EXPECT_EQ(receive<AckIdMsg>().ackedId, 40u);
+    EXPECT_TRUE(quietFor(0.4));
+
+    ASSERT_EQ(server.ask("logout 0.6")[0], "ok");
+    leave.id = 41;
+    const auto sent = std::chrono::steady_clock::now();
+    client.sendAes(leave.pack(), key);
+    EXPECT_EQ(receive<AckIdMsg>().ackedId, 41u);
+    EXPECT_FLOAT_EQ(receive<AesLogoutNoticeMsg>().seconds, 0.6f);
+    (void)receive<AesForceLogoutMsg>();
+    EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count(),
+              0.55);
+
+    leave.id = 42;
+    client.sendAes(leave.pack(), key);
+    EXPECT_EQ(receive<AckIdMsg>().ackedId, 42u);
+    (void)receive<AesLogoutNoticeMsg>();
+    AesStopLogoutRequestMsg stay;
+    stay.id = 43;
+    client.sendAes(stay.pack(), key);
+    EXPECT_EQ(receive<AckIdMsg>().ackedId, 43u);
+    (void)receive<AesLogoutStoppedMsg>();
+    EXPECT_TRUE(quietFor(1.0)) << "a stopped logout is not forced";
+}
+
+// World entry as Edda, the kit's character with a full bag, with the kit's
+// keepers near the start added after the init; they are known creatures.
+TEST_F(GameServerPeer, entersEddaWithTheKeepersNearTheStartWhenAsked) {
+    ASSERT_EQ(server.ask("init edda.51")[0], "ok");
+    ASSERT_EQ(server.ask("npcs on")[0], "ok");
+    ASSERT_EQ(server.ask("init no-such.51")[0], "fail");
+    AesReadyForInitMsg ready("enter", 1);
+    ready.id = 3;
+    client.sendPlain(ready.pack());
+    EXPECT_EQ(receive<AckIdMsg>().ackedId, 3u);
+    const auto init = receive<AesGameInitMsg>();
+    EXPECT_EQ(init.player.name, "Edda");
+    EXPECT_EQ(std::count_if(init.player.bag.begin(), init.player.bag.end(),
+                            [](const auto& item) { return item != nullptr; }),
+              50);
+    std::vector<int> types;
+    for (int i = 0; i < 7; ++i) {
+        const auto added = receive<AesAddEntityMsg>();
+        ASSERT_NE(added.npc.get(), nullptr);
+        types.push_back(added.npc->getType());
+        EXPECT_LE(std::abs(added.npc->position.x - 42.5), 3.0);
+        EXPECT_LE(std::abs(added.npc->position.z - 57.5), 2.0);
+    }
+    EXPECT_EQ(types, (std::vector<int>{52, 54, 56, 58, 60, 62, 70}));
+    AesWhoIsMsg keeper(2002u);
+    keeper.id = 4;
+    client.sendAes(keeper.pack(), key);
+    EXPECT_EQ(receive<AckIdMsg>().ackedId, 4u);
+    const auto again = receive<AesAddEntityMsg>();
+    ASSERT_NE(again.npc.get(), nullptr);
+    EXPECT_EQ(again.npc->name, "Warehouse Keeper");
 }
 
 }  // namespace
