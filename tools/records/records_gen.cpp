@@ -218,6 +218,8 @@ std::unique_ptr<Player> ann() {
     p->skills[static_cast<size_t>(Skill::Archery)] = 20;
     p->skillExperience[static_cast<size_t>(Skill::LongSword)] = 1450;
     p->spells[0] = 0x07;
+    // Recall, so the client's tests find a spell in the book's second circle.
+    p->learnSpell(13);
     carry(*p, 0, stack(kRedPotion, 20));
     carry(*p, 1, stack(kBluePotion, 15));
     carry(*p, 2, stack(kArrow, 200));

@@ -1,0 +1,331 @@
+// The normal path of a player through the real client (the normal start)
+// under X, end to end: the start and the load, the login as ann, her card
+// on the selection, Start into the world, a chat line, Recall bound to
+// ALT+3 from the spell book, and the way out through the system dialog's
+// Logout, the server's countdown and its forced logout, back to the front
+// screens, until the window closes. The stand-in login server sees each
+// step's message (after the start it stands in for the game server too);
+// keys and the mouse go through xdotool. A picture of each step is left in
+// the working directory.
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "frontend/client_pictures.h"
+
+namespace {
+
+// The countdown the stand-in server announces, in seconds: long enough for
+// a picture of it, short enough for the whole path to stay brief.
+constexpr int kCountdownSeconds = 3;
+
+// A point of the window given as fractions of a dialog placed at (x0, y0)
+// to (x1, y1) of the window, y counted upward: the interface lays its
+// dialogs out that way.
+struct DialogPlace {
+    double x0, y0, x1, y1;
+    [[nodiscard]] double x(double fx) const { return x0 + fx * (x1 - x0); }
+    [[nodiscard]] double y(double fyUp) const { return y0 + fyUp * (y1 - y0); }
+};
+
+// Where the interface places the spell book, the system dialog and the
+// help.
+constexpr DialogPlace kSpellBook{0.54, 0.15, 0.89, 0.905};
+constexpr DialogPlace kSystemDialog{0.6, 0.2, 0.95, 0.9};
+constexpr DialogPlace kHelpDialog{0.0484, 0.15, 0.4672, 0.938};
+
+// In the spell book: tab II (the second of ten tabs from x 0.0782, each
+// 0.08245 wide, y 0.1829 to 0.2222) and the first row (x 0.1282 to 0.9041,
+// y 0.8117 to 0.8624), where the circle's first known spell is listed.
+constexpr double kTabTwoX = 0.0782 + 1.5 * 0.08245;
+constexpr double kTabY = (0.1829 + 0.2222) / 2.0;
+constexpr double kFirstRowX = (0.1282 + 0.9041) / 2.0;
+constexpr double kFirstRowY = (0.8117 + 0.8624) / 2.0;
+// The ALT+3 shortcut of the bar: the third of the upper five (x 0.566 to
+// 0.593, y 0.05 to 0.089).
+constexpr double kAltThreeX = 0.566 + 0.0135;
+constexpr double kAltThreeY = (0.05 + 0.089) / 2.0;
+// The system dialog's Logout (x 0.1 to 0.3, y 0.06 to 0.14 of the dialog).
+constexpr double kLogoutX = 0.2;
+constexpr double kLogoutY = 0.1;
+
+// The first card of the selection (x 0.07 to 0.27, y 0.46 to 0.86).
+constexpr double kFirstCardX = 0.17;
+constexpr double kFirstCardY = 0.66;
+
+// The share of the pixels in the window's part (x0, y0) to (x1, y1), y
+// upward, that differ clearly between two pictures of the same size.
+double changedShare(const WindowPicture& a, const WindowPicture& b, double x0, double y0, double x1,
+                    double y1) {
+    if (a.width != b.width || a.height != b.height) {
+        return 1.0;
+    }
+    int changed = 0;
+    int all = 0;
+    for (int y = windowY(a, y1); y < windowY(a, y0); ++y) {
+        for (int x = windowX(a, x0); x < windowX(a, x1); ++x) {
+            const uint8_t* p = a.at(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+            const uint8_t* q = b.at(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+            const int d = std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]);
+            changed += d > 60 ? 1 : 0;
+            ++all;
+        }
+    }
+    return all == 0 ? 0.0 : static_cast<double>(changed) / all;
+}
+
+// Whether a dialog placed at `place` covers what `before` showed there.
+bool showsDialogOver(const WindowPicture& p, const WindowPicture& before,
+                     const DialogPlace& place) {
+    return changedShare(p, before, place.x0, place.y0, place.x1, place.y1) > 0.5;
+}
+
+// Any drawn frame: a window shows black before its first.
+bool showsAFrame(const WindowPicture& p) {
+    for (size_t i = 0; i < p.rgb.size(); ++i) {
+        if (p.rgb[i] > 20) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The front screens: the initial screen, the login form or the selection.
+bool showsAFrontScreen(const WindowPicture& p) {
+    return showsTheLoadedScreen(p) || showsLoginForm(p) || showsSelection(p);
+}
+
+// Presses the left button at one point of the window and lets it go at
+// another, moving in steps so every frame between sees the pointer: the
+// interface picks what lies under the pointer only in its frames.
+bool dragInWindow(unsigned long window, int fromX, int fromY, int toX, int toY) {
+    const std::string id = std::to_string(window);
+    const auto moveTo = [&](int x, int y) {
+        const std::string move =
+            "xdotool mousemove --window " + id + " " + std::to_string(x) + " " + std::to_string(y);
+        return std::system(move.c_str()) == 0;
+    };
+    if (!moveTo(fromX, fromY)) {
+        return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (std::system("xdotool mousedown 1") != 0) {
+        return false;
+    }
+    constexpr int kSteps = 8;
+    for (int i = 1; i <= kSteps; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!moveTo(fromX + (toX - fromX) * i / kSteps, fromY + (toY - fromY) * i / kSteps)) {
+            return false;
+        }
+    }
+    // The shortcut under the pointer is picked before the button goes up.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    return std::system("xdotool mouseup 1") == 0;
+}
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class ClientNormalPath : public StandInServersTest {
+protected:
+    // The window once `shown` sees what it looks for, saved as the step's
+    // picture; nothing when the time ran out.
+    std::optional<WindowPicture> step(unsigned long window, const std::string& name,
+                                      const std::function<bool(const WindowPicture&)>& shown,
+                                      double seconds) {
+        auto picture = captureWindowWhen(window, shown, seconds);
+        if (!picture || !shown(*picture)) {
+            return std::nullopt;
+        }
+        EXPECT_TRUE(writePicture("normal_path_" + name + ".png", *picture));
+        return picture;
+    }
+
+    // Asks the stand-in server for one line and expects "ok".
+    void tell(const std::string& command) {
+        EXPECT_EQ(loginServer.askLine(command), "ok") << command;
+    }
+
+    // The distinct ids of a class's messages on the game server (a resend
+    // repeats its id).
+    size_t distinctIds(const std::string& cls) {
+        const std::vector<std::string> got = loginServer.ask("ids " + cls + " from=1");
+        std::vector<std::string> ids;
+        for (size_t i = 1; i < got.size(); ++i) {
+            if (std::find(ids.begin(), ids.end(), got[i]) == ids.end()) {
+                ids.push_back(got[i]);
+            }
+        }
+        return ids.size();
+    }
+
+    // A ping from the stand-in game server: a client that hears nothing
+    // from its server for 30 s counts the connection dead and leaves.
+    void keepTheLinkAlive() { sendFromTheGameServer("AesPingMsg time=1.0"); }
+
+    // The stand-in game server's answer to a send ("ok ID").
+    void sendFromTheGameServer(const std::string& message) {
+        const std::string answer = loginServer.askLine("send from=1 " + message);
+        EXPECT_EQ(answer.rfind("ok ", 0), 0u) << message << ": " << answer;
+    }
+};
+
+TEST_F(ClientNormalPath, logsInPlaysAndLeavesThroughTheServersCountdown) {
+    tell("response ann");
+    tell("start handover");
+
+    // Start and load to the buttons, after the version check.
+    ClientProcess client(layout, "normal_path", ClientProgram::NormalStart);
+    const unsigned long window = windowAside(client);
+    ASSERT_NE(window, 0u) << client.err();
+    const auto loading = step(window, "loading", showsAFrame, kStartSeconds);
+    ASSERT_TRUE(loading) << client.err();
+    EXPECT_FALSE(showsTheLoadedScreen(*loading));
+    const auto loaded = captureWindowWhen(window, showsTheLoadedScreen, kLoadSeconds);
+    ASSERT_TRUE(loaded && showsTheLoadedScreen(*loaded)) << client.err();
+    EXPECT_NE(web->request().find("GET "), std::string::npos) << web->request();
+
+    // Log in as ann.
+    const auto form = clickUntil(window, *loaded, 0.75, 0.64, showsLoginForm);
+    ASSERT_TRUE(form && showsLoginForm(*form)) << client.err();
+    ASSERT_TRUE(typeLogin(window, *form, "ann", "open sesame"));
+    ASSERT_TRUE(step(window, "login", showsLoginForm, kFirstFrameSeconds));
+    ASSERT_TRUE(pressKey("Return"));
+    ASSERT_EQ(waitForMessages(loginServer, "AesLoginInfoMsg", 1, 60, "session"), "ok 1")
+        << client.err();
+    EXPECT_EQ(loginServer.askLine("last AesLoginInfoMsg from=session"),
+              "ok AesLoginInfoMsg userName=\"ann\" password=\"open sesame\"");
+
+    // Her card on the selection, then Start.
+    const auto selection = captureWindowWhen(window, showsSelection, kFirstFrameSeconds);
+    ASSERT_TRUE(selection && showsSelection(*selection)) << client.err();
+    ASSERT_TRUE(
+        clickInWindow(window, windowX(*selection, kFirstCardX), windowY(*selection, kFirstCardY)));
+    ASSERT_TRUE(movePointerAside(window, *selection));
+    ASSERT_TRUE(step(window, "selection", showsSelection, kFirstFrameSeconds));
+    ASSERT_EQ(startFromTheSelection(loginServer, window, *selection), "ok 1") << client.err();
+    EXPECT_EQ(loginServer.askLine("last AesStartMsg from=session"), "ok AesStartMsg name=\"Ann\"");
+
+    // The world: the hand-over taken, the game server's init acknowledged.
+    ASSERT_EQ(waitForMessages(loginServer, "AesReadyForInitMsg", 1, 60, "1"), "ok 1")
+        << client.err();
+    ASSERT_EQ(waitForMessages(loginServer, "AckIdMsg", 1, 60, "1"), "ok 1") << client.err();
+    ASSERT_TRUE(movePointerAside(window, *selection));
+    // A few frames of the world before the first key.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // The help the interface opens at entry goes with F1, so the world and
+    // the system messages beneath it show.
+    const auto withHelp = captureWindow(window);
+    ASSERT_TRUE(withHelp && !showsAFrontScreen(*withHelp)) << client.err();
+    ASSERT_TRUE(pressKey("F1"));
+    const auto world = step(
+        window, "world",
+        [&](const WindowPicture& p) {
+            return !showsAFrontScreen(p) && showsDialogOver(p, *withHelp, kHelpDialog);
+        },
+        kFirstFrameSeconds);
+    ASSERT_TRUE(world) << client.err();
+
+    keepTheLinkAlive();
+    // A chat line reaches the game server.
+    ASSERT_TRUE(pressKey("Return"));
+    ASSERT_TRUE(typeText("hello"));
+    ASSERT_TRUE(pressKey("Return"));
+    ASSERT_EQ(waitForMessages(loginServer, "AesChatRequestMsg", 1, 60, "1"), "ok 1")
+        << client.err();
+    const std::string chat = loginServer.askLine("last AesChatRequestMsg from=1");
+    EXPECT_NE(chat.find("text=\"hello\""), std::string::npos) << chat;
+
+    keepTheLinkAlive();
+    // F7 opens the spell book; on tab II Recall, her one spell of the second
+    // circle, is dragged onto ALT+3. The binding shows in the ".uicfg" the
+    // leaving writes.
+    const auto beforeBook = captureWindow(window);
+    ASSERT_TRUE(beforeBook);
+    ASSERT_TRUE(pressKey("F7"));
+    const auto book = captureWindowWhen(
+        window, [&](const WindowPicture& p) { return showsDialogOver(p, *beforeBook, kSpellBook); },
+        kFirstFrameSeconds);
+    ASSERT_TRUE(book && showsDialogOver(*book, *beforeBook, kSpellBook)) << client.err();
+    ASSERT_TRUE(clickInWindow(window, windowX(*book, kSpellBook.x(kTabTwoX)),
+                              windowY(*book, kSpellBook.y(kTabY))));
+    ASSERT_TRUE(movePointerAside(window, *book));
+    // The tab's frames before the row is taken.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(step(
+        window, "spell_book",
+        [&](const WindowPicture& p) { return showsDialogOver(p, *beforeBook, kSpellBook); },
+        kFirstFrameSeconds));
+    ASSERT_TRUE(dragInWindow(window, windowX(*book, kSpellBook.x(kFirstRowX)),
+                             windowY(*book, kSpellBook.y(kFirstRowY)), windowX(*book, kAltThreeX),
+                             windowY(*book, kAltThreeY)));
+    ASSERT_TRUE(movePointerAside(window, *book));
+    ASSERT_TRUE(pressKey("F7"));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+
+    keepTheLinkAlive();
+    // F12 and Logout: the request reaches the game server, which announces
+    // the countdown and then ends the session with a forced logout.
+    const auto beforeSystem = captureWindow(window);
+    ASSERT_TRUE(beforeSystem);
+    ASSERT_TRUE(pressKey("F12"));
+    const auto system = captureWindowWhen(
+        window,
+        [&](const WindowPicture& p) { return showsDialogOver(p, *beforeSystem, kSystemDialog); },
+        kFirstFrameSeconds);
+    ASSERT_TRUE(system && showsDialogOver(*system, *beforeSystem, kSystemDialog)) << client.err();
+    const auto logoutEnd = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::string requested;
+    do {
+        ASSERT_TRUE(clickInWindow(window, windowX(*system, kSystemDialog.x(kLogoutX)),
+                                  windowY(*system, kSystemDialog.y(kLogoutY))));
+        requested = loginServer.askLine("wait AesLogoutRequestMsg 1 3 from=1");
+    } while (requested.rfind("ok", 0) != 0 && std::chrono::steady_clock::now() < logoutEnd);
+    ASSERT_EQ(requested, "ok 1") << client.err();
+    ASSERT_TRUE(movePointerAside(window, *system));
+    ASSERT_TRUE(pressKey("F12"));
+
+    const auto beforeCountdown = captureWindow(window);
+    ASSERT_TRUE(beforeCountdown);
+    sendFromTheGameServer("AesLogoutNoticeMsg seconds=" + std::to_string(kCountdownSeconds));
+    // The countdown's first line in the system message area, lower left.
+    const auto countdown = step(
+        window, "countdown",
+        [&](const WindowPicture& p) {
+            return !showsAFrontScreen(p) &&
+                   changedShare(p, *beforeCountdown, 0.005, 0.14, 0.4, 0.6) > 0.002;
+        },
+        kFirstFrameSeconds);
+    EXPECT_TRUE(countdown) << client.err();
+    std::this_thread::sleep_for(std::chrono::seconds(kCountdownSeconds));
+    sendFromTheGameServer("AesForceLogoutMsg");
+
+    // Back on the front screens, the interface's files written.
+    ASSERT_TRUE(step(window, "after_leaving", showsAFrontScreen, kFirstFrameSeconds))
+        << client.err();
+    const std::string uiConfig = fileBytes(layout.appData() + ".Ann.uicfg");
+    ASSERT_EQ(uiConfig.size(), 32u);
+    // ALT+3 is the third of the ten ALT spells after the first 12 bytes:
+    // Recall, spell 13, where a new interface has spell 18.
+    EXPECT_EQ(uiConfig.substr(16, 2), std::string({13, 0}));
+    // A place and an order for each of the bag's 50 slots.
+    EXPECT_EQ(fileBytes(layout.appData() + ".Ann.bagcfg").size(), 50u * 9u);
+    // The forced logout ended the session: the client asked for no second
+    // logout on leaving.
+    EXPECT_EQ(distinctIds("AesLogoutRequestMsg"), 1u);
+
+    ASSERT_TRUE(askWindowToClose(window));
+    EXPECT_EQ(client.waitForExit(60.0), std::optional<int>(0)) << client.err();
+}
+
+}  // namespace
