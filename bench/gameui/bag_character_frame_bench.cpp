@@ -13,7 +13,8 @@ using namespace dialogframe;
 
 World& world() {
     return worldWith(
-        [](GameUiScreen& ui) {
+        [](World& w) {
+            GameUiScreen& ui = interfaceOf(*w.withDialogs);
             ui.bagDialog.show();
             ui.characterDialog.show();
         },

@@ -100,9 +100,10 @@ inline std::unique_ptr<GameScreen> eddaInWorld(World& w) {
 }
 
 // The world, built at the first call: `open` opens the benchmark's dialogs
-// on the interface given and returns what is not as it should be (empty
-// when all is), checked after two frames.
-inline World& worldWith(const std::function<void(GameUiScreen&)>& open,
+// on `withDialogs` (and may give both characters what the dialogs show);
+// `check` returns what is not as it should be on that interface after two
+// frames, empty when all is.
+inline World& worldWith(const std::function<void(World&)>& open,
                         const std::function<std::string(GameUiScreen&)>& check) {
     static World* w = [&] {
         auto* made = new World();
@@ -111,7 +112,7 @@ inline World& worldWith(const std::function<void(GameUiScreen&)>& open,
         made->hudOnly = eddaInWorld(*made);
         made->withDialogs = eddaInWorld(*made);
         setGameUiFactory({});
-        open(interfaceOf(*made->withDialogs));
+        open(*made);
         for (int i = 0; i < 2; ++i) {
             frameOf(*made->hudOnly);
             frameOf(*made->withDialogs);

@@ -11,7 +11,7 @@ namespace {
 using namespace dialogframe;
 
 World& world() {
-    return worldWith([](GameUiScreen& ui) { ui.openQuestGiver(); },
+    return worldWith([](World& w) { interfaceOf(*w.withDialogs).openQuestGiver(); },
                      [](GameUiScreen& ui) -> std::string {
                          const auto rows = ui.questDialog.rowQuestIds.size();
                          if (ui.questDialog.hidden || rows != kQuests) {
