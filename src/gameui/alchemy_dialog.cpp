@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "gameui/dialog_style.h"
 #include "gameui/manu_dialog.h"
 #include "session/game_screen.h"
 #include "world/item.h"
@@ -18,12 +19,6 @@ constexpr uint32_t kAlchemySkill = 14;
 constexpr double kProductIconX = 0.499115;
 constexpr double kProductIconY = 0.746667;
 constexpr double kIconHalfSide = 0.065;
-
-void styleButton(ButtonGfx& button, const char* caption) {
-    button.setColor(0.6, 0.0, 0.0, 1.0);
-    button.text->setColor(0.8, 0.1, 0.1, 1.0);
-    button.setText(caption);
-}
 
 }  // namespace
 
@@ -43,22 +38,10 @@ AlchemyDialog::AlchemyDialog(GameScreen* gameScreen, Camera* camera_, GlWindow* 
     }
     setChildRect(&recipeList, 0.1f, 0.1f, 0.9f, 0.9f);
     recipeList.setHAlign(2);
-    productName.setColor(0.0, 0.0, 0.0, 0.0);
-    productName.text->setColor(0.22, 0.09, 0.0, 1.0);
+    styleBrownLabel(productName);
     setChildRect(&productName, 0.1f, 0.83f, 0.9f, 0.9f);
-    requirements.setColor(0.0, 0.0, 0.0, 0.0);
-    // White underneath: every line carries its own colour code.
-    requirements.text->setColor(1.0, 1.0, 1.0, 1.0);
-    requirements.setHAlign(2);
-    requirements.setVAlign(0);
-    requirements.setTextSize(0.04);
-    setChildRect(&requirements, 0.1f, 0.1f, 0.9f, 0.6f);
-    styleButton(cancelButton, "Cancel");
-    setChildRect(&cancelButton, 0.71f, 0.1f, 0.91f, 0.15f);
-    styleButton(createButton, "Create");
-    setChildRect(&createButton, 0.46f, 0.1f, 0.7f, 0.15f);
-    styleButton(createMaxButton, "Create Max");
-    setChildRect(&createMaxButton, 0.46f, 0.16f, 0.8f, 0.21f);
+    layOutRecipePanel(*this, requirements, cancelButton, createButton, "Create", createMaxButton,
+                      "Create Max");
 
     // The rows are plain data, made here so that a dialog never built with
     // GL lists them too.
@@ -138,14 +121,8 @@ void AlchemyDialog::showRecipe() {
     icons.clear();
     addDialogIcon(icons, *this, kProductIconX, kProductIconY, kIconHalfSide, product);
 
-    const RecipeNeeds needs = recipeNeeds(game->player, recipe.ingredients, 0);
-    if (needs.maximum == 0) {
-        createButton.hide();
-        createMaxButton.hide();
-    }
-    maximum = needs.maximum;
-    createMaxButton.setText("Create Max (" + std::to_string(maximum) + ")");
-    requirements.setText(needs.text);
+    maximum = showRecipeNeeds(recipeNeeds(game->player, recipe.ingredients, 0), requirements,
+                              createButton, createMaxButton, "Create Max");
 }
 
 void AlchemyDialog::onChildClicked(LabelGfx* child) {

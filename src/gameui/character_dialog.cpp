@@ -10,6 +10,7 @@
 #include "core/plane.h"
 #include "core/utilities.h"
 #include "gameui/bag_dialog.h"
+#include "gameui/dialog_style.h"
 #include "gameui/game_ui_screen.h"
 #include "gfx/camera.h"
 #include "gfx/gl_window.h"
@@ -185,8 +186,7 @@ CharacterDialog::CharacterDialog(GameScreen* gameScreen, GameUiScreen* uiScreen,
     }
 
     for (ButtonGfx* button : {&partyButton, &levelSetButton}) {
-        button->setColor(0.6, 0, 0, 1);
-        button->text->setColor(0.8, 0.1, 0.1, 1);
+        styleDialogButton(*button);
         button->setHAlign(1);
         button->setVAlign(0);
         addChild(button);

@@ -1,5 +1,6 @@
 #include "gameui/death_dialog.h"
 
+#include "gameui/dialog_style.h"
 #include "session/game_screen.h"
 
 namespace {
@@ -27,12 +28,8 @@ DeathDialog::DeathDialog(GameScreen* gameScreen, Camera* camera_, GlWindow* wind
     message.setTextSize(0.025);
     message.setHAlign(1);
     message.setVAlign(0);
-    recallButton.setText("Recall");
-    reviveButton.setText("Revive");
-    for (ButtonGfx* button : {&recallButton, &reviveButton}) {
-        button->setColor(0.6, 0, 0, 1);
-        button->text->setColor(0.8, 0.1, 0.1, 1);
-    }
+    styleDialogButton(recallButton, "Recall");
+    styleDialogButton(reviveButton, "Revive");
     show(false);
 }
 

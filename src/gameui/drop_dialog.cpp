@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "core/utilities.h"
+#include "gameui/dialog_style.h"
 #include "gfx/input_listener.h"
 #include "platform/window/virtual_keys.h"
 #include "session/game_screen.h"
@@ -15,12 +16,6 @@ constexpr int kTextImage = 319;
 constexpr int kButtonImage = 354;
 // The box holds a 32-bit amount's digits, short of overflowing it.
 constexpr uint64_t kAmountDigits = 9;
-
-void styleButton(ButtonGfx& button, const std::string& caption) {
-    button.setColor(0.6, 0, 0, 1);
-    button.text->setColor(0.8, 0.1, 0.1, 1);
-    button.setText(caption);
-}
 
 }  // namespace
 
@@ -36,6 +31,15 @@ std::optional<uint32_t> promptAmount(const std::string& text) {
         }
     }
     return static_cast<uint32_t>(value);
+}
+
+void layOutAmountBox(DialogGfx& dialog, TextEntryBoxGfx& amountBox) {
+    dialog.setChildRect(&amountBox, 0.1f, 0.26f, 0.9f, 0.39f);
+    amountBox.setColor(0, 0, 0, 0);
+    amountBox.text->setColor(0.8, 0.1, 0.1, 1);
+    amountBox.setHAlign(0);
+    amountBox.setVAlign(1);
+    amountBox.maxLength = kAmountDigits;
 }
 
 DropDialog::DropDialog(GameScreen* gameScreen, Camera* camera_, GlWindow* window_)
@@ -62,20 +66,15 @@ DropDialog::DropDialog(GameScreen* gameScreen, Camera* camera_, GlWindow* window
     promptText.setVAlign(0);
 
     setChildRect(&confirmButton, 0.6f, 0.05f, 0.74f, 0.15f);
-    styleButton(confirmButton, "Drop");
+    styleDialogButton(confirmButton, "Drop");
     setChildRect(&repairButton, 0.31f, 0.05f, 0.45f, 0.15f);
-    styleButton(repairButton, "Repair");
+    styleDialogButton(repairButton, "Repair");
     setChildRect(&repairAllButton, 0.16f, 0.05f, 0.3f, 0.15f);
-    styleButton(repairAllButton, "Repair All");
+    styleDialogButton(repairAllButton, "Repair All");
     setChildRect(&cancelButton, 0.76f, 0.05f, 0.9f, 0.15f);
-    styleButton(cancelButton, "Cancel");
+    styleDialogButton(cancelButton, "Cancel");
 
-    setChildRect(&amountBox, 0.1f, 0.26f, 0.9f, 0.39f);
-    amountBox.setColor(0, 0, 0, 0);
-    amountBox.text->setColor(0.8, 0.1, 0.1, 1);
-    amountBox.setHAlign(0);
-    amountBox.setVAlign(1);
-    amountBox.maxLength = kAmountDigits;
+    layOutAmountBox(*this, amountBox);
 }
 
 DropDialog::~DropDialog() = default;

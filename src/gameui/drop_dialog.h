@@ -17,6 +17,10 @@ class GameScreen;
 // digits; a number beyond 32 bits reads as 0 (which every request refuses).
 [[nodiscard]] std::optional<uint32_t> promptAmount(const std::string& text);
 
+// Lays out an item prompt's amount box in its dialog, under the prompt's
+// text: red digits from the left, as many as promptAmount reads.
+void layOutAmountBox(DialogGfx& dialog, TextEntryBoxGfx& amountBox);
+
 // The confirmation prompt of single-player item actions, whose mode is its
 // confirm button's caption; without an item it is the interface's message
 // box, shutdown notice and party invitation.

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <optional>
 
+#include "gameui/dialog_style.h"
 #include "gameui/drop_dialog.h"
 #include "session/game_screen.h"
 #include "world/player.h"
@@ -12,7 +13,6 @@ namespace {
 constexpr int kBackgroundImage = 295;
 constexpr int kTextImage = 319;
 constexpr int kButtonImage = 354;
-constexpr uint64_t kAmountDigits = 9;
 
 }  // namespace
 
@@ -35,19 +35,10 @@ GiveOrTradeDialog::GiveOrTradeDialog(GameScreen* gameScreen, Camera* camera_, Gl
 
     setChildRect(&giveButton, 0.1f, 0.05f, 0.24f, 0.25f);
     setChildRect(&tradeButton, 0.76f, 0.05f, 0.9f, 0.25f);
-    giveButton.setText("Give");
-    tradeButton.setText("Trade");
-    for (ButtonGfx* button : {&giveButton, &tradeButton}) {
-        button->setColor(0.6, 0, 0, 1);
-        button->text->setColor(0.8, 0.1, 0.1, 1);
-    }
+    styleDialogButton(giveButton, "Give");
+    styleDialogButton(tradeButton, "Trade");
 
-    setChildRect(&amountBox, 0.1f, 0.26f, 0.9f, 0.39f);
-    amountBox.setColor(0, 0, 0, 0);
-    amountBox.text->setColor(0.8, 0.1, 0.1, 1);
-    amountBox.setHAlign(0);
-    amountBox.setVAlign(1);
-    amountBox.maxLength = kAmountDigits;
+    layOutAmountBox(*this, amountBox);
 }
 
 GiveOrTradeDialog::~GiveOrTradeDialog() = default;

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 
+#include "gameui/dialog_style.h"
 #include "gfx/text_gfx.h"
 #include "session/game_screen.h"
 #include "world/player.h"
@@ -81,9 +82,7 @@ LevelUpDialog::LevelUpDialog(GameScreen* gameScreen, Camera* camera_, GlWindow* 
 
     addChild(&okButton);
     setChildRect(&okButton, 0.65f, 0.056f, 0.898f, 0.137f);
-    okButton.setText("Ok");
-    okButton.setColor(0.6, 0, 0, 1);
-    okButton.text->setColor(0.8, 0.1, 0.1, 1);
+    styleDialogButton(okButton, "Ok");
     okButton.setHAlign(1);
     okButton.setVAlign(1);
 }

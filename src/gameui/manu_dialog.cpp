@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "gameui/dialog_style.h"
 #include "gfx/camera.h"
 #include "gfx/text_gfx.h"
 #include "session/game_screen.h"
@@ -29,17 +30,6 @@ constexpr double kIconY = 0.746667;
 constexpr double kProductIconX = 0.199115;
 constexpr double kGemIconX = 0.799115;
 constexpr double kIconHalfSide = 0.065;
-
-void styleButton(ButtonGfx& button, const char* caption) {
-    button.setColor(0.6, 0.0, 0.0, 1.0);
-    button.text->setColor(0.8, 0.1, 0.1, 1.0);
-    button.setText(caption);
-}
-
-void styleBrownLabel(LabelGfx& label) {
-    label.setColor(0.0, 0.0, 0.0, 0.0);
-    label.text->setColor(0.22, 0.09, 0.0, 1.0);
-}
 
 // The recipe's product in its default version; null for a kind that is
 // none of the three.
@@ -122,6 +112,36 @@ RecipeNeeds recipeNeeds(
     return result;
 }
 
+void layOutRecipePanel(DialogGfx& dialog, TextBlockGfx& requirements, ButtonGfx& cancelButton,
+                       ButtonGfx& makeButton, const std::string& makeCaption,
+                       ButtonGfx& makeMaxButton, const std::string& makeMaxCaption) {
+    requirements.setColor(0.0, 0.0, 0.0, 0.0);
+    // White underneath: every line carries its own colour code.
+    requirements.text->setColor(1.0, 1.0, 1.0, 1.0);
+    requirements.setHAlign(2);
+    requirements.setVAlign(0);
+    requirements.setTextSize(0.04);
+    dialog.setChildRect(&requirements, 0.1f, 0.1f, 0.9f, 0.6f);
+    styleDialogButton(cancelButton, "Cancel");
+    dialog.setChildRect(&cancelButton, 0.71f, 0.1f, 0.91f, 0.15f);
+    styleDialogButton(makeButton, makeCaption);
+    dialog.setChildRect(&makeButton, 0.46f, 0.1f, 0.7f, 0.15f);
+    styleDialogButton(makeMaxButton, makeMaxCaption);
+    dialog.setChildRect(&makeMaxButton, 0.46f, 0.16f, 0.8f, 0.21f);
+}
+
+uint64_t showRecipeNeeds(const RecipeNeeds& needs, TextBlockGfx& requirements,
+                         ButtonGfx& makeButton, ButtonGfx& makeMaxButton,
+                         const std::string& makeMaxCaption) {
+    if (needs.maximum == 0) {
+        makeButton.hide();
+        makeMaxButton.hide();
+    }
+    makeMaxButton.setText(makeMaxCaption + " (" + std::to_string(needs.maximum) + ")");
+    requirements.setText(needs.text);
+    return needs.maximum;
+}
+
 ManuDialog::ManuDialog(GameScreen* gameScreen, Camera* camera_, GlWindow* window_)
     : DialogGfx(camera_, window_, kBackgroundImage),
       game(gameScreen),
@@ -144,20 +164,9 @@ ManuDialog::ManuDialog(GameScreen* gameScreen, Camera* camera_, GlWindow* window
     setChildRect(&productName, 0.1f, 0.83f, 0.4f, 0.9f);
     styleBrownLabel(gemLine);
     setChildRect(&gemLine, 0.6f, 0.83f, 0.9f, 0.9f);
-    requirements.setColor(0.0, 0.0, 0.0, 0.0);
-    // White underneath: every line carries its own colour code.
-    requirements.text->setColor(1.0, 1.0, 1.0, 1.0);
-    requirements.setHAlign(2);
-    requirements.setVAlign(0);
-    requirements.setTextSize(0.04);
-    setChildRect(&requirements, 0.1f, 0.1f, 0.9f, 0.6f);
-    styleButton(cancelButton, "Cancel");
-    setChildRect(&cancelButton, 0.71f, 0.1f, 0.91f, 0.15f);
-    styleButton(manufactureButton, "Manufacture");
-    setChildRect(&manufactureButton, 0.46f, 0.1f, 0.7f, 0.15f);
-    styleButton(manufactureMaxButton, "Manufacture Max");
-    setChildRect(&manufactureMaxButton, 0.46f, 0.16f, 0.8f, 0.21f);
-    styleButton(changeGenderButton, "Change Gender");
+    layOutRecipePanel(*this, requirements, cancelButton, manufactureButton, "Manufacture",
+                      manufactureMaxButton, "Manufacture Max");
+    styleDialogButton(changeGenderButton, "Change Gender");
     setChildRect(&changeGenderButton, 0.1f, 0.61f, 0.34f, 0.66f);
 
     // The rows are plain data, made here so that a dialog never built with
@@ -281,14 +290,9 @@ void ManuDialog::showRecipe() {
         gemSlot = -1;
     }
 
-    const RecipeNeeds needs = recipeNeeds(player, recipe.ingredients, gemSlot >= 0 ? fittingGem : 0);
-    if (needs.maximum == 0) {
-        manufactureButton.hide();
-        manufactureMaxButton.hide();
-    }
-    maximum = needs.maximum;
-    manufactureMaxButton.setText("Manufacture Max (" + std::to_string(maximum) + ")");
-    requirements.setText(needs.text);
+    maximum = showRecipeNeeds(
+        recipeNeeds(player, recipe.ingredients, gemSlot >= 0 ? fittingGem : 0), requirements,
+        manufactureButton, manufactureMaxButton, "Manufacture Max");
 }
 
 void ManuDialog::onChildClicked(LabelGfx* child) {

@@ -40,6 +40,20 @@ struct RecipeNeeds {
     const Player& player, const std::array<RecipeIngredient, kRecipeIngredientSlots>& ingredients,
     int32_t extraItemId);
 
+// Lays out what the crafting dialogs' recipe panels share: the requirements
+// text under the product, and the cancel, make and make-as-many buttons at
+// the bottom right with those captions.
+void layOutRecipePanel(DialogGfx& dialog, TextBlockGfx& requirements, ButtonGfx& cancelButton,
+                       ButtonGfx& makeButton, const std::string& makeCaption,
+                       ButtonGfx& makeMaxButton, const std::string& makeMaxCaption);
+
+// Puts the needs in the panel: the requirements text, the make buttons
+// hidden when the bag allows no product, and the make-as-many button's
+// caption followed by the count, " (n)". Gives back the most products.
+uint64_t showRecipeNeeds(const RecipeNeeds& needs, TextBlockGfx& requirements,
+                         ButtonGfx& makeButton, ButtonGfx& makeMaxButton,
+                         const std::string& makeMaxCaption);
+
 // Manufacturing: the recipes of manuRecipeTable, those within the player's
 // Manufacturing skill selectable; a chosen recipe shows its product, the
 // ingredients against the bag, the most products the bag allows, and takes

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/utilities.h"
+#include "gameui/dialog_style.h"
 #include "gameui/game_ui_screen.h"
 #include "gfx/camera.h"
 #include "gfx/gl_window.h"
@@ -30,12 +31,6 @@ constexpr double kGiverReach = 1.1;
 // The player's completed and pending sets hold quest ids below this; the
 // server may list others, which are then neither completed nor pending.
 constexpr uint32_t kTrackedQuestIds = 800;
-
-void styleButton(ButtonGfx& button, const char* caption) {
-    button.setColor(0.6, 0.0, 0.0, 1.0);
-    button.text->setColor(0.8, 0.1, 0.1, 1.0);
-    button.setText(caption);
-}
 
 bool townAllows(const Quest& quest, Town town) {
     switch (town) {
@@ -124,21 +119,21 @@ QuestDialog::QuestDialog(GameScreen* gameScreen, GameUiScreen* ui_, Camera* came
 
     addChild(&backButton);
     setChildRect(&backButton, 0.09f, 0.05f, 0.22f, 0.12f);
-    styleButton(backButton, "Back");
+    styleDialogButton(backButton, "Back");
     addChild(&viewToggle);
     setChildRect(&viewToggle, 0.345f, 0.05f, 0.645f, 0.12f);
-    styleButton(viewToggle, "");
+    styleDialogButton(viewToggle, "");
     // "Accept" and "Abandon" share a place and "Take Rewards" overlaps it:
     // at most one of them shows.
     addChild(&acceptButton);
     setChildRect(&acceptButton, 0.77f, 0.05f, 0.91f, 0.12f);
-    styleButton(acceptButton, "Accept");
+    styleDialogButton(acceptButton, "Accept");
     addChild(&takeRewardsButton);
     setChildRect(&takeRewardsButton, 0.7f, 0.05f, 0.91f, 0.12f);
-    styleButton(takeRewardsButton, "Take Rewards");
+    styleDialogButton(takeRewardsButton, "Take Rewards");
     addChild(&abandonButton);
     setChildRect(&abandonButton, 0.77f, 0.05f, 0.91f, 0.12f);
-    styleButton(abandonButton, "Abandon");
+    styleDialogButton(abandonButton, "Abandon");
 
     addChild(&selectLabel);
     setChildRect(&selectLabel, 0.223f, 0.45f, 0.777f, 0.5f);

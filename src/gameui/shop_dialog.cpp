@@ -5,6 +5,7 @@
 #include <iterator>
 #include <numbers>
 
+#include "gameui/dialog_style.h"
 #include "gameui/game_ui_screen.h"
 #include "gfx/input_listener.h"
 #include "net/msg/connection_msgs.h"
@@ -26,12 +27,6 @@ constexpr int kTextImage = 319;
 // Invisible hot areas: just above the kit's drawing threshold, so their
 // ids reach the picking buffer.
 constexpr double kHotAlpha = 0.007;
-
-void styleButton(ButtonGfx& button, const char* caption) {
-    button.setColor(0.6, 0.0, 0.0, 1.0);
-    button.text->setColor(0.8, 0.1, 0.1, 1.0);
-    button.setText(caption);
-}
 
 void styleText(TextBlockGfx& block, double alpha, double size, int hAlign, int vAlign) {
     block.setColor(0.0, 0.0, 0.0, alpha);
@@ -93,14 +88,14 @@ ShopDialog::ShopDialog(GameScreen* gameScreen_, GameUiScreen* ui_, Camera* camer
 
     listSlider.image.setRotation(-std::numbers::pi / 2.0);
     setChildRect(&listSlider, 0.94f, 0.25f, 0.97f, 0.83f);
-    styleButton(plusButton, "+");
+    styleDialogButton(plusButton, "+");
     setChildRect(&plusButton, 0.08f, 0.05f, 0.13f, 0.10f);
     amountEntry.maxLength = 15;
     amountEntry.setColor(0.0, 0.0, 0.0, 0.0);
     amountEntry.text->setColor(0.8, 0.1, 0.1, 1.0);
     amountEntry.setHAlign(1);
     setChildRect(&amountEntry, 0.14f, 0.05f, 0.34f, 0.10f);
-    styleButton(minusButton, "-");
+    styleDialogButton(minusButton, "-");
     setChildRect(&minusButton, 0.35f, 0.05f, 0.41f, 0.10f);
     styleText(detailText, kHotAlpha, 0.038, 1, 0);
     setChildRect(&detailText, 0.10f, 0.10f, 0.90f, 0.70f);
@@ -116,13 +111,13 @@ ShopDialog::ShopDialog(GameScreen* gameScreen_, GameUiScreen* ui_, Camera* camer
     setChildRect(&priceColumn, 0.67f, 0.25f, 0.90f, 0.88f);
     styleText(promptText, 0.0, 0.037, 1, 1);
     setChildRect(&promptText, 0.10f, 0.25f, 0.90f, 0.83f);
-    styleButton(buyButton, "Buy");
+    styleDialogButton(buyButton, "Buy");
     setChildRect(&buyButton, 0.58f, 0.05f, 0.73f, 0.10f);
-    styleButton(repairButton, "Repair");
+    styleDialogButton(repairButton, "Repair");
     setChildRect(&repairButton, 0.225f, 0.05f, 0.375f, 0.10f);
-    styleButton(actionButton, "");
+    styleDialogButton(actionButton, "");
     setChildRect(&actionButton, 0.54f, 0.05f, 0.74f, 0.10f);
-    styleButton(cancelButton, "Cancel");
+    styleDialogButton(cancelButton, "Cancel");
     setChildRect(&cancelButton, 0.75f, 0.05f, 0.90f, 0.10f);
 
     for (auto& row : rowButtons) {

@@ -7,6 +7,7 @@
 #include "audio/sound.h"
 #include "core/config_mgr.h"
 #include "core/utilities.h"
+#include "gameui/dialog_style.h"
 #include "gameui/game_ui_screen.h"
 #include "gfx/gl_window.h"
 #include "session/game_screen.h"
@@ -144,10 +145,8 @@ SystemDialog::SystemDialog(GameScreen* gameScreen, GameUiScreen* gameUi, Camera*
     highButton.setText("High");
     hotKeysButton.setText("Hot Keys");
     logoutButton.setText("Logout");
-    for (ButtonGfx* red : {&logoutButton, &hotKeysButton}) {
-        red->setColor(0.6, 0, 0, 1);
-        red->text->setColor(0.8, 0.1, 0.1, 1);
-    }
+    styleDialogButton(logoutButton);
+    styleDialogButton(hotKeysButton);
     for (ButtonGfx* toggle : {&lowButton, &normalButton, &highButton, &soundSwitch, &musicSwitch,
                               &whisperSwitch, &shoutSwitch, &transparencySwitch, &shadowsSwitch}) {
         toggle->setColor(0.42, 0.34, 0.24, 0.3);

@@ -8,6 +8,7 @@
 #include "core/plane.h"
 #include "core/ray.h"
 #include "core/utilities.h"
+#include "gameui/dialog_style.h"
 #include "gameui/game_ui_screen.h"
 #include "gfx/camera.h"
 #include "gfx/input_listener.h"
@@ -112,8 +113,7 @@ TradeDialog::TradeDialog(GameScreen* gameScreen, GameUiScreen* uiScreen, Camera*
     setChildRect(&cancelButton, 0.450737f, 0.06f, 0.535693f, 0.12f);
     cancelButton.setText("Cancel");
     for (ButtonGfx* button : {&acceptButton, &cancelButton}) {
-        button->setColor(0.6, 0, 0, 1);
-        button->text->setColor(0.8, 0.1, 0.1, 1);
+        styleDialogButton(*button);
         button->setHAlign(1);
         button->setVAlign(1);
     }
