@@ -6,29 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "core/binary_data.h"
-#include "gameui/game_ui_screen.h"
-#include "session/game_window_fixture.h"
+#include "gameui/dialog_gl_fixture.h"
 #include "world/player.h"
 
 namespace {
 
 using namespace gamewindow;
 
-// Window fractions (x from the left, y from the bottom).
-struct Area {
-    double x0, y0, x1, y1;
-};
-
-class BagDialogGl : public GameWindowFixture {
+class BagDialogGl : public DialogGlFixture {
 protected:
     void SetUp() override {
-        GameUiScreen::install();
-        GameWindowFixture::SetUp();
+        DialogGlFixture::SetUp();
         if (HasFatalFailure()) {
             return;
         }
@@ -39,54 +31,9 @@ protected:
         game->player.setPosition(home);
         game->player.setTerrain(game->terrain);
         game->gameInitReceived = true;
-        ui().resetInterface();
-        ui().helpDialog.hide();
-        frame();
-        frame();
-        bare = colours();
+        resetWithoutHelp();
+        keepBare();
     }
-
-    void TearDown() override {
-        GameWindowFixture::TearDown();
-        setGameUiFactory({});
-    }
-
-    GameUiScreen& ui() { return static_cast<GameUiScreen&>(game->interface()); }
-
-    // The mouse at window fractions (y from the bottom).
-    void pointAt(double fx, double fy) {
-        const GlWindow& w = window();
-        const int x = static_cast<int>(fx * w.width);
-        const int y = static_cast<int>(fy * w.height);
-        MouseState& mouse = window().mouse;
-        mouse.x = x - w.viewportX;
-        mouse.y = camera().viewportHeight - 1 - (y - w.viewportY);
-        mouse.clientX = x;
-        mouse.clientY = w.height - 1 - y;
-    }
-
-    double changedShare(const Area& a, const std::vector<uint8_t>& from) const {
-        const std::vector<uint8_t> now = colours();
-        const int w = window().width;
-        const int h = window().height;
-        int changed = 0;
-        int total = 0;
-        for (int y = static_cast<int>(a.y0 * h); y < static_cast<int>(a.y1 * h); ++y) {
-            for (int x = static_cast<int>(a.x0 * w); x < static_cast<int>(a.x1 * w); ++x) {
-                const size_t at =
-                    (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
-                int difference = 0;
-                for (size_t c = 0; c < 3; ++c) {
-                    difference += std::abs(int{now[at + c]} - int{from[at + c]});
-                }
-                changed += difference > 24 ? 1 : 0;
-                ++total;
-            }
-        }
-        return total == 0 ? 0.0 : static_cast<double>(changed) / total;
-    }
-
-    std::vector<uint8_t> bare;
 };
 
 TEST_F(BagDialogGl, theBagAndTheCharacterShowInTheirPlacesWithAPickableFigure) {

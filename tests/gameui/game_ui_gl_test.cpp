@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "gameui/dialog_gl_fixture.h"
 #include "gameui/game_ui_screen.h"
 #include "net/msg/world_entry_msgs.h"
 #include "net/udp_socket.h"
@@ -103,19 +104,6 @@ protected:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-    }
-
-    // The mouse over the centre of a widget placed in window fractions.
-    void pointAtCentre(const LabelGfx& widget) {
-        const GlWindow& w = window();
-        const int x = static_cast<int>((widget.x0 + widget.x1) * 0.5f * static_cast<float>(w.width));
-        const int y =
-            static_cast<int>((widget.y0 + widget.y1) * 0.5f * static_cast<float>(w.height));
-        MouseState& mouse = window().mouse;
-        mouse.x = x - w.viewportX;
-        mouse.y = camera().viewportHeight - 1 - (y - w.viewportY);
-        mouse.clientX = x;
-        mouse.clientY = w.height - 1 - y;
     }
 
     bool shown(const std::string& line) {

@@ -10,46 +10,20 @@
 #include <utility>
 #include <vector>
 
-#include "gameui/game_ui_screen.h"
-#include "session/game_window_fixture.h"
+#include "gameui/dialog_gl_fixture.h"
 
 namespace {
 
 using namespace gamewindow;
 
-class HelpDeathGl : public GameWindowFixture {
+class HelpDeathGl : public DialogGlFixture {
 protected:
-    void SetUp() override {
-        GameUiScreen::install();
-        GameWindowFixture::SetUp();
-    }
-
-    void TearDown() override {
-        GameWindowFixture::TearDown();
-        setGameUiFactory({});
-    }
-
-    GameUiScreen& ui() { return static_cast<GameUiScreen&>(game->interface()); }
-
     // Only this dialog of the interface is shown.
     void showOnly(DialogGfx& dialog) {
         for (DialogGfx* other : ui().allDialogs()) {
             other->hide();
         }
         dialog.show();
-    }
-
-    // The mouse over the centre of a widget placed in window fractions.
-    void pointAtCentre(const LabelGfx& widget) {
-        const GlWindow& w = window();
-        const int x = static_cast<int>((widget.x0 + widget.x1) * 0.5f * static_cast<float>(w.width));
-        const int y =
-            static_cast<int>((widget.y0 + widget.y1) * 0.5f * static_cast<float>(w.height));
-        MouseState& mouse = window().mouse;
-        mouse.x = x - w.viewportX;
-        mouse.y = camera().viewportHeight - 1 - (y - w.viewportY);
-        mouse.clientX = x;
-        mouse.clientY = w.height - 1 - y;
     }
 
     // Each button, pointed at, is the object the picking pass finds.

@@ -5,82 +5,37 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
-#include "gameui/game_ui_screen.h"
+#include "gameui/dialog_gl_fixture.h"
 #include "net/msg/guild_msgs.h"
 #include "net/msg/shop_msgs.h"
-#include "session/game_window_fixture.h"
 #include "world/gold.h"
 
 namespace {
 
 using namespace gamewindow;
 
-// Window fractions (x from the left, y from the bottom).
-struct Area {
-    double x0, y0, x1, y1;
-};
-
 // Inside the dialog's place (0.325, 0.15, 0.675, 0.905), and a strip to its
 // right that no shown dialog covers.
 constexpr Area kInside{0.34, 0.17, 0.66, 0.88};
 constexpr Area kBeside{0.72, 0.5, 0.9, 0.88};
 
-class ShopDialogGl : public GameWindowFixture {
+class ShopDialogGl : public DialogGlFixture {
 protected:
     void SetUp() override {
-        GameUiScreen::install();
-        GameWindowFixture::SetUp();
+        DialogGlFixture::SetUp();
         if (HasFatalFailure()) {
             return;
         }
-        ui().resetInterface();
-        // Only the shop dialog over the world.
-        ui().helpDialog.hide();
+        resetWithoutHelp();
         ASSERT_TRUE(game->player.addToBag(Gold(100000)));
-        frame();
-        frame();
-        bare = colours();
+        keepBare();
     }
 
-    void TearDown() override {
-        GameWindowFixture::TearDown();
-        setGameUiFactory({});
-    }
-
-    GameUiScreen& ui() { return static_cast<GameUiScreen&>(game->interface()); }
     ShopDialog& shop() { return ui().shopDialog; }
 
-    // The share of an area's pixels that differ from the reference.
-    double changedShare(const Area& a, const std::vector<uint8_t>& reference) const {
-        const std::vector<uint8_t> now = colours();
-        const int w = window().width;
-        const int h = window().height;
-        int changed = 0;
-        int total = 0;
-        for (int y = static_cast<int>(a.y0 * h); y < static_cast<int>(a.y1 * h); ++y) {
-            for (int x = static_cast<int>(a.x0 * w); x < static_cast<int>(a.x1 * w); ++x) {
-                const size_t at =
-                    (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
-                int difference = 0;
-                for (size_t c = 0; c < 3; ++c) {
-                    difference += std::abs(int{now[at + c]} - int{reference[at + c]});
-                }
-                changed += difference > 24 ? 1 : 0;
-                ++total;
-            }
-        }
-        return total == 0 ? 0.0 : static_cast<double>(changed) / total;
-    }
-
-    void expectDrawnInItsPlaceOnly() {
-        EXPECT_GT(changedShare(kInside, bare), 0.5);
-        EXPECT_LT(changedShare(kBeside, bare), 0.05);
-    }
-
-    std::vector<uint8_t> bare;
+    void expectDrawnInItsPlaceOnly() { expectDrawnOnlyAt(kInside, kBeside); }
 };
 
 TEST_F(ShopDialogGl, shopListAndAmountPanelWithItsIcon) {

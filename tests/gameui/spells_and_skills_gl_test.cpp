@@ -6,18 +6,16 @@
 
 #include <gtest/gtest.h>
 
-#include "gameui/game_ui_screen.h"
-#include "session/game_window_fixture.h"
+#include "gameui/dialog_gl_fixture.h"
 
 namespace {
 
-using gamewindow::GameWindowFixture;
+using namespace gamewindow;
 
-class DialogsGl : public GameWindowFixture {
+class DialogsGl : public DialogGlFixture {
 protected:
     void SetUp() override {
-        GameUiScreen::install();
-        GameWindowFixture::SetUp();
+        DialogGlFixture::SetUp();
         if (HasFatalFailure()) {
             return;
         }
@@ -26,29 +24,6 @@ protected:
         for (DialogGfx* dialog : ui().allDialogs()) {
             dialog->hide();
         }
-    }
-
-    void TearDown() override {
-        GameWindowFixture::TearDown();
-        setGameUiFactory({});
-    }
-
-public:
-    GameUiScreen& ui() { return static_cast<GameUiScreen&>(game->interface()); }
-
-    // The mouse over the middle of a widget.
-    void pointAt(const LabelGfx& widget) {
-        const int w = camera().viewportWidth;
-        const int h = camera().viewportHeight;
-        const int x =
-            static_cast<int>((widget.getX0() + widget.getX1()) * 0.5f * static_cast<float>(w));
-        const int yUp =
-            static_cast<int>((widget.getY0() + widget.getY1()) * 0.5f * static_cast<float>(h));
-        MouseState& mouse = window().mouse;
-        mouse.x = x;
-        mouse.y = h - 1 - yUp;
-        mouse.clientX = x + window().viewportX;
-        mouse.clientY = window().height - 1 - (yUp + window().viewportY);
     }
 };
 
@@ -63,7 +38,7 @@ TEST_F(SpellsDialogGl, aRowDraggedOverTheBarBindsTheShortcutUnderTheIcon) {
     book.show();
     book.setCircle(2);
 
-    pointAt(*book.rowButtons[0]);
+    pointAtCentre(*book.rowButtons[0]);
     frame();
     frame();
     ASSERT_EQ(window().pickedObjId, static_cast<uint32_t>(book.rowButtons[0]->getObjId()));
@@ -75,7 +50,7 @@ TEST_F(SpellsDialogGl, aRowDraggedOverTheBarBindsTheShortcutUnderTheIcon) {
 
     // The icon hangs above and left of the cursor, never under it.
     ButtonGfx& tenth = *ui().spellShortcutButtons[9];
-    pointAt(tenth);
+    pointAtCentre(tenth);
     mouse = window().mouse;
     mouse.leftDown = true;
     ui().mouseMove(mouse);
@@ -97,7 +72,7 @@ TEST_F(SkillsDialogGl, theArrowsArePickedOverThePicture) {
     skills.setScrollPosition(1.0);
     skills.show();
 
-    pointAt(*skills.skillDownArrows[3]);
+    pointAtCentre(*skills.skillDownArrows[3]);
     frame();
     frame();
     EXPECT_EQ(window().pickedObjId, static_cast<uint32_t>(skills.skillDownArrows[3]->getObjId()));
