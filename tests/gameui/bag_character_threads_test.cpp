@@ -4,15 +4,13 @@
 // open and a bag icon held. The dialogs follow the player model the pump
 // applies; built for ThreadSanitizer too.
 
-#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
 
-#include "gameui/game_ui_screen.h"
+#include "gameui/ui_peer_fixture.h"
 #include "net/msg/world_entry_msgs.h"
-#include "session/peer_world_fixture.h"
 #include "world/player.h"
 
 namespace {
@@ -21,20 +19,7 @@ constexpr int kRounds = 10;
 constexpr int kBagId = 7000;
 constexpr int kFirstIconId = 7100;
 
-class BagDialogThreads : public PeerWorldFixture {
-protected:
-    void SetUp() override {
-        GameUiScreen::install();
-        PeerWorldFixture::SetUp();
-    }
-
-    void TearDown() override {
-        PeerWorldFixture::TearDown();
-        setGameUiFactory({});
-    }
-
-    GameUiScreen& screen() { return static_cast<GameUiScreen&>(game->interface()); }
-};
+using BagDialogThreads = UiPeerTest;
 
 TEST_F(BagDialogThreads, handOversAndEquipmentOrdersArriveWhileTheDialogsAreOpenAndAnIconIsHeld) {
     GameUiScreen& ui = screen();
@@ -57,30 +42,14 @@ TEST_F(BagDialogThreads, handOversAndEquipmentOrdersArriveWhileTheDialogsAreOpen
     ASSERT_TRUE(bag.mouseDown(press));
     ASSERT_EQ(bag.draggedSlot, 0);
 
-    std::atomic<bool> served{false};
-    std::atomic<int> failures{0};
-    std::thread director([&] {
-        const auto ok = [&](const std::string& command) {
-            if (ask(command).at(0) != "ok") {
-                ++failures;
-            }
-        };
-        for (int round = 0; round < kRounds; ++round) {
-            ok("send AesEquipMsg bagSlot=7");
-            ok("send AesUnequipMsg equipSlot=5");
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            ok("handover 1 28 " + std::to_string(2 + round) + ".0");
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        served = true;
-    });
-    while (!served) {
-        frame();
-        manual.advance(30);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    director.join();
-    EXPECT_EQ(failures.load(), 0);
+    const auto orders = [](int round, const Order& ok) {
+        ok("send AesEquipMsg bagSlot=7");
+        ok("send AesUnequipMsg equipSlot=5");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ok("handover 1 28 " + std::to_string(2 + round) + ".0");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    };
+    EXPECT_EQ(directWhileFraming(kRounds, orders), 0);
 
     // The last hand-over waits for the client's ready message, which the
     // first drawn frame would send; then the world entry comes and one more

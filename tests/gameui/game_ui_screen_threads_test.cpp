@@ -4,31 +4,18 @@
 // notice reaches the interface on the main thread; built for
 // ThreadSanitizer too.
 
-#include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 
-#include "gameui/game_ui_screen.h"
-#include "session/peer_world_fixture.h"
+#include "gameui/ui_peer_fixture.h"
 
 namespace {
 
 constexpr int kRounds = 12;
 
-class GameUiScreenThreads : public PeerWorldFixture {
+class GameUiScreenThreads : public UiPeerTest {
 protected:
-    void SetUp() override {
-        GameUiScreen::install();
-        PeerWorldFixture::SetUp();
-    }
-
-    void TearDown() override {
-        PeerWorldFixture::TearDown();
-        setGameUiFactory({});
-    }
-
-    GameUiScreen& screen() { return static_cast<GameUiScreen&>(game->interface()); }
-
     bool shown(const std::string& line) {
         for (const TimedMessage& m : screen().systemMessages) {
             if (m.text == line) {
@@ -45,36 +32,20 @@ TEST_F(GameUiScreenThreads, noticesArriveWhileFramesRunWithClockAndPingShown) {
     ui.pingText.show();
     ui.fpsText.show();
 
-    std::atomic<bool> served{false};
-    std::atomic<int> failures{0};
-    std::thread director([&] {
-        const auto ok = [&](const std::string& command) {
-            if (ask(command).at(0) != "ok") {
-                ++failures;
-            }
-        };
-        for (int round = 0; round < kRounds; ++round) {
-            ok("send AesPingMsg time=" + std::to_string(100 + round) + ".25");
-            ok("send AesLogoutNoticeMsg seconds=5.0");
-            ok("send AesPingMsg time=" + std::to_string(130 + round) + ".5");
-            // The stop overtakes a notice still waiting in its queue (it
-            // reaches the interface ahead of the queues), so it follows
-            // after a few frames.
-            std::this_thread::sleep_for(std::chrono::milliseconds(40));
-            ok("send AesLogoutStoppedMsg");
-            ok("send AesPartyListMsg partyId=7 members=[[\"Bob\",200,100,50]]");
-            ok("handover 1 28 " + std::to_string(2 + round) + ".0");
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        served = true;
-    });
-    while (!served) {
-        frame();
-        manual.advance(30);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    director.join();
-    EXPECT_EQ(failures.load(), 0);
+    const auto orders = [](int round, const Order& ok) {
+        ok("send AesPingMsg time=" + std::to_string(100 + round) + ".25");
+        ok("send AesLogoutNoticeMsg seconds=5.0");
+        ok("send AesPingMsg time=" + std::to_string(130 + round) + ".5");
+        // The stop overtakes a notice still waiting in its queue (it
+        // reaches the interface ahead of the queues), so it follows after
+        // a few frames.
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        ok("send AesLogoutStoppedMsg");
+        ok("send AesPartyListMsg partyId=7 members=[[\"Bob\",200,100,50]]");
+        ok("handover 1 28 " + std::to_string(2 + round) + ".0");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    };
+    EXPECT_EQ(directWhileFraming(kRounds, orders), 0);
 
     EXPECT_TRUE(settleUntil([&] {
         return ui.logoutDeadline.load() == 0.0 &&
