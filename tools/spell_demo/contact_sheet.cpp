@@ -12,7 +12,7 @@ namespace {
 constexpr uint8_t kStripGrey = 24;
 constexpr float kInk[3] = {240.0f, 232.0f, 200.0f};
 // Samples per side of a cell pixel's footprint in its picture: four keep
-// the 5x shrink of a whole frame free of shimmer.
+// the near 4x shrink of a whole frame free of shimmer.
 constexpr int kSamples = 4;
 
 size_t at(const Picture& p, int x, int y) {

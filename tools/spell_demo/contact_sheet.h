@@ -69,13 +69,13 @@ private:
 [[nodiscard]] PixelBox maskExtent(const std::vector<uint8_t>& mask, int width, int height);
 
 // The part of a frame a cell shows: the box grown by a tenth of its size on
-// every side, then to the cell's aspect ratio (cellWidth : cellHeight) and to
+// every side, then to the cell's shape (cellWidth : cellHeight) and to
 // at least minWidth wide, kept inside the frame. When the grown box cannot
 // fit, the crop is the largest of that ratio centred on it.
 [[nodiscard]] PixelBox cellCrop(const PixelBox& wanted, int frameWidth, int frameHeight,
                                 int cellWidth, int cellHeight, int minWidth);
 
-// An 8 x N sheet of captioned cells: each picture's crop scaled to
+// A sheet of captioned cells, columns to a row: each picture's crop scaled to
 // cellWidth x cellHeight, its caption centred in a dark strip beneath.
 class ContactSheet {
 public:
