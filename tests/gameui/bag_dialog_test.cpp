@@ -18,8 +18,8 @@
 
 #include "core/config_mgr.h"
 #include "core/file_utils.h"
+#include "gameui/bag_character_fixture.h"
 #include "gameui/bag_dialog.h"
-#include "gameui/ui_fixture.h"
 #include "net/msg/equipment_msgs.h"
 #include "platform/window/virtual_keys.h"
 #include "world/armor.h"
@@ -31,8 +31,8 @@
 
 namespace {
 
-// Object ids the test gives the bag and its icon widgets (GL would).
-constexpr int kBagId = 5000;
+// Object ids the test gives the bag's icon widgets and the character dialog
+// (GL would).
 constexpr int kFirstIconId = 5100;
 constexpr int kCharacterId = 5300;
 
@@ -70,41 +70,25 @@ bool isPermutation(const BagLayout& layout) {
 
 }  // namespace
 
-class BagDialogTest : public UiTest {
+class BagDialogTest : public BagCharacterTest {
 protected:
     void SetUp() override {
-        UiTest::SetUp();
+        BagCharacterTest::SetUp();
         if (HasFatalFailure()) {
             return;
         }
-        enterWorldAt(Vec3d(10.5, kGround, 10.5));
-        game->gameInitReceived = true;
-        advance(1.0);
-        game->worldClock.tick();
         BagDialog& b = bag();
-        b.setObjId(kBagId);
         for (uint64_t k = 0; k < 50; ++k) {
             b.icons[k]->setObjId(kFirstIconId + static_cast<int>(k));
         }
         screen().characterDialog.setObjId(kCharacterId);
-        b.setRect(0.62f, 0.12f, 0.96f, 0.438f);
         b.show();
     }
 
 public:
     BagDialog& bag() { return screen().bagDialog; }
-    void pointAt(int id) { window.pickedObjId = static_cast<uint32_t>(id); }
     int iconIdOf(uint64_t slot) { return kFirstIconId + bag().positions[slot].order; }
     void put(const Item& item) { ASSERT_TRUE(game->player.addToBag(item)); }
-
-    MouseState mouseAt(int x, int y, bool left) {
-        MouseState m;
-        m.x = x;
-        m.y = y;
-        m.leftDown = left;
-        window.mouse = m;
-        return m;
-    }
 
     // A press on the slot's icon at (x, y) and a release over the bag at
     // (x + dx, y + dy) with the keys held.

@@ -12,17 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "gameui/bag_character_fixture.h"
 #include "gameui/bag_dialog.h"
 #include "gameui/character_dialog.h"
-#include "gameui/ui_fixture.h"
 #include "net/msg/equipment_msgs.h"
 #include "world/armor.h"
 #include "world/player.h"
 #include "world/weapon.h"
 
 namespace {
-
-constexpr int kBagId = 5000;
 
 // The four values of the range before any cape, as the rules give them.
 std::vector<int32_t> plainValues(const Weapon& w) {
@@ -101,34 +99,19 @@ TEST(CharacterDialogDamageRow, bareHandReadsZeroWhateverTheCape) {
     EXPECT_EQ(damageRangeText(Weapon(), 6002, 5.0f, 100, 1.0f, 0), "0-0");
 }
 
-class CharacterDialogTest : public UiTest {
+class CharacterDialogTest : public BagCharacterTest {
 protected:
     void SetUp() override {
-        UiTest::SetUp();
+        BagCharacterTest::SetUp();
         if (HasFatalFailure()) {
             return;
         }
-        enterWorldAt(Vec3d(10.5, kGround, 10.5));
-        game->gameInitReceived = true;
-        advance(1.0);
-        game->worldClock.tick();
-        screen().bagDialog.setObjId(kBagId);
-        screen().bagDialog.setRect(0.62f, 0.12f, 0.96f, 0.438f);
         dialog().show();
     }
 
 public:
     CharacterDialog& dialog() { return screen().characterDialog; }
     std::string row(size_t i) { return dialog().rows[i]->getText(); }
-    void pointAt(int id) { window.pickedObjId = static_cast<uint32_t>(id); }
-    MouseState mouseAt(int x, int y, bool left) {
-        MouseState m;
-        m.x = x;
-        m.y = y;
-        m.leftDown = left;
-        window.mouse = m;
-        return m;
-    }
     // Wears a new piece from bag slot 0 and lets the dialog copy it.
     void wearPiece() {
         const Armor piece(4001);

@@ -25,31 +25,17 @@ void writeText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-class HelpDeath : public UiTest {
+class HelpDeath : public InWorldUiTest {
 protected:
     void SetUp() override {
         // The help folder is read from the first help dialog of the run on.
         ConfigMgr::getInstance()->setValue(ConfigKey::CONTENT_DIR, EQ_CONTENT_DIR, false);
-        UiTest::SetUp();
-        if (HasFatalFailure()) {
-            return;
-        }
-        enterWorldAt(Vec3d(10.5, kGround, 10.5));
+        InWorldUiTest::SetUp();
     }
 
 public:
     HelpDialog& help() { return screen().helpDialog; }
     DeathDialog& death() { return screen().deathDialog; }
-
-    // A left press and release over a child, as the screen hands them on.
-    void click(DialogGfx& dialog, LabelGfx& child) {
-        window.pickedObjId = static_cast<uint32_t>(child.getObjId());
-        MouseState mouse;
-        mouse.leftDown = true;
-        dialog.mouseDown(mouse);
-        mouse.leftDown = false;
-        dialog.mouseUp(mouse);
-    }
 
     // Resend records of one request type and their retries.
     std::vector<uint64_t> retriesOf(uint8_t type) {

@@ -42,14 +42,13 @@ void expectColour(const LabelGfx& label, float r, float g, float b) {
     EXPECT_NEAR(label.text->color.a, 1.0, 1e-6);
 }
 
-class Hud : public UiTest {
+class Hud : public InWorldUiTest {
 protected:
     void SetUp() override {
-        UiTest::SetUp();
+        InWorldUiTest::SetUp();
         if (HasFatalFailure()) {
             return;
         }
-        enterWorldAt(Vec3d(10.5, kGround, 10.5));
         window.keys = KeyState{};
     }
 

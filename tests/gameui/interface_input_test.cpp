@@ -16,14 +16,13 @@ namespace {
 // An id no widget of the interface has: the world under the cursor.
 constexpr uint32_t kWorldId = ShaderMgr::kMaxObjId + 1;
 
-class InterfaceInput : public UiTest {
+class InterfaceInput : public InWorldUiTest {
 protected:
     void SetUp() override {
-        UiTest::SetUp();
+        InWorldUiTest::SetUp();
         if (HasFatalFailure()) {
             return;
         }
-        enterWorldAt(Vec3d(10.5, kGround, 10.5));
         window.keys = KeyState{};
         screen().onEnter();
     }

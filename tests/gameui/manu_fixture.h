@@ -19,14 +19,13 @@ inline constexpr int kAlchemyId = 6001;
 inline constexpr int kUpgradeId = 6002;
 inline constexpr int kFirstRowId = 6100;
 
-class CraftingDialogTest : public UiTest {
+class CraftingDialogTest : public InWorldUiTest {
 protected:
     void SetUp() override {
-        UiTest::SetUp();
+        InWorldUiTest::SetUp();
         if (HasFatalFailure()) {
             return;
         }
-        enterWorldAt(Vec3d(10.5, kGround, 10.5));
         // Every pacing time of the action step starts at 0.
         advance(1.0);
         screen().manuDialog.setObjId(kManuId);
@@ -35,7 +34,6 @@ protected:
     }
 
 public:
-    void pointAt(int id) { window.pickedObjId = static_cast<uint32_t>(id); }
 
     // n units of the item, one at a time so that single-unit items take a
     // slot each; the slot the first of them went to.

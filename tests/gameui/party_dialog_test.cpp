@@ -30,14 +30,13 @@ AesPartyListMsg partyList(uint32_t id, const std::vector<std::string>& names) {
     return list;
 }
 
-class PartyDialogTest : public UiTest {
+class PartyDialogTest : public InWorldUiTest {
 protected:
     void SetUp() override {
-        UiTest::SetUp();
+        InWorldUiTest::SetUp();
         if (HasFatalFailure()) {
             return;
         }
-        enterWorldAt(Vec3d(10.5, kGround, 10.5));
         // The party requests' spacing counts from time 0.
         advance(1.0);
         game->worldClock.tick();
@@ -46,16 +45,6 @@ protected:
 public:
     PartyDialog& party() { return screen().partyDialog; }
     DropDialog& prompt() { return screen().dropDialog; }
-
-    // A left press and release over a child, as the screen hands them on.
-    void click(DialogGfx& dialog, LabelGfx& child) {
-        window.pickedObjId = static_cast<uint32_t>(child.getObjId());
-        MouseState mouse;
-        mouse.leftDown = true;
-        dialog.mouseDown(mouse);
-        mouse.leftDown = false;
-        dialog.mouseUp(mouse);
-    }
 
     std::vector<AesPartyMsg> partyRequests() { return sentOf<AesPartyMsg>(); }
 };

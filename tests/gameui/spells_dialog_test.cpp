@@ -40,10 +40,6 @@ public:
         }
     }
 
-    void pointAt(const LabelGfx& widget) {
-        window.pickedObjId = static_cast<uint32_t>(widget.getObjId());
-    }
-
     // The spells the shown rows hold, top first.
     std::vector<int32_t> shownSpells() {
         std::vector<int32_t> shown;
