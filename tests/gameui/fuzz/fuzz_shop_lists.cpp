@@ -10,44 +10,21 @@
 // warehouse rows keep ascending positions inside the message; at most 12
 // rows show; a clicked shop row is the item chosen for purchase.
 #include <cstdint>
-#include <memory>
 #include <string>
 
-#include "audio/recording_audio_engine.h"
-#include "audio/sound_system.h"
-#include "core/timer.h"
-#include "gameui/game_ui_screen.h"
-#include "gfx/camera.h"
-#include "gfx/gl_window.h"
+#include "gameui/fuzz/headless_interface.h"
 #include "net/msg/connection_msgs.h"
 #include "net/msg/equipment_msgs.h"
 #include "net/msg/guild_msgs.h"
 #include "net/msg/shop_msgs.h"
 #include "net/msg_type.h"
-#include "session/game_screen.h"
 #include "support/fuzz/fuzz_check.h"
-#include "support/fuzz/still_and_quiet.h"
 
 namespace {
 
-// Built once: silent timers and logs, a sound engine that records instead
-// of playing, and a game screen with the real interface whose window is
-// never opened and which is not connected, so requests go nowhere.
+// The shop dialog of the interface kept for the whole run, in its place.
 ShopDialog& shopDialog() {
-    static ControlledTimer clock;
-    static Camera camera(&clock, 0.0, 0.0, 10.0);
-    static GlWindow window(&camera, &clock);
-    static GameScreen* const game = [] {
-        standStillAndQuiet();
-        SoundSystem::reset([] { return std::make_unique<RecordingAudioEngine>(); });
-        (void)SoundSystem::instance().createSources();
-        SoundSystem::instance().startEngine("fuzz: ");
-        GameUiScreen::install();
-        auto* made = new GameScreen(&camera, &window, nullptr);
-        made->player.name = "Ann";
-        return made;
-    }();
-    auto& ui = static_cast<GameUiScreen&>(game->interface());
+    GameUiScreen& ui = headlessInterface();
     ui.shopDialog.setRect(0.325f, 0.15f, 0.675f, 0.905f);
     return ui.shopDialog;
 }

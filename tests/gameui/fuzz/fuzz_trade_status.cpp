@@ -7,41 +7,19 @@
 // open one shows it with at most as many items a side as records; a row
 // shows its item's number first or nothing; at most one icon is placed.
 #include <cstdint>
-#include <memory>
 #include <string>
 
-#include "audio/recording_audio_engine.h"
-#include "audio/sound_system.h"
-#include "core/timer.h"
-#include "gameui/game_ui_screen.h"
-#include "gfx/camera.h"
-#include "gfx/gl_window.h"
+#include "gameui/fuzz/headless_interface.h"
 #include "net/msg/item_msgs.h"
 #include "net/msg_type.h"
-#include "session/game_screen.h"
 #include "support/fuzz/fuzz_check.h"
-#include "support/fuzz/still_and_quiet.h"
 
 namespace {
 
-// Built once: silent timers and logs, a sound engine that records instead
-// of playing (a closed trade plays a sound), and a game screen with the
-// real interface whose window is never opened.
+// The trade dialog of the interface kept for the whole run (a closed trade
+// plays a sound).
 TradeDialog& tradeDialog() {
-    static ControlledTimer clock;
-    static Camera camera(&clock, 0.0, 0.0, 10.0);
-    static GlWindow window(&camera, &clock);
-    static GameScreen* const game = [] {
-        standStillAndQuiet();
-        SoundSystem::reset([] { return std::make_unique<RecordingAudioEngine>(); });
-        (void)SoundSystem::instance().createSources();
-        SoundSystem::instance().startEngine("fuzz: ");
-        GameUiScreen::install();
-        auto* made = new GameScreen(&camera, &window, nullptr);
-        made->player.name = "Ann";
-        return made;
-    }();
-    auto& ui = static_cast<GameUiScreen&>(game->interface());
+    GameUiScreen& ui = headlessInterface();
     ui.tradeDialog.setRect(0.1f, 0.1f, 0.9f, 0.9f);
     return ui.tradeDialog;
 }
