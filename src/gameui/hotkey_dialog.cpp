@@ -1,11 +1,14 @@
 #include "gameui/hotkey_dialog.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
 
 #include "gameui/game_ui_screen.h"
 #include "gameui/hotkey_table.h"
+#include "gfx/camera.h"
+#include "gfx/font.h"
 #include "gfx/input_listener.h"
 #include "platform/window/virtual_keys.h"
 
@@ -41,8 +44,8 @@ HotkeyDialog::HotkeyDialog(GameUiScreen* ui, Camera* camera_, GlWindow* window_)
       title(camera_, window_, kLabelImage),
       helpLine(camera_, window_, kLabelImage),
       resetButton(camera_, window_, kButtonImage) {
-    for (auto& column : nameColumns) {
-        column = std::make_unique<TextBlockGfx>(camera_, window_, kLabelImage);
+    for (auto& caption : captions) {
+        caption = std::make_unique<TextBlockGfx>(camera_, window_, kLabelImage);
     }
     for (auto& button : bindingButtons) {
         button = std::make_unique<ButtonGfx>(camera_, window_, kButtonImage);
@@ -50,8 +53,8 @@ HotkeyDialog::HotkeyDialog(GameUiScreen* ui, Camera* camera_, GlWindow* window_)
 
     addChild(&title);
     addChild(&helpLine);
-    for (auto& column : nameColumns) {
-        addChild(column.get());
+    for (auto& caption : captions) {
+        addChild(caption.get());
     }
     addChild(&resetButton);
     for (auto& button : bindingButtons) {
@@ -60,17 +63,14 @@ HotkeyDialog::HotkeyDialog(GameUiScreen* ui, Camera* camera_, GlWindow* window_)
 
     setChildRect(&title, 0.107f, 0.922f, 0.914f, 0.991f);
     setChildRect(&helpLine, 0.063f, 0.054f, 0.7f, 0.3f);
-    std::string columnTexts[3];
     for (size_t i = 0; i < bindingButtons.size(); ++i) {
         const size_t column = columnOf(i);
         const size_t row = i - kColumnStarts[column];
-        columnTexts[column] += (row == 0 ? "" : "\n") + std::string(hotkeyBindings[i].caption);
         setChildRect(bindingButtons[i].get(), kButtonX[column][0], kRowY[row][0],
                      kButtonX[column][1], kRowY[row][1]);
-    }
-    for (size_t c = 0; c < nameColumns.size(); ++c) {
-        setChildRect(nameColumns[c].get(), kColumnX[c][0], 0.054f, kColumnX[c][1], 0.902f);
-        nameColumns[c]->setText(columnTexts[c]);
+        setChildRect(captions[i].get(), kColumnX[column][0], kRowY[row][0], kColumnX[column][1],
+                     kRowY[row][1]);
+        captions[i]->setText(hotkeyBindings[i].caption);
     }
     setChildRect(&resetButton, 0.72f, 0.054f, 0.92f, 0.154f);
 
@@ -83,13 +83,13 @@ HotkeyDialog::HotkeyDialog(GameUiScreen* ui, Camera* camera_, GlWindow* window_)
         label->setVAlign(1);
     }
     helpLine.setTextSize(kTextSize);
-    for (auto& column : nameColumns) {
-        column->setColor(1, 1, 1, 0);
-        column->text->setColor(0, 0, 0, 1);
-        column->setTextSize(kTextSize);
-        // Flush against the buttons beside them, from the top.
-        column->setHAlign(0);
-        column->setVAlign(0);
+    for (auto& caption : captions) {
+        caption->setColor(1, 1, 1, 0);
+        caption->text->setColor(0, 0, 0, 1);
+        caption->setTextSize(kTextSize);
+        // Flush against the button beside it, level with its key name.
+        caption->setHAlign(0);
+        caption->setVAlign(1);
     }
     resetButton.setColor(buttonColor[0], buttonColor[1], buttonColor[2], 1);
     resetButton.text->setColor(0.2, 0.05, 0.05, 1);
@@ -116,10 +116,43 @@ void HotkeyDialog::show() {
     DialogGfx::show();
 }
 
+void HotkeyDialog::fitCaptions() {
+    const Font* font = captions[0]->text->font;
+    if (camera == nullptr || font == nullptr) {
+        return;
+    }
+    const Camera::ViewRect view = camera->viewRectBeyondNear();
+    const double viewW = (view.bottomRight - view.bottomLeft).length();
+    const double viewH = (view.topLeft - view.bottomLeft).length();
+    if (!(viewW > 0.0) || !(viewH > 0.0)) {
+        return;
+    }
+    // Sizes are fractions of the window's height, widths of its width: a wide
+    // window leaves room to spare, a tall one squeezes the columns.
+    double size = kTextSize;
+    for (const auto& caption : captions) {
+        const double cells = font->lineWidth(caption->getText(), 0);
+        const double roomW = (caption->getX1() - caption->getX0()) * viewW / viewH;
+        if (cells > 0.0) {
+            size = std::min(size, roomW / cells);
+        }
+        // A line taller than its row would be dropped whole.
+        size = std::min(size, static_cast<double>(caption->getY1() - caption->getY0()));
+    }
+    // Rounding must not push the longest caption onto a second line.
+    size *= 0.98;
+    for (auto& caption : captions) {
+        if (caption->text->relativeSize != size) {
+            caption->setTextSize(size);
+        }
+    }
+}
+
 void HotkeyDialog::refresh() {
     if (hidden) {
         return;
     }
+    fitCaptions();
     for (size_t i = 0; i < bindingButtons.size(); ++i) {
         const std::string name = GameUiScreen::keyName(owner->hotkeys[i]);
         if (bindingButtons[i]->getText() != name) {

@@ -45,7 +45,8 @@ public:
     Timer pulseClock;
     LabelGfx title;
     TextBlockGfx helpLine;
-    std::array<std::unique_ptr<TextBlockGfx>, 3> nameColumns;
+    // In binding order, each on its button's row and flush against it.
+    std::array<std::unique_ptr<TextBlockGfx>, 22> captions;
     ButtonGfx resetButton;
     // The binding button waiting for a key; null when none is.
     ButtonGfx* captureButton = nullptr;
@@ -55,4 +56,7 @@ public:
 private:
     // Gives the capturing button its idle tint and ends the capture.
     void endCapture();
+    // Shrinks the captions' text below its usual size where the longest
+    // caption would not fit its column on one line at the window's shape.
+    void fitCaptions();
 };

@@ -386,6 +386,8 @@ TEST_F(HotkeyDialogGl, aClickedBindingWaitsForItsKeyAndTakesIt) {
     frame();
     for (size_t i = 0; i < hotkeys.bindingButtons.size(); ++i) {
         EXPECT_TRUE(picked(*hotkeys.bindingButtons[i])) << "binding " << i;
+        // As drawn: whole, on one line, beside its button.
+        EXPECT_EQ(hotkeys.captions[i]->text->text, hotkeys.captions[i]->getText()) << i;
     }
     const auto quest = static_cast<size_t>(Hotkey::Quest);
     ButtonGfx& button = *hotkeys.bindingButtons[quest];

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "gameui/hotkey_table.h"
 #include "gameui/hotkeys_fixture.h"
 
 namespace {
@@ -187,9 +188,23 @@ TEST_F(HotkeyDialogCapture, hiddenItRefreshesNothing) {
     dialog().hidden = true;
     dialog().refresh();
     EXPECT_EQ(button(0)->getText(), "");
-    EXPECT_EQ(dialog().nameColumns[2]->getText(),
-              "Cycle Gfx:\nSpecial:\nWhisper:\nParty Invite:\nUnequip Shield:\nQuest "
-              "Dialog:\nSafe Mode:\nCTRL Guard:");
+    EXPECT_EQ(dialog().captions[18]->getText(), "Unequip Shield:");
+    EXPECT_EQ(dialog().captions[21]->getText(), "CTRL Guard:");
+}
+
+// A caption that wraps or slips a row no longer names the button it stands
+// beside: each one takes exactly its button's row, left of the button.
+TEST_F(HotkeyDialogCapture, everyCaptionStandsOnItsButtonsRow) {
+    for (size_t i = 0; i < dialog().captions.size(); ++i) {
+        const LabelGfx& caption = *dialog().captions[i];
+        const ButtonGfx& keyButton = *button(i);
+        EXPECT_EQ(caption.getText(), hotkeyBindings[i].caption) << i;
+        EXPECT_FLOAT_EQ(caption.getY0(), keyButton.getY0()) << i;
+        EXPECT_FLOAT_EQ(caption.getY1(), keyButton.getY1()) << i;
+        EXPECT_LE(caption.getX1(), keyButton.getX0()) << i;
+        EXPECT_GT(keyButton.getX0() - caption.getX1(), 0.0f) << i;
+        EXPECT_LT(keyButton.getX0() - caption.getX1(), 0.01f) << i;
+    }
 }
 
 }  // namespace
