@@ -1,9 +1,9 @@
 // The normal path of a player through the real client (the normal start)
 // under X, end to end: the start and the load, the login as ann, her card
-// on the selection, Start into the world, a chat line, Recall bound to
-// ALT+3 from the spell book, and the way out through the system dialog's
-// Logout, the server's countdown and its forced logout, back to the front
-// screens, until the window closes. The stand-in login server sees each
+// on the selection, Start into the world, a chat line, a purchase from the
+// kit's shopkeeper, Recall bound to ALT+3 from the spell book, and the way
+// out through the system dialog's Logout, the server's countdown and its
+// forced logout, back to the front screens, until the window closes. The stand-in login server sees each
 // step's message (after the start it stands in for the game server too);
 // keys and the mouse go through xdotool. A picture of each step is left in
 // the working directory.
@@ -40,6 +40,15 @@ struct DialogPlace {
 constexpr DialogPlace kSpellBook{0.54, 0.15, 0.89, 0.905};
 constexpr DialogPlace kSystemDialog{0.6, 0.2, 0.95, 0.9};
 constexpr DialogPlace kHelpDialog{0.0484, 0.15, 0.4672, 0.938};
+constexpr DialogPlace kShopDialog{0.325, 0.15, 0.675, 0.905};
+
+// In the shop: the first row of its list (x 0.1282 to 0.9041, y 0.7817 to
+// 0.83) and, on the amount panel a row opens, Buy (x 0.58 to 0.73, y 0.05
+// to 0.1).
+constexpr double kShopRowX = (0.1282 + 0.9041) / 2.0;
+constexpr double kShopRowY = 0.83 - (0.83 - 0.25) / 24.0;
+constexpr double kBuyX = (0.58 + 0.73) / 2.0;
+constexpr double kBuyY = 0.075;
 
 // In the spell book: tab II (the second of ten tabs from x 0.0782, each
 // 0.08245 wide, y 0.1829 to 0.2222) and the first row (x 0.1282 to 0.9041,
@@ -85,6 +94,64 @@ double changedShare(const WindowPicture& a, const WindowPicture& b, double x0, d
 bool showsDialogOver(const WindowPicture& p, const WindowPicture& before,
                      const DialogPlace& place) {
     return changedShare(p, before, place.x0, place.y0, place.x1, place.y1) > 0.5;
+}
+
+// A window pixel as fractions, y counted upward.
+struct WindowPoint {
+    double x, y;
+};
+
+// Where something new stands in `after`: the middle of the densest patch
+// of pixels that differ clearly from the first of `before` above the bar
+// (y 0.12 up), leaving out those that differ between the pictures of
+// `before` already, views of the same scene taken apart, since the
+// world's idle motion changes them anyway. Nothing when no patch holds
+// enough of them.
+std::optional<WindowPoint> newThingIn(const std::vector<WindowPicture>& before,
+                                      const WindowPicture& after) {
+    const auto differ = [](const uint8_t* p, const uint8_t* q) {
+        return std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 60;
+    };
+    for (const WindowPicture& b : before) {
+        if (b.width != after.width || b.height != after.height) {
+            return std::nullopt;
+        }
+    }
+    if (before.empty()) {
+        return std::nullopt;
+    }
+    // Patches of 16 pixels square.
+    constexpr int kPatch = 16;
+    const int columns = static_cast<int>(after.width) / kPatch + 1;
+    const int rows = static_cast<int>(after.height) / kPatch + 1;
+    std::vector<int> counts(static_cast<size_t>(columns * rows), 0);
+    std::vector<double> sumX(counts.size(), 0.0);
+    std::vector<double> sumY(counts.size(), 0.0);
+    for (int y = 0; y < windowY(after, 0.12); ++y) {
+        for (int x = 0; x < static_cast<int>(after.width); ++x) {
+            const auto ux = static_cast<uint32_t>(x);
+            const auto uy = static_cast<uint32_t>(y);
+            const uint8_t* first = before.front().at(ux, uy);
+            bool still = differ(first, after.at(ux, uy));
+            for (size_t k = 1; still && k < before.size(); ++k) {
+                still = !differ(first, before[k].at(ux, uy));
+            }
+            if (still) {
+                const auto cell = static_cast<size_t>((y / kPatch) * columns + x / kPatch);
+                ++counts[cell];
+                sumX[cell] += x;
+                sumY[cell] += y;
+            }
+        }
+    }
+    const auto best =
+        static_cast<size_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+    // A figure a few tiles off fills a good part of a patch.
+    if (counts[best] < 40) {
+        return std::nullopt;
+    }
+    return WindowPoint{sumX[best] / counts[best] / after.width,
+                       1.0 - sumY[best] / counts[best] / after.height};
 }
 
 // Any drawn frame: a window shows black before its first.
@@ -173,6 +240,45 @@ protected:
     // from its server for 30 s counts the connection dead and leaves.
     void keepTheLinkAlive() { sendFromTheGameServer("AesPingMsg time=1.0"); }
 
+    // Has the stand-in game server add a creature of the record kit (its
+    // file in content/records) and finds where it stands in the window.
+    WindowPoint addAndFind(const ClientProcess& client, unsigned long window,
+                           const std::string& record) {
+        std::vector<WindowPicture> before;
+        for (int i = 0; i < 4; ++i) {
+            const auto picture = captureWindow(window);
+            EXPECT_TRUE(picture);
+            if (!picture) {
+                return {};
+            }
+            before.push_back(*picture);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        const std::string added =
+            loginServer.askLine("add from=1 " + std::string(EQ_CONTENT_DIR) + "records/" + record);
+        EXPECT_EQ(added.rfind("ok ", 0), 0u) << added;
+        // Its figure's frames, once its model is made.
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        // The same patch in two pictures half a second apart: a passing
+        // motion of the world is no new creature.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < end) {
+            const auto first = captureWindow(window);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            const auto second = captureWindow(window);
+            if (!first || !second) {
+                break;
+            }
+            const auto a = newThingIn(before, *first);
+            const auto b = newThingIn(before, *second);
+            if (a && b && std::abs(a->x - b->x) < 0.02 && std::abs(a->y - b->y) < 0.03) {
+                return *b;
+            }
+        }
+        ADD_FAILURE() << record << " not seen" << client.err();
+        return {};
+    }
+
     // The stand-in game server's answer to a send ("ok ID").
     void sendFromTheGameServer(const std::string& message) {
         const std::string answer = loginServer.askLine("send from=1 " + message);
@@ -245,6 +351,58 @@ TEST_F(ClientNormalPath, logsInPlaysAndLeavesThroughTheServersCountdown) {
         << client.err();
     const std::string chat = loginServer.askLine("last AesChatRequestMsg from=1");
     EXPECT_NE(chat.find("text=\"hello\""), std::string::npos) << chat;
+
+    // The kit's shopkeeper comes to stand two tiles from Ann; a click on
+    // him opens the shop and asks for its list, which the stand-in server
+    // answers. The first row's item is bought.
+    keepTheLinkAlive();
+    WindowPoint keeper{};
+    ASSERT_NO_FATAL_FAILURE(keeper = addAndFind(client, window, "shopkeeper.86.rec"));
+    const auto withKeeper = captureWindow(window);
+    ASSERT_TRUE(withKeeper);
+    const auto shopEnd = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::string asked;
+    do {
+        ASSERT_TRUE(
+            clickInWindow(window, windowX(*withKeeper, keeper.x), windowY(*withKeeper, keeper.y)));
+        asked = loginServer.askLine("wait AesShopListRequestMsg 1 3 from=1");
+    } while (asked.rfind("ok", 0) != 0 && std::chrono::steady_clock::now() < shopEnd);
+    ASSERT_EQ(asked, "ok 1") << client.err();
+    const std::string listRequest = loginServer.askLine("last AesShopListRequestMsg from=1");
+    EXPECT_NE(listRequest.find("kind1=1"), std::string::npos) << listRequest;
+    ASSERT_TRUE(movePointerAside(window, *withKeeper));
+    // The list's frames.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const auto shop = step(
+        window, "shop",
+        [&](const WindowPicture& p) { return showsDialogOver(p, *withKeeper, kShopDialog); },
+        kFirstFrameSeconds);
+    ASSERT_TRUE(shop) << client.err();
+    ASSERT_TRUE(clickInWindow(window, windowX(*shop, kShopDialog.x(kShopRowX)),
+                              windowY(*shop, kShopDialog.y(kShopRowY))));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const auto buyEnd = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::string bought;
+    do {
+        ASSERT_TRUE(clickInWindow(window, windowX(*shop, kShopDialog.x(kBuyX)),
+                                  windowY(*shop, kShopDialog.y(kBuyY))));
+        bought = loginServer.askLine("wait AesPurchaseRequestMsg 1 3 from=1");
+    } while (bought.rfind("ok", 0) != 0 && std::chrono::steady_clock::now() < buyEnd);
+    ASSERT_EQ(bought, "ok 1") << client.err();
+    const std::string purchase = loginServer.askLine("last AesPurchaseRequestMsg from=1");
+    EXPECT_NE(purchase.find("itemKind=0 itemId=3 count=1"), std::string::npos) << purchase;
+    // A right click closes a window.
+    ASSERT_TRUE(movePointerAside(window, *shop));
+    const std::string rightClick = "xdotool mousemove --window " + std::to_string(window) + " " +
+                                   std::to_string(windowX(*shop, kShopDialog.x(0.5))) + " " +
+                                   std::to_string(windowY(*shop, kShopDialog.y(0.6))) +
+                                   " sleep 0.4 click 3";
+    ASSERT_EQ(std::system(rightClick.c_str()), 0);
+    ASSERT_TRUE(movePointerAside(window, *shop));
+    const auto shut = captureWindowWhen(
+        window, [&](const WindowPicture& p) { return showsDialogOver(p, *shop, kShopDialog); },
+        kFirstFrameSeconds);
+    ASSERT_TRUE(shut && showsDialogOver(*shut, *shop, kShopDialog)) << client.err();
 
     keepTheLinkAlive();
     // F7 opens the spell book; on tab II Recall, her one spell of the second
