@@ -13,30 +13,18 @@
 #include <vector>
 
 #include "gameui/game_ui_screen.h"
+#include "gameui/ui_peer_fixture.h"
 #include "net/msg/world_entry_msgs.h"
 #include "scene/map_table.h"
 #include "scene/terrain.h"
-#include "session/peer_world_fixture.h"
 
 namespace {
 
 // The map the server hands over to, a town with a picture of its own.
 constexpr uint16_t kTownMap = 1;
 
-class MapDialogHandover : public PeerWorldFixture {
+class MapDialogHandover : public UiPeerTest {
 protected:
-    void SetUp() override {
-        GameUiScreen::install();
-        PeerWorldFixture::SetUp();
-    }
-
-    void TearDown() override {
-        PeerWorldFixture::TearDown();
-        setGameUiFactory({});
-    }
-
-    GameUiScreen& screen() { return static_cast<GameUiScreen&>(game->interface()); }
-
     // Interface calls run on the main thread under the game-state lock, as
     // the input slots run them.
     template <typename F>

@@ -9,25 +9,18 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "gameui/dialog_gl_fixture.h"
 #include "gameui/game_ui_screen.h"
-#include "net/msg/world_entry_msgs.h"
-#include "net/udp_socket.h"
+#include "gameui/peer_game_gl_fixture.h"
 #include "platform/window/virtual_keys.h"
-#include "session/game_window_fixture.h"
-#include "support/peer/hex_text.h"
-#include "support/peer/python_peer.h"
 #include "world/npc.h"
 
 namespace {
 
 using namespace gamewindow;
-using Words = std::vector<std::string>;
 
 // Kit keepers by their NPC type.
 constexpr int kShopkeeper = 52;
@@ -39,81 +32,20 @@ constexpr int kTownQuestGiver = 70;
 
 // A game screen entered through the stand-in server, which adds the kit's
 // keepers around the start at world entry.
-class PeerGameUi : public GameWindowFixture {
+class PeerGameUi : public PeerGameGlFixture {
 protected:
+    void beforeEntry() override { ASSERT_EQ(ask("npcs on"), Words{"ok"}); }
+
     void SetUp() override {
-        ASSERT_TRUE(process().ready) << "no window or content (run under xvfb-run -a)";
-        ASSERT_TRUE(server.started()) << "the game server did not start";
-        ASSERT_EQ(ask("npcs on"), Words{"ok"});
-        (void)takeGlError();
-        GameUiScreen::install();
-        Environment::resetForTesting();
-        setLoginSessionKey(key);
-        {
-            const std::lock_guard lock(socketMutex);
-            loginSocket.connectTo("127.0.0.1", std::to_string(server.port()));
+        PeerGameGlFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
         }
-        game = std::make_unique<GameScreen>(&camera(), &window(), &back);
-        game->build();
-        std::thread([this] {
-            game->handover(AesHandoverMsg("127.0.0.1", static_cast<uint16_t>(server.port()), kMap,
-                                          "", "enter world", 1, 1.0f),
-                           "Ann");
-        }).join();
-        game->onEnter();
-        window().currentScreen = game.get();
-        window().mouse = MouseState{};
-        game->cursorShown = false;
-        AesReadyForInitMsg ready(game->readyForInitText, game->readyForInitNumber);
-        game->sendMsg(ready, 5, false);
-        game->readyForInitPending = false;
-        ASSERT_TRUE(frameUntil([this] { return game->inWorld.load(); }))
-            << "no world entry from the server";
         ASSERT_TRUE(frameUntil([this] { return keeper(kTownQuestGiver) != nullptr; }))
             << "the keepers were not added";
         ui().helpDialog.hide();
         // Keepers talk to a player at peace.
         game->player.battleMode = false;
-    }
-
-    void TearDown() override {
-        if (game != nullptr) {
-            EXPECT_EQ(takeGlError(), 0u);
-            game->releaseFrameLock();
-            game->onLeave();
-            window().currentScreen = nullptr;
-            game.reset();
-        }
-        Environment::resetForTesting();
-        setGameUiFactory({});
-    }
-
-    GameUiScreen& ui() { return static_cast<GameUiScreen&>(game->interface()); }
-
-    Words ask(const std::string& command) { return server.ask(command); }
-
-    void frame(uint64_t ms = 100) {
-        process().manual.advance(ms);
-        process().clock.tick();
-        game->update();
-        window().shadowPass();
-        window().renderFrame();
-        ASSERT_EQ(takeGlError(), 0u) << "GL error in a frame";
-    }
-
-    // Frames until the condition holds; false when it did not within 10 s.
-    bool frameUntil(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        for (;;) {
-            frame(20);
-            if (done()) {
-                return true;
-            }
-            if (std::chrono::steady_clock::now() > end) {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
     }
 
     const Npc* keeper(int type) const {
@@ -124,16 +56,6 @@ protected:
             }
         }
         return nullptr;
-    }
-
-    // The mouse at a window pixel (x from the left, y from the bottom).
-    void pointAtPixel(int x, int y) {
-        const GlWindow& w = window();
-        MouseState& mouse = window().mouse;
-        mouse.x = x - w.viewportX;
-        mouse.y = camera().viewportHeight - 1 - (y - w.viewportY);
-        mouse.clientX = x;
-        mouse.clientY = w.height - 1 - y;
     }
 
     // A press and release of the left button where the mouse is.
@@ -208,9 +130,6 @@ protected:
     // channel decodes it, with a space at its end so every field,
     // the last too, reads " name=value ".
     std::string lastOf(const std::string& cls) { return server.askLine("last " + cls) + " "; }
-
-    AesKey key;
-    PythonPeer server{"game_server.py", {keyHex(key)}};
 };
 
 class ShopDialogPeer : public PeerGameUi {
