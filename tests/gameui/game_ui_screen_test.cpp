@@ -12,16 +12,8 @@ namespace {
 
 constexpr int32_t kBagHideSound = 5;
 
-class GameUiScreenEntry : public UiTest {
+class GameUiScreenEntry : public InWorldUiTest {
 protected:
-    void SetUp() override {
-        UiTest::SetUp();
-        if (HasFatalFailure()) {
-            return;
-        }
-        enterWorldAt(Vec3d(10.5, kGround, 10.5));
-    }
-
     // Opens what a session leaves open: dialogs, texts, lines and a countdown.
     void scatter() {
         GameUiScreen& ui = screen();

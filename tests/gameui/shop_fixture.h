@@ -15,16 +15,7 @@
 #include "net/msg/shop_msgs.h"
 #include "world/gold.h"
 
-class ShopTest : public UiTest {
-protected:
-    void SetUp() override {
-        UiTest::SetUp();
-        if (HasFatalFailure()) {
-            return;
-        }
-        enterWorldAt(Vec3d(10.5, kGround, 10.5));
-    }
-
+class ShopTest : public InWorldUiTest {
 public:
     ShopDialog& shop() { return screen().shopDialog; }
     Player& me() { return game->player; }

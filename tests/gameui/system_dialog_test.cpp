@@ -39,22 +39,14 @@ std::string fileText(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class SystemSettings : public UiTest {
+class SystemSettings : public InWorldUiTest {
 protected:
-    void SetUp() override {
-        UiTest::SetUp();
-        if (HasFatalFailure()) {
-            return;
-        }
-        enterWorldAt(Vec3d(10.5, kGround, 10.5));
-    }
-
     void TearDown() override {
         for (ConfigKey setting : kSettingKeys) {
             config().setValue(setting, config().getDefault(setting), false);
         }
         config().save();
-        UiTest::TearDown();
+        InWorldUiTest::TearDown();
     }
 
 public:
