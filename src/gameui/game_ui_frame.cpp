@@ -9,6 +9,7 @@
 
 #include "core/config_mgr.h"
 #include "core/utilities.h"
+#include "gameui/dialog_style.h"
 #include "gameui/game_ui_screen.h"
 #include "gfx/camera.h"
 #include "gfx/gl_window.h"
@@ -275,30 +276,9 @@ void GameUiScreen::draw() {
     const double h = std::max(camera->viewportHeight, 1);
     const double cx = window->mouse.x / w;
     const double cy = (h - window->mouse.y) / h;
-    double left = 0.0;
-    double right = 0.0;
-    if (cx >= 0.5) {
-        tooltip.setHAlign(0);
-        left = cx - 0.5;
-        right = cx;
-    } else {
-        tooltip.setHAlign(2);
-        left = cx + 0.04;
-        right = cx + 0.54;
-    }
-    double bottom = 0.0;
-    double top = 0.0;
-    if (cy >= 0.5) {
-        tooltip.setVAlign(0);
-        bottom = cy - 0.53;
-        top = cy - 0.03;
-    } else {
-        tooltip.setVAlign(2);
-        bottom = cy + 0.02;
-        top = cy + 0.52;
-    }
-    tooltip.setRect(static_cast<float>(left), static_cast<float>(bottom),
-                    static_cast<float>(right), static_cast<float>(top));
+    // Half the window wide and high.
+    constexpr TooltipSpans kSpans{{-0.5, 0.0}, {0.04, 0.54}, {-0.53, -0.03}, {0.02, 0.52}};
+    placeBesidePointer(tooltip, cx, cy, cx >= 0.5, cy >= 0.5, kSpans);
     tooltip.show();
     tooltip.draw();
     tooltip.hide();

@@ -351,30 +351,9 @@ void QuestDialog::placeTooltip() {
     const double h = std::max(camera->viewportHeight, 1);
     const double mx = window->mouse.x / w;
     const double my = 1.0 - window->mouse.y / h;
-    double left = 0.0;
-    double right = 0.0;
-    if (mx > 0.5) {
-        rewardTooltip.setHAlign(0);
-        left = mx - 0.51;
-        right = mx - 0.01;
-    } else {
-        rewardTooltip.setHAlign(2);
-        left = mx + 0.02;
-        right = mx + 0.52;
-    }
-    double bottom = 0.0;
-    double top = 0.0;
-    if (my > 0.5) {
-        rewardTooltip.setVAlign(0);
-        bottom = my - 0.29125;
-        top = my - 0.01;
-    } else {
-        rewardTooltip.setVAlign(2);
-        bottom = my + 0.02;
-        top = my + 0.30125;
-    }
-    rewardTooltip.setRect(static_cast<float>(left), static_cast<float>(bottom),
-                          static_cast<float>(right), static_cast<float>(top));
+    constexpr TooltipSpans kSpans{
+        {-0.51, -0.01}, {0.02, 0.52}, {-0.29125, -0.01}, {0.02, 0.30125}};
+    placeBesidePointer(rewardTooltip, mx, my, mx > 0.5, my > 0.5, kSpans);
     rewardTooltip.show();
 }
 
