@@ -30,6 +30,22 @@ constexpr double kIconY = 0.746667;
 constexpr double kProductIconX = 0.199115;
 constexpr double kGemIconX = 0.799115;
 constexpr double kIconHalfSide = 0.065;
+// Room around an icon's centre, in fractions of the dialog's width and
+// height, up to the product's name above it and the frame's inner edge
+// beside it. In a narrow or short window the full half-side reaches past
+// both, so the icon is shrunk to this room instead.
+constexpr double kIconRoomX = 0.099;
+constexpr double kIconRoomY = 0.083;
+
+// The half-side, in the camera plane's units, of an icon of at most
+// halfSide that keeps roomX of the dialog's width and roomY of its height
+// from its centre.
+double fittedHalfSide(const LabelGfx& dialog, double halfSide, double roomX, double roomY) {
+    const Camera::ViewRect view = dialog.camera->viewRectBeyondNear();
+    const double width = (view.bottomRight - view.bottomLeft).length() * (dialog.x1 - dialog.x0);
+    const double height = (view.topLeft - view.bottomLeft).length() * (dialog.y1 - dialog.y0);
+    return std::min({halfSide, roomX * width, roomY * height});
+}
 
 // The recipe's product in its default version; null for a kind that is
 // none of the three.
@@ -267,7 +283,8 @@ void ManuDialog::showRecipe() {
     productName.setText(product->getName());
 
     icons.clear();
-    addDialogIcon(icons, *this, kProductIconX, kIconY, kIconHalfSide, *product);
+    const double halfSide = fittedHalfSide(*this, kIconHalfSide, kIconRoomX, kIconRoomY);
+    addDialogIcon(icons, *this, kProductIconX, kIconY, halfSide, *product);
 
     // Armour takes an emerald, weapons a ruby, plain items nothing. A slot
     // that no longer holds the right gem is let go.
@@ -284,7 +301,7 @@ void ManuDialog::showRecipe() {
     }
     if (fittingGem != 0 && gem != nullptr && gem->getItemId() == fittingGem) {
         gemLine.setText(gem->getName());
-        addDialogIcon(icons, *this, kGemIconX, kIconY, kIconHalfSide, *gem);
+        addDialogIcon(icons, *this, kGemIconX, kIconY, halfSide, *gem);
     } else {
         gemLine.setText(hint);
         gemSlot = -1;

@@ -1,10 +1,12 @@
 #include "gameui/upgrade_dialog.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "core/config_mgr.h"
 #include "gameui/manu_dialog.h"
+#include "gfx/camera.h"
 #include "session/game_screen.h"
 #include "world/armor.h"
 #include "world/item.h"
@@ -23,6 +25,22 @@ constexpr int32_t kStoneOfBlood = 160;
 constexpr int32_t kStoneOfPreservation = 161;
 // Used when the configured time is not a positive number of seconds.
 constexpr double kDefaultAttemptSeconds = 5.0;
+
+// The target's icon keeps clear of its description below (whose top is 0.13
+// of the dialog's height under the icon's centre) and of the frame: in a
+// short window its full half-side would cover the item's name.
+constexpr double kTargetRoomX = 0.18;
+constexpr double kTargetRoomY = 0.13;
+
+// The half-side, in the camera plane's units, of an icon of at most
+// halfSide that keeps roomX of the dialog's width and roomY of its height
+// from its centre.
+double fittedHalfSide(const LabelGfx& dialog, double halfSide, double roomX, double roomY) {
+    const Camera::ViewRect view = dialog.camera->viewRectBeyondNear();
+    const double width = (view.bottomRight - view.bottomLeft).length() * (dialog.x1 - dialog.x0);
+    const double height = (view.topLeft - view.bottomLeft).length() * (dialog.y1 - dialog.y0);
+    return std::min({halfSide, roomX * width, roomY * height});
+}
 
 void styleTextBlock(TextBlockGfx& block) {
     block.setColor(0.2, 0.2, 0.2, 0.2);
@@ -195,7 +213,8 @@ void UpgradeDialog::update() {
     }
     targetIcon.clear();
     if (target != nullptr) {
-        addDialogIcon(targetIcon, *this, 0.732, 0.76, 0.055, *target);
+        addDialogIcon(targetIcon, *this, 0.732, 0.76,
+                      fittedHalfSide(*this, 0.055, kTargetRoomX, kTargetRoomY), *target);
         targetText.setText(target->getDescription());
         const auto* armour = dynamic_cast<const Armor*>(target);
         const auto* weapon = dynamic_cast<const Weapon*>(target);
