@@ -9,31 +9,24 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "gameui/game_ui_screen.h"
-#include "net/msg/world_entry_msgs.h"
-#include "net/udp_socket.h"
+#include "gameui/peer_game_gl_fixture.h"
 #include "platform/window/virtual_keys.h"
 #include "scene/terrain.h"
-#include "session/game_window_fixture.h"
-#include "support/peer/hex_text.h"
-#include "support/peer/python_peer.h"
 #include "world/item.h"
 
 namespace {
 
 using namespace gamewindow;
-using Words = std::vector<std::string>;
 
 constexpr uint32_t kManufacturing = 15;
 constexpr int32_t kHammer = 90;
@@ -63,84 +56,19 @@ struct Rgb {
 
 // The game screen of the window fixture entered through the stand-in
 // server as the client enters, with the real interface and no dialog shown.
-class DialogPicturesGl : public GameWindowFixture {
+class DialogPicturesGl : public PeerGameGlFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(process().ready) << "no window or content (run under xvfb-run -a)";
-        ASSERT_TRUE(server.started()) << "the game server did not start";
-        (void)takeGlError();
-        GameUiScreen::install();
-        Environment::resetForTesting();
-        setLoginSessionKey(key);
-        {
-            const std::lock_guard lock(socketMutex);
-            loginSocket.connectTo("127.0.0.1", std::to_string(server.port()));
+        PeerGameGlFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
         }
-        game = std::make_unique<GameScreen>(&camera(), &window(), &back);
-        game->build();
-        std::thread([this] {
-            game->handover(AesHandoverMsg("127.0.0.1", static_cast<uint16_t>(server.port()), kMap,
-                                          "", "enter world", 1, 1.0f),
-                           "Ann");
-        }).join();
-        game->onEnter();
-        window().currentScreen = game.get();
-        window().mouse = MouseState{};
-        game->cursorShown = false;
-        AesReadyForInitMsg ready(game->readyForInitText, game->readyForInitNumber);
-        game->sendMsg(ready, 5, false);
-        game->readyForInitPending = false;
-        ASSERT_TRUE(frameUntil([this] { return game->inWorld.load(); }))
-            << "no world entry from the server";
         // Every frame reads back what lies under the mouse.
         window().pickInterval = 0.05;
         for (DialogGfx* dialog : ui().allDialogs()) {
             dialog->hide();
         }
         frame();
-    }
-
-    void TearDown() override {
-        if (game != nullptr) {
-            EXPECT_EQ(takeGlError(), 0u);
-            game->releaseFrameLock();
-            game->onLeave();
-            window().currentScreen = nullptr;
-            game.reset();
-        }
-        Environment::resetForTesting();
-        setGameUiFactory({});
-    }
-
-    GameUiScreen& ui() { return static_cast<GameUiScreen&>(game->interface()); }
-
-    Words ask(const std::string& command) { return server.ask(command); }
-
-    // One pass of the run loop with the clocks moved on by ms; no GL error
-    // may be left. The main pass gives up the game-state lock.
-    void frame(uint64_t ms = 100) {
-        process().manual.advance(ms);
-        process().clock.tick();
-        game->update();
-        window().shadowPass();
-        window().renderFrame();
-        ASSERT_EQ(takeGlError(), 0u) << "GL error in a frame";
-    }
-
-    // Frames until what the server sent has been applied; false when it did
-    // not come within 10 s.
-    bool frameUntil(const std::function<bool()>& applied) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        for (;;) {
-            frame(20);
-            if (applied()) {
-                return true;
-            }
-            if (std::chrono::steady_clock::now() > end) {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
     }
 
     // Changes the world model between frames, as the receive thread and
@@ -215,18 +143,6 @@ protected:
         const Words answer = ask("wait " + cls + " " + std::to_string(n) + " 5");
         return answer.size() == 2 ? std::stoi(answer[1]) : -1;
     }
-
-    bool shown(const std::string& line) {
-        for (const TimedMessage& m : ui().systemMessages) {
-            if (m.text.find(line) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    AesKey key;
-    PythonPeer server{"game_server.py", {keyHex(key)}};
 };
 
 using SkillsDialogGl = DialogPicturesGl;

@@ -28,15 +28,6 @@ using namespace gamewindow;
 class GameUiGl : public PeerGameGlFixture {
 protected:
     void frame(uint64_t ms = 150) { PeerGameGlFixture::frame(ms); }
-
-    bool shown(const std::string& line) {
-        for (const TimedMessage& m : ui().systemMessages) {
-            if (m.text.find(line) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
 };
 
 TEST_F(GameUiGl, everyHudButtonIsPickedAtItsCentre) {

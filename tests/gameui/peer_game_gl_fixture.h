@@ -101,6 +101,16 @@ protected:
         }
     }
 
+    // A system line of the interface holds the text.
+    bool shown(const std::string& line) {
+        for (const TimedMessage& m : ui().systemMessages) {
+            if (m.text.find(line) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     AesKey key;
     PythonPeer server{"game_server.py", {keyHex(key)}};
 };
