@@ -374,9 +374,9 @@ void PrintTo(const FileCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class BagFiles : public BagDialogTest, public ::testing::WithParamInterface<FileCase> {};
+class BagDialogFiles : public BagDialogTest, public ::testing::WithParamInterface<FileCase> {};
 
-TEST_P(BagFiles, appliesOnlyASoundLayout) {
+TEST_P(BagDialogFiles, appliesOnlyASoundLayout) {
     const FileCase& c = GetParam();
     const std::string path = *screen().characterFilePath(".bagcfg");
     {
@@ -408,7 +408,7 @@ TEST_P(BagFiles, appliesOnlyASoundLayout) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BagFiles, BagFiles, ::testing::ValuesIn(fileCases()),
+INSTANTIATE_TEST_SUITE_P(BagDialogFiles, BagDialogFiles, ::testing::ValuesIn(fileCases()),
                          caseName<FileCase>);
 
 TEST_F(BagDialogTest, savesWhatItLoadsPerCharacter) {

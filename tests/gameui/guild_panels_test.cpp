@@ -22,9 +22,9 @@ const Standing kStandings[] = {
     {"Guildmaster", "Owls", true, {0, 4}},
 };
 
-class GuildPanelsMenu : public ShopTest, public ::testing::WithParamInterface<Standing> {};
+class ShopDialogGuildMenu : public ShopTest, public ::testing::WithParamInterface<Standing> {};
 
-class GuildPanelsTest : public ShopTest {
+class ShopDialogGuild : public ShopTest {
 public:
     void openMenu(const std::string& guild, bool master) {
         me().guildName = guild;
@@ -45,7 +45,7 @@ public:
 
 }  // namespace
 
-TEST_P(GuildPanelsMenu, marksUnavailableEntriesBlackAndIgnoresThem) {
+TEST_P(ShopDialogGuildMenu, marksUnavailableEntriesBlackAndIgnoresThem) {
     const Standing& s = GetParam();
     me().guildName = s.guild;
     me().isGuildMaster = s.master;
@@ -68,10 +68,10 @@ TEST_P(GuildPanelsMenu, marksUnavailableEntriesBlackAndIgnoresThem) {
     EXPECT_TRUE(sentOf<AesGetGuildMembersMsg>().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(GuildPanels, GuildPanelsMenu, ::testing::ValuesIn(kStandings),
+INSTANTIATE_TEST_SUITE_P(ShopDialog, ShopDialogGuildMenu, ::testing::ValuesIn(kStandings),
                          caseName<Standing>);
 
-TEST_F(GuildPanelsTest, memberListCountsAndScrollsItsMembers) {
+TEST_F(ShopDialogGuild, memberListCountsAndScrollsItsMembers) {
     openMenu("Owls", true);
     clickRow(6);
     EXPECT_EQ(shop().promptText.getText(),
@@ -101,7 +101,7 @@ TEST_F(GuildPanelsTest, memberListCountsAndScrollsItsMembers) {
     EXPECT_EQ(shop().panel, ShopPanel::GuildMenu);
 }
 
-TEST_F(GuildPanelsTest, secondJoinRequestDeclinesTheFirstOnce) {
+TEST_F(ShopDialogGuild, secondJoinRequestDeclinesTheFirstOnce) {
     screen().showGuildJoinRequest(AesJoinGuildRequestMsg("", "Bob"));
     screen().showGuildJoinRequest(AesJoinGuildRequestMsg("", "Cid"));
     const auto sent = answers();
@@ -113,7 +113,7 @@ TEST_F(GuildPanelsTest, secondJoinRequestDeclinesTheFirstOnce) {
     EXPECT_FALSE(shop().hidden);
 }
 
-TEST_F(GuildPanelsTest, rightClickDeclinesTheShownRequest) {
+TEST_F(ShopDialogGuild, rightClickDeclinesTheShownRequest) {
     screen().showGuildJoinRequest(AesJoinGuildRequestMsg("", "Bob"));
     window.pickedObjId = shop().promptText.getObjId() == -1 ? shop().cancelButton.getObjId()
                                                             : shop().promptText.getObjId();
@@ -128,7 +128,7 @@ TEST_F(GuildPanelsTest, rightClickDeclinesTheShownRequest) {
 }
 
 // Every later closing of the dialog once used to decline again.
-TEST_F(GuildPanelsTest, answeredRequestIsNotDeclinedByLaterClosings) {
+TEST_F(ShopDialogGuild, answeredRequestIsNotDeclinedByLaterClosings) {
     for (const bool byButton : {true, false}) {
         SCOPED_TRACE(byButton ? "Decline button" : "hidden");
         const size_t before = answers().size();

@@ -37,7 +37,11 @@ protected:
     }
 };
 
-TEST_F(HelpDeathGl, systemDialogButtonsArePickedAndDrawn) {
+class SystemDialogGl : public HelpDeathGl {};
+class HelpDialogGl : public HelpDeathGl {};
+class DeathDialogGl : public HelpDeathGl {};
+
+TEST_F(SystemDialogGl, buttonsArePickedAndDrawn) {
     SystemDialog& system = ui().systemDialog;
     showOnly(system);
     system.refreshSettings();
@@ -57,7 +61,7 @@ TEST_F(HelpDeathGl, systemDialogButtonsArePickedAndDrawn) {
     EXPECT_TRUE(savePicture("gameui_system_dialog.png"));
 }
 
-TEST_F(HelpDeathGl, helpPagesTurnByButtonAndAreDrawn) {
+TEST_F(HelpDialogGl, pagesTurnByButtonAndAreDrawn) {
     HelpDialog& help = ui().helpDialog;
     showOnly(help);
     expectPicked({{"<", &help.previousButton}, {">", &help.nextButton}});
@@ -67,7 +71,7 @@ TEST_F(HelpDeathGl, helpPagesTurnByButtonAndAreDrawn) {
     EXPECT_TRUE(savePicture("gameui_help.png"));
 }
 
-TEST_F(HelpDeathGl, revivedDeathDialogOffersBothButtons) {
+TEST_F(DeathDialogGl, revivedOffersBothButtons) {
     DeathDialog& death = ui().deathDialog;
     showOnly(death);
     // The frame step shows the dialog only while the player is dead.

@@ -25,7 +25,7 @@ void writeText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-class HelpDeath : public InWorldUiTest {
+class HelpDeathFixture : public InWorldUiTest {
 protected:
     void SetUp() override {
         // The help folder is read from the first help dialog of the run on.
@@ -51,7 +51,10 @@ public:
     }
 };
 
-TEST_F(HelpDeath, pagesFollowTheByteOrderOfTheirFileNames) {
+class HelpDialogTest : public HelpDeathFixture {};
+class DeathDialogTest : public HelpDeathFixture {};
+
+TEST_F(HelpDialogTest, pagesFollowTheByteOrderOfTheirFileNames) {
     const std::string folder = std::string(EQ_CONTENT_DIR) + "help/";
     EXPECT_EQ(help().helpPages,
               (std::vector<std::string>{fileText(folder + "C.txt"), fileText(folder + "a.txt"),
@@ -60,7 +63,7 @@ TEST_F(HelpDeath, pagesFollowTheByteOrderOfTheirFileNames) {
     EXPECT_EQ(help().pageText.getText(), fileText(folder + "C.txt"));
 }
 
-TEST_F(HelpDeath, buttonsTurnPagesAndStopAtBothEnds) {
+TEST_F(HelpDialogTest, buttonsTurnPagesAndStopAtBothEnds) {
     std::vector<std::string> counters;
     for (int i = 0; i < 3; ++i) {
         click(help(), help().nextButton);
@@ -83,9 +86,9 @@ struct WheelCase {
     bool used;
 };
 
-class HelpDeathWheel : public HelpDeath, public ::testing::WithParamInterface<WheelCase> {};
+class HelpDialogWheel : public HelpDialogTest, public ::testing::WithParamInterface<WheelCase> {};
 
-TEST_P(HelpDeathWheel, turnsAtMostOnePagePerEvent) {
+TEST_P(HelpDialogWheel, turnsAtMostOnePagePerEvent) {
     const WheelCase& c = GetParam();
     help().helpPage = c.fromPage;
     help().refresh();
@@ -95,7 +98,7 @@ TEST_P(HelpDeathWheel, turnsAtMostOnePagePerEvent) {
     EXPECT_EQ(help().pageCounter.getText(), std::to_string(c.toPage + 1) + "/3");
 }
 
-INSTANTIATE_TEST_SUITE_P(HelpDeath, HelpDeathWheel,
+INSTANTIATE_TEST_SUITE_P(HelpDialog, HelpDialogWheel,
                          ::testing::Values(WheelCase{"threeUp", 0, 3, 1, true},
                                            WheelCase{"fiveDown", 2, -5, 1, true},
                                            WheelCase{"pastTheLast", 2, 1, 2, true},
@@ -103,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(HelpDeath, HelpDeathWheel,
                                            WheelCase{"noSteps", 1, 0, 1, false}),
                          caseName<WheelCase>);
 
-TEST_F(HelpDeath, showFirstPageGoesBackToPageOne) {
+TEST_F(HelpDialogTest, showFirstPageGoesBackToPageOne) {
     click(help(), help().nextButton);
     click(help(), help().nextButton);
     help().showFirstPage();
@@ -111,7 +114,7 @@ TEST_F(HelpDeath, showFirstPageGoesBackToPageOne) {
     EXPECT_EQ(help().pageCounter.getText(), "1/3");
 }
 
-TEST_F(HelpDeath, withoutPagesNothingIsShownOrTurned) {
+TEST_F(HelpDialogTest, withoutPagesNothingIsShownOrTurned) {
     help().helpPages.clear();
     help().helpPage = 0;
     help().pageText.setText("");
@@ -125,7 +128,7 @@ TEST_F(HelpDeath, withoutPagesNothingIsShownOrTurned) {
     EXPECT_EQ(help().pageCounter.getText(), "");
 }
 
-TEST_F(HelpDeath, aFolderReadsAsOnePagePerEntryInByteOrder) {
+TEST_F(HelpDialogTest, aFolderReadsAsOnePagePerEntryInByteOrder) {
     const TempDir dir;
     writeText(dir.file("b.txt"), "second b");
     writeText(dir.file("a.txt"), "first a\n\twith a tab");
@@ -137,7 +140,7 @@ TEST_F(HelpDeath, aFolderReadsAsOnePagePerEntryInByteOrder) {
     EXPECT_TRUE(readHelpPages(dir.file("missing") + "/").empty());
 }
 
-TEST_F(HelpDeath, deathShowsDiedThenRevivedThenDiedAgain) {
+TEST_F(DeathDialogTest, deathShowsDiedThenRevivedThenDiedAgain) {
     death().hide();
     death().show(false);
     EXPECT_EQ(death().message.getText(), "You have died!");
@@ -157,7 +160,7 @@ TEST_F(HelpDeath, deathShowsDiedThenRevivedThenDiedAgain) {
     EXPECT_TRUE(death().hidden);
 }
 
-TEST_F(HelpDeath, everyReviveClickSendsAReliableRequest) {
+TEST_F(DeathDialogTest, everyReviveClickSendsAReliableRequest) {
     death().show();
     death().show(true);
     for (int i = 0; i < 3; ++i) {
@@ -172,7 +175,7 @@ TEST_F(HelpDeath, everyReviveClickSendsAReliableRequest) {
     EXPECT_FALSE(death().hidden);
 }
 
-TEST_F(HelpDeath, recallSendsOnceWithoutARecord) {
+TEST_F(DeathDialogTest, recallSendsOnceWithoutARecord) {
     death().show();
     click(death(), death().recallButton);
     const std::vector<BinaryData> got = arrived();

@@ -18,7 +18,7 @@ namespace {
 
 using namespace gamewindow;
 
-class ItemPromptsGl : public DialogGlFixture {
+class DropDialogGl : public DialogGlFixture {
 protected:
     void SetUp() override {
         DialogGlFixture::SetUp();
@@ -33,10 +33,10 @@ protected:
     }
 };
 
-class TradeDialogGl : public ItemPromptsGl {};
-class LevelUpDialogGl : public ItemPromptsGl {};
+class TradeDialogGl : public DropDialogGl {};
+class LevelUpDialogGl : public DropDialogGl {};
 
-TEST_F(ItemPromptsGl, theDropPromptShowsInItsPlace) {
+TEST_F(DropDialogGl, theDropPromptShowsInItsPlace) {
     ui().dropDialog.showDropPrompt(0);
     frame();
     ASSERT_TRUE(savePicture("drop_prompt.png"));

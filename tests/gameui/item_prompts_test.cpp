@@ -21,7 +21,7 @@ namespace {
 
 using Opener = std::function<void(DropDialog&)>;
 
-class ItemPrompts : public ItemPromptsFixture {
+class DropDialogTest : public ItemPromptsFixture {
 public:
     DropDialog& prompt() { return screen().dropDialog; }
     GiveOrTradeDialog& giveOrTrade() { return screen().giveOrTradeDialog; }
@@ -73,13 +73,13 @@ const AmountCase kAmountCases[] = {
     {"farPast", "99999999999999999999999", 0u},
 };
 
-class PromptAmount : public ::testing::TestWithParam<AmountCase> {};
+class DropDialogAmount : public ::testing::TestWithParam<AmountCase> {};
 
-TEST_P(PromptAmount, readsOnlyDigitsAsAThirtyTwoBitNumber) {
+TEST_P(DropDialogAmount, readsOnlyDigitsAsAThirtyTwoBitNumber) {
     EXPECT_EQ(promptAmount(GetParam().text), GetParam().amount);
 }
 
-INSTANTIATE_TEST_SUITE_P(ItemPrompts, PromptAmount, ::testing::ValuesIn(kAmountCases),
+INSTANTIATE_TEST_SUITE_P(DropDialog, DropDialogAmount, ::testing::ValuesIn(kAmountCases),
                          caseName<AmountCase>);
 
 // --- The modes ---
@@ -132,9 +132,9 @@ const ModeCase kModeCases[] = {
      false},
 };
 
-class PromptModes : public ItemPrompts, public ::testing::WithParamInterface<ModeCase> {};
+class DropDialogModes : public DropDialogTest, public ::testing::WithParamInterface<ModeCase> {};
 
-TEST_P(PromptModes, showTheirCaptionTextAmountAndButtons) {
+TEST_P(DropDialogModes, showTheirCaptionTextAmountAndButtons) {
     const ModeCase& c = GetParam();
     ASSERT_EQ(game->player.getBagItem(kGold)->getName(), "Gold");
     (prompt().*c.open)(c.slot);
@@ -157,7 +157,7 @@ TEST_P(PromptModes, showTheirCaptionTextAmountAndButtons) {
 
 // An item opener on an empty slot drops the open prompt's item, so its
 // confirm sends nothing; only the trade-add prompt also closes.
-TEST_P(PromptModes, openNothingOnAnEmptySlot) {
+TEST_P(DropDialogModes, openNothingOnAnEmptySlot) {
     const ModeCase& c = GetParam();
     prompt().showNotice("Before", "OK");
     (prompt().*c.open)(kEmptySlot);
@@ -167,12 +167,12 @@ TEST_P(PromptModes, openNothingOnAnEmptySlot) {
     expectNothingSent();
 }
 
-INSTANTIATE_TEST_SUITE_P(ItemPrompts, PromptModes, ::testing::ValuesIn(kModeCases),
+INSTANTIATE_TEST_SUITE_P(DropDialog, DropDialogModes, ::testing::ValuesIn(kModeCases),
                          caseName<ModeCase>);
 
 // --- Confirming ---
 
-TEST_F(ItemPrompts, typingFiveInTheDropPromptAndPressingEnterDropsFive) {
+TEST_F(DropDialogTest, typingFiveInTheDropPromptAndPressingEnterDropsFive) {
     prompt().showDropPrompt(kPotions);
     typeAmount("5");
     EXPECT_EQ(prompt().amountBox.getEnteredText(), "5");
@@ -185,13 +185,13 @@ TEST_F(ItemPrompts, typingFiveInTheDropPromptAndPressingEnterDropsFive) {
     expectClosed();
 }
 
-TEST_F(ItemPrompts, theAmountBoxTakesAtMostNineCharacters) {
+TEST_F(DropDialogTest, theAmountBoxTakesAtMostNineCharacters) {
     prompt().showDepositPrompt(kPotions);
     typeAmount("12345678901");
     EXPECT_EQ(prompt().amountBox.getEnteredText(), "123456789");
 }
 
-TEST_F(ItemPrompts, aSingleItemsDropPromptIgnoresKeysAndDropsOneOnConfirm) {
+TEST_F(DropDialogTest, aSingleItemsDropPromptIgnoresKeysAndDropsOneOnConfirm) {
     prompt().showDropPrompt(kRedPotion);
     KeyState keys;
     prompt().charTyped('7', keys);
@@ -213,19 +213,19 @@ struct ConfirmCase {
     const char* name;
     Opener open;
     std::string amount;
-    std::function<void(ItemPrompts&)> expectSent;
+    std::function<void(DropDialogTest&)> expectSent;
 };
 
 const ConfirmCase kConfirmCases[] = {
     {"drop", [](DropDialog& d) { d.showDropPrompt(kPotions); }, "3",
-     [](ItemPrompts& t) {
+     [](DropDialogTest& t) {
          const auto sent = t.sentOf<AesDropRequestMsg>();
          ASSERT_EQ(sent.size(), 1u);
          EXPECT_EQ(sent[0].bagSlot, kPotions);
-         EXPECT_EQ(ItemPrompts::countIn(sent[0].item), 3u);
+         EXPECT_EQ(DropDialogTest::countIn(sent[0].item), 3u);
      }},
     {"deposit", [](DropDialog& d) { d.showDepositPrompt(kPotions); }, "7",
-     [](ItemPrompts& t) {
+     [](DropDialogTest& t) {
          const auto sent = t.sentOf<AesWhTransactionMsg>();
          ASSERT_EQ(sent.size(), 1u);
          EXPECT_EQ(sent[0].warehouseIndex, 100u);
@@ -233,25 +233,25 @@ const ConfirmCase kConfirmCases[] = {
          EXPECT_EQ(sent[0].amount, 7u);
      }},
     {"tradeAdd", [](DropDialog& d) { d.showTradeAddPrompt(kGold); }, "250",
-     [](ItemPrompts& t) {
+     [](DropDialogTest& t) {
          const auto sent = t.heard<AesTradeRequestMsg>();
          ASSERT_EQ(sent.size(), 1u);
          EXPECT_TRUE(sent[0].addItem);
          EXPECT_FALSE(sent[0].request);
          EXPECT_EQ(sent[0].bagSlot, kGold);
-         EXPECT_EQ(ItemPrompts::countIn(sent[0].item), 250u);
+         EXPECT_EQ(DropDialogTest::countIn(sent[0].item), 250u);
      }},
     {"sellSendsTheSlotWhateverTheAmount", [](DropDialog& d) { d.showSellPrompt(kPotions); }, "",
-     [](ItemPrompts& t) {
+     [](DropDialogTest& t) {
          const auto sent = t.sentOf<AesSellRequestMsg>();
          ASSERT_EQ(sent.size(), 1u);
          EXPECT_EQ(sent[0].bagSlots, std::vector<uint8_t>{kPotions});
      }},
 };
 
-class PromptConfirm : public ItemPrompts, public ::testing::WithParamInterface<ConfirmCase> {};
+class DropDialogConfirm : public DropDialogTest, public ::testing::WithParamInterface<ConfirmCase> {};
 
-TEST_P(PromptConfirm, sendsItsRequestAndCloses) {
+TEST_P(DropDialogConfirm, sendsItsRequestAndCloses) {
     const ConfirmCase& c = GetParam();
     c.open(prompt());
     if (!c.amount.empty()) {
@@ -262,7 +262,7 @@ TEST_P(PromptConfirm, sendsItsRequestAndCloses) {
     expectClosed();
 }
 
-TEST_P(PromptConfirm, sendsNothingForAnEmptyOrNonNumericAmount) {
+TEST_P(DropDialogConfirm, sendsNothingForAnEmptyOrNonNumericAmount) {
     for (const std::string amount : {"", "4x"}) {
         GetParam().open(prompt());
         prompt().amountBox.setText(amount);
@@ -272,7 +272,7 @@ TEST_P(PromptConfirm, sendsNothingForAnEmptyOrNonNumericAmount) {
     expectNothingSent();
 }
 
-INSTANTIATE_TEST_SUITE_P(ItemPrompts, PromptConfirm, ::testing::ValuesIn(kConfirmCases),
+INSTANTIATE_TEST_SUITE_P(DropDialog, DropDialogConfirm, ::testing::ValuesIn(kConfirmCases),
                          caseName<ConfirmCase>);
 
 // --- The bag item changed under an open prompt ---
@@ -303,9 +303,9 @@ const ChangeCase kChangeCases[] = {
      [](Player& own) { own.getBagItem(kDagger)->reduceEndurance(1); }, true},
 };
 
-class ChangedBagItem : public ItemPrompts, public ::testing::WithParamInterface<ChangeCase> {};
+class DropDialogChangedItem : public DropDialogTest, public ::testing::WithParamInterface<ChangeCase> {};
 
-TEST_P(ChangedBagItem, blocksTheConfirmAndClosesThePrompt) {
+TEST_P(DropDialogChangedItem, blocksTheConfirmAndClosesThePrompt) {
     const ChangeCase& c = GetParam();
     c.open(prompt());
     ASSERT_FALSE(prompt().hidden);
@@ -315,12 +315,12 @@ TEST_P(ChangedBagItem, blocksTheConfirmAndClosesThePrompt) {
     expectNothingSent();
 }
 
-INSTANTIATE_TEST_SUITE_P(ItemPrompts, ChangedBagItem, ::testing::ValuesIn(kChangeCases),
+INSTANTIATE_TEST_SUITE_P(DropDialog, DropDialogChangedItem, ::testing::ValuesIn(kChangeCases),
                          caseName<ChangeCase>);
 
 // --- Single items, repairs, cancel ---
 
-TEST_F(ItemPrompts, aSingleItemIsDepositedWithoutAPrompt) {
+TEST_F(DropDialogTest, aSingleItemIsDepositedWithoutAPrompt) {
     prompt().showDepositPrompt(kRedPotion);
     EXPECT_TRUE(prompt().hidden);
     EXPECT_EQ(prompt().itemCopy, nullptr);
@@ -330,7 +330,7 @@ TEST_F(ItemPrompts, aSingleItemIsDepositedWithoutAPrompt) {
     EXPECT_EQ(sent[0].amount, 1u);
 }
 
-TEST_F(ItemPrompts, aSingleItemIsAddedToTheTradeWithoutAPrompt) {
+TEST_F(DropDialogTest, aSingleItemIsAddedToTheTradeWithoutAPrompt) {
     prompt().showDropPrompt(kPotions);
     prompt().showTradeAddPrompt(kRedPotion);
     EXPECT_TRUE(prompt().hidden);
@@ -343,7 +343,7 @@ TEST_F(ItemPrompts, aSingleItemIsAddedToTheTradeWithoutAPrompt) {
     EXPECT_EQ(countIn(sent[0].item), 1u);
 }
 
-TEST_F(ItemPrompts, repairAsksForTheOneItemAndCloses) {
+TEST_F(DropDialogTest, repairAsksForTheOneItemAndCloses) {
     prompt().showSellOrRepairPrompt(kDagger);
     click(prompt().repairButton);
     const auto sent = sentOf<AesRepairRequestMsg>();
@@ -353,7 +353,7 @@ TEST_F(ItemPrompts, repairAsksForTheOneItemAndCloses) {
     expectClosed();
 }
 
-TEST_F(ItemPrompts, repairAllClosesAndAsksForEverything) {
+TEST_F(DropDialogTest, repairAllClosesAndAsksForEverything) {
     prompt().showSellOrRepairPrompt(kDagger);
     click(prompt().repairAllButton);
     expectClosed();
@@ -363,14 +363,14 @@ TEST_F(ItemPrompts, repairAllClosesAndAsksForEverything) {
     EXPECT_EQ(sent[0].bagSlot, 50u);
 }
 
-TEST_F(ItemPrompts, cancelClosesAndSendsNothing) {
+TEST_F(DropDialogTest, cancelClosesAndSendsNothing) {
     prompt().showDropPrompt(kPotions);
     click(prompt().cancelButton);
     expectClosed();
     expectNothingSent();
 }
 
-TEST_F(ItemPrompts, aNewPromptReplacesTheOpenOne) {
+TEST_F(DropDialogTest, aNewPromptReplacesTheOpenOne) {
     prompt().showDropPrompt(kPotions);
     prompt().showSellOrRepairPrompt(kDagger);
     EXPECT_EQ(prompt().bagSlot, kDagger);
@@ -383,7 +383,7 @@ TEST_F(ItemPrompts, aNewPromptReplacesTheOpenOne) {
 
 // --- No-item modes ---
 
-TEST_F(ItemPrompts, aMessageBoxShowsOkAndCancelAndBothOnlyClose) {
+TEST_F(DropDialogTest, aMessageBoxShowsOkAndCancelAndBothOnlyClose) {
     for (LabelGfx* button : {static_cast<LabelGfx*>(&prompt().confirmButton),
                              static_cast<LabelGfx*>(&prompt().cancelButton)}) {
         prompt().showSellOrRepairPrompt(kDagger);
@@ -403,7 +403,7 @@ TEST_F(ItemPrompts, aMessageBoxShowsOkAndCancelAndBothOnlyClose) {
     expectNothingSent();
 }
 
-TEST_F(ItemPrompts, joinAcceptsTheLastInvitersParty) {
+TEST_F(DropDialogTest, joinAcceptsTheLastInvitersParty) {
     prompt().showPartyInvite("Bo");
     prompt().showPartyInvite("Cy");
     EXPECT_EQ(prompt().promptText.getText(),
@@ -419,7 +419,7 @@ TEST_F(ItemPrompts, joinAcceptsTheLastInvitersParty) {
     EXPECT_EQ(sent[0].playerName, "Cy");
 }
 
-TEST_F(ItemPrompts, cancelDeclinesAnInvitationSilently) {
+TEST_F(DropDialogTest, cancelDeclinesAnInvitationSilently) {
     prompt().showPartyInvite("Bo");
     click(prompt().cancelButton);
     EXPECT_TRUE(prompt().hidden);
@@ -428,7 +428,10 @@ TEST_F(ItemPrompts, cancelDeclinesAnInvitationSilently) {
 
 // --- Give or trade ---
 
-TEST_F(ItemPrompts, giveOrTradeAsksAboutTheItemAndThePlayer) {
+// The give-or-trade prompt shares the drop prompt's bag and player.
+class GiveOrTradeDialogTest : public DropDialogTest {};
+
+TEST_F(GiveOrTradeDialogTest, giveOrTradeAsksAboutTheItemAndThePlayer) {
     giveOrTrade().showPrompt(kPotions, "Bo");
     EXPECT_FALSE(giveOrTrade().hidden);
     EXPECT_EQ(giveOrTrade().promptText.getText(),
@@ -446,7 +449,7 @@ TEST_F(ItemPrompts, giveOrTradeAsksAboutTheItemAndThePlayer) {
     EXPECT_EQ(giveOrTrade().amountBox.getEnteredText(), "1") << "a hidden box takes nothing";
 }
 
-TEST_F(ItemPrompts, giveSendsTheTypedAmountToThePlayer) {
+TEST_F(GiveOrTradeDialogTest, giveSendsTheTypedAmountToThePlayer) {
     giveOrTrade().showPrompt(kPotions, "Bo");
     KeyState keys;
     giveOrTrade().keyDown(vk::Back, keys);
@@ -461,7 +464,7 @@ TEST_F(ItemPrompts, giveSendsTheTypedAmountToThePlayer) {
     EXPECT_EQ(countIn(sent[0].item), 4u);
 }
 
-TEST_F(ItemPrompts, tradeOpensATradeWithTheItem) {
+TEST_F(GiveOrTradeDialogTest, tradeOpensATradeWithTheItem) {
     giveOrTrade().showPrompt(kRedPotion, "Bo");
     giveOrTrade().onChildClicked(&giveOrTrade().tradeButton);
     EXPECT_TRUE(giveOrTrade().hidden);
@@ -473,7 +476,7 @@ TEST_F(ItemPrompts, tradeOpensATradeWithTheItem) {
     EXPECT_EQ(countIn(sent[0].item), 1u);
 }
 
-TEST_F(ItemPrompts, giveOrTradeWithANonNumericAmountOnlyCloses) {
+TEST_F(GiveOrTradeDialogTest, giveOrTradeWithANonNumericAmountOnlyCloses) {
     for (LabelGfx* button : {static_cast<LabelGfx*>(&giveOrTrade().giveButton),
                              static_cast<LabelGfx*>(&giveOrTrade().tradeButton)}) {
         giveOrTrade().showPrompt(kPotions, "Bo");
@@ -484,7 +487,7 @@ TEST_F(ItemPrompts, giveOrTradeWithANonNumericAmountOnlyCloses) {
     expectNothingSent();
 }
 
-TEST_F(ItemPrompts, giveOrTradeOnAnEmptySlotPrintsAndOpensNothing) {
+TEST_F(GiveOrTradeDialogTest, giveOrTradeOnAnEmptySlotPrintsAndOpensNothing) {
     giveOrTrade().hide();
     testing::internal::CaptureStderr();
     giveOrTrade().showPrompt(kEmptySlot, "Bo");

@@ -128,10 +128,10 @@ const ButtonCase kButtonCases[] = {
      {10, 10, 10, 10, 10, 10}, "-32529"},
 };
 
-class LevelUpButtons : public LevelUpDialogTest,
+class LevelUpDialogButtons : public LevelUpDialogTest,
                        public ::testing::WithParamInterface<ButtonCase> {};
 
-TEST_P(LevelUpButtons, changeOnlyThePendingValuesWithinTheirBounds) {
+TEST_P(LevelUpDialogButtons, changeOnlyThePendingValuesWithinTheirBounds) {
     const ButtonCase& c = GetParam();
     setPlayer(c.level, c.stats);
     dialog().show();
@@ -147,7 +147,7 @@ TEST_P(LevelUpButtons, changeOnlyThePendingValuesWithinTheirBounds) {
     EXPECT_EQ(game->player.strength, c.stats[STR]) << "the player waits for the server";
 }
 
-INSTANTIATE_TEST_SUITE_P(LevelUpDialog, LevelUpButtons, ::testing::ValuesIn(kButtonCases),
+INSTANTIATE_TEST_SUITE_P(LevelUpDialog, LevelUpDialogButtons, ::testing::ValuesIn(kButtonCases),
                          caseName<ButtonCase>);
 
 // --- "Ok" ---

@@ -11,7 +11,7 @@ namespace {
 const std::string kIntel = colorCode(120, 40, 180, 255) + "Intel";
 const std::string kPrice = colorCode(210, 150, 45, 255) + "Price";
 
-class ShopPanelsTest : public ShopTest {
+class ShopDialogPanels : public ShopTest {
 public:
     void openSpellShop(std::vector<uint16_t> ids) {
         shop().openShopPanelKind4();
@@ -22,7 +22,7 @@ public:
 
 }  // namespace
 
-TEST_F(ShopPanelsTest, spellShopShowsTheCircleWithKnownSpellsInBlack) {
+TEST_F(ShopDialogPanels, spellShopShowsTheCircleWithKnownSpellsInBlack) {
     me().learnSpell(2);
     // Unsorted with a duplicate: the shop keeps each id once, ascending.
     openSpellShop({13, 4, 2, 1, 2});
@@ -48,7 +48,7 @@ TEST_F(ShopPanelsTest, spellShopShowsTheCircleWithKnownSpellsInBlack) {
     EXPECT_EQ(shop().priceColumn.getText(), kPrice);
 }
 
-TEST_F(ShopPanelsTest, spellRowRequestsTheSpellAndTurnsBlackOnceTaught) {
+TEST_F(ShopDialogPanels, spellRowRequestsTheSpellAndTurnsBlackOnceTaught) {
     openSpellShop({1, 2});
     clickRow(1);
     const auto sent = sentOf<AesSpellRequestMsg>();
@@ -62,7 +62,7 @@ TEST_F(ShopPanelsTest, spellRowRequestsTheSpellAndTurnsBlackOnceTaught) {
     EXPECT_TRUE(textColourIs(row(0), 0.22, 0.09, 0.33));
 }
 
-TEST_F(ShopPanelsTest, wheelStepsThroughTheCirclesAndClampsAtIAndX) {
+TEST_F(ShopDialogPanels, wheelStepsThroughTheCirclesAndClampsAtIAndX) {
     openSpellShop({1, 13});
     MouseState mouse;
     for (int i = 0; i < 12; ++i) {
@@ -81,7 +81,7 @@ TEST_F(ShopPanelsTest, wheelStepsThroughTheCirclesAndClampsAtIAndX) {
     EXPECT_EQ(shop().spellCircle, 0u);
 }
 
-TEST_F(ShopPanelsTest, capeRowOffersTheServersPriceInEnemyKills) {
+TEST_F(ShopDialogPanels, capeRowOffersTheServersPriceInEnemyKills) {
     shop().openTownPanel(1);
     EXPECT_EQ(row(6).getText(), "Trade 9999 EKs for Champion's Cape");
     EXPECT_TRUE(textColourIs(row(6), 0.0, 0.0, 0.0));
@@ -102,7 +102,7 @@ TEST_F(ShopPanelsTest, capeRowOffersTheServersPriceInEnemyKills) {
     EXPECT_EQ(row(5).getText(), "Request Arbranau citizenship");
 }
 
-TEST_F(ShopPanelsTest, citizenshipRowAsksOnlyForAPlayerWithoutTown) {
+TEST_F(ShopDialogPanels, citizenshipRowAsksOnlyForAPlayerWithoutTown) {
     shop().openTownPanel(2);
     EXPECT_TRUE(textColourIs(row(5), 0.22, 0.09, 0.0));
     clickRow(5);

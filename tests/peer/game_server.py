@@ -393,7 +393,9 @@ SHOP_LISTS = {
         [1, 5001], [1, 6001]],
     2: [[2, 1001], [2, 1004], [2, 1010], [2, 2001], [2, 3001], [1, 10], [1, 4001], [0, 4]],
 }
-SHOP_SPELLS = [1, 2, 3, 5, 8, 13]
+# Only spells the client's table names and prices: its spare ids (4-12 in the
+# first circle) would show unnamed at a placeholder price.
+SHOP_SPELLS = [1, 2, 3, 13, 14, 15]
 GUILD_NAME = "Wardens"
 GUILD_MEMBERS = [OWN_NAME, "Bram", "Cora", "Edda"]
 # The kit's keepers two tiles north and south of Ann's start, in the kit's

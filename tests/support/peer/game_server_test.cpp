@@ -879,7 +879,7 @@ TEST_F(GameServerPeer, answersShopListsByTheirKindAndGuildMembersByTheirGuild) {
     spells.id = 33;
     client.sendAes(spells.pack(), key);
     EXPECT_EQ(receive<AckIdMsg>().ackedId, 33u);
-    EXPECT_EQ(receive<AesSpellListMsg>().spellIds, (std::vector<uint16_t>{1, 2, 3, 5, 8, 13}));
+    EXPECT_EQ(receive<AesSpellListMsg>().spellIds, (std::vector<uint16_t>{1, 2, 3, 13, 14, 15}));
 
     AesGetGuildMembersMsg members("Lanterns", "Ann");
     members.id = 34;
