@@ -12,7 +12,7 @@
 // in full-body armour with a long bow, hauberk, leggings and boots; Cora, a
 // female drifter bare to the underwear with a wand, poisoned and lit, one
 // quest under way; Dain, a male champion of Ecdelton with the Champion's
-// Cape and an axe, hostile, with a running special skill; Edda, a female
+// Cape and an axe, hostile, with a running skill power; Edda, a female
 // crafter of Arbranau with a full bag of 50 items: three loose plate mails of
 // one kind, potions, gold, a dye, a map, the alchemy bowl, the hammer, both
 // upgrade stones, 25 steel and 5 copper bars, a hauberk, and worn chain
