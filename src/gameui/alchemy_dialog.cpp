@@ -19,6 +19,10 @@ constexpr uint32_t kAlchemySkill = 14;
 constexpr double kProductIconX = 0.499115;
 constexpr double kProductIconY = 0.746667;
 constexpr double kIconHalfSide = 0.065;
+// Room around the product icon's centre, in fractions of the dialog: up to
+// the product's name above it and the frame's inner edges beside it.
+constexpr double kIconRoomX = 0.399;
+constexpr double kIconRoomY = 0.083;
 
 }  // namespace
 
@@ -119,7 +123,8 @@ void AlchemyDialog::showRecipe() {
     productName.setText(product.getName());
 
     icons.clear();
-    addDialogIcon(icons, *this, kProductIconX, kProductIconY, kIconHalfSide, product);
+    addDialogIcon(icons, *this, kProductIconX, kProductIconY,
+                  fittedHalfSide(*this, kIconHalfSide, kIconRoomX, kIconRoomY), product);
 
     maximum = showRecipeNeeds(recipeNeeds(game->player, recipe.ingredients, 0), requirements,
                               createButton, createMaxButton, "Create Max");

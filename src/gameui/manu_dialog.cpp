@@ -37,16 +37,6 @@ constexpr double kIconHalfSide = 0.065;
 constexpr double kIconRoomX = 0.099;
 constexpr double kIconRoomY = 0.083;
 
-// The half-side, in the camera plane's units, of an icon of at most
-// halfSide that keeps roomX of the dialog's width and roomY of its height
-// from its centre.
-double fittedHalfSide(const LabelGfx& dialog, double halfSide, double roomX, double roomY) {
-    const Camera::ViewRect view = dialog.camera->viewRectBeyondNear();
-    const double width = (view.bottomRight - view.bottomLeft).length() * (dialog.x1 - dialog.x0);
-    const double height = (view.topLeft - view.bottomLeft).length() * (dialog.y1 - dialog.y0);
-    return std::min({halfSide, roomX * width, roomY * height});
-}
-
 // The recipe's product in its default version; null for a kind that is
 // none of the three.
 std::unique_ptr<Item> makeProduct(const ManuRecipe& recipe) {
@@ -62,6 +52,13 @@ std::unique_ptr<Item> makeProduct(const ManuRecipe& recipe) {
 }
 
 }  // namespace
+
+double fittedHalfSide(const LabelGfx& dialog, double halfSide, double roomX, double roomY) {
+    const Camera::ViewRect view = dialog.camera->viewRectBeyondNear();
+    const double width = (view.bottomRight - view.bottomLeft).length() * (dialog.x1 - dialog.x0);
+    const double height = (view.topLeft - view.bottomLeft).length() * (dialog.y1 - dialog.y0);
+    return std::min({halfSide, roomX * width, roomY * height});
+}
 
 void addDialogIcon(Item2dGfx& drawer, const LabelGfx& dialog, double fx, double fy,
                    double halfSide, const Item& item) {

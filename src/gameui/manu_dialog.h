@@ -16,6 +16,13 @@ class GameScreen;
 class Item;
 class Player;
 
+// The half-side, in the camera plane's units, of an icon of at most
+// halfSide that keeps roomX of the dialog's width and roomY of its height
+// from its centre: in a narrow or short window the full size would cover
+// the texts beside it.
+[[nodiscard]] double fittedHalfSide(const LabelGfx& dialog, double halfSide, double roomX,
+                                    double roomY);
+
 // Adds the item's icon to the drawer as a square of that half-side centred
 // in front of the camera under the point (fx, fy) of the dialog, fractions
 // of its width and height. The crafting and upgrade dialogs place their

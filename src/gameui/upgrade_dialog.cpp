@@ -32,16 +32,6 @@ constexpr double kDefaultAttemptSeconds = 5.0;
 constexpr double kTargetRoomX = 0.18;
 constexpr double kTargetRoomY = 0.13;
 
-// The half-side, in the camera plane's units, of an icon of at most
-// halfSide that keeps roomX of the dialog's width and roomY of its height
-// from its centre.
-double fittedHalfSide(const LabelGfx& dialog, double halfSide, double roomX, double roomY) {
-    const Camera::ViewRect view = dialog.camera->viewRectBeyondNear();
-    const double width = (view.bottomRight - view.bottomLeft).length() * (dialog.x1 - dialog.x0);
-    const double height = (view.topLeft - view.bottomLeft).length() * (dialog.y1 - dialog.y0);
-    return std::min({halfSide, roomX * width, roomY * height});
-}
-
 void styleTextBlock(TextBlockGfx& block) {
     block.setColor(0.2, 0.2, 0.2, 0.2);
     block.text->setColor(0.3, 0.0, 0.0, 1.0);
