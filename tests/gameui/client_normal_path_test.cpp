@@ -1,12 +1,13 @@
 // The normal path of a player through the real client (the normal start)
 // under X, end to end: the start and the load, the login as ann, her card
 // on the selection, Start into the world, a chat line, a purchase from the
-// kit's shopkeeper, Recall bound to ALT+3 from the spell book, and the way
-// out through the system dialog's Logout, the server's countdown and its
-// forced logout, back to the front screens, until the window closes. The stand-in login server sees each
-// step's message (after the start it stands in for the game server too);
-// keys and the mouse go through xdotool. A picture of each step is left in
-// the working directory.
+// kit's shopkeeper, a quest accepted from her town's quest giver, Recall
+// bound to ALT+3 from the spell book, and the way out through the system
+// dialog's Logout, the server's countdown and its forced logout, back to
+// the front screens, until the window closes. The stand-in login server
+// sees each step's message (after the start it stands in for the game
+// server too); keys and the mouse go through xdotool. A picture of each
+// step is left in the working directory.
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -49,6 +50,14 @@ constexpr double kShopRowX = (0.1282 + 0.9041) / 2.0;
 constexpr double kShopRowY = 0.83 - (0.83 - 0.25) / 24.0;
 constexpr double kBuyX = (0.58 + 0.73) / 2.0;
 constexpr double kBuyY = 0.075;
+// The quest dialog shares the shop's place. Its list (x 0.1 to 0.9, y 0.1
+// to 0.9) shows ten rows; the third lies from y 0.66 to 0.74. Accept: x
+// 0.77 to 0.91, y 0.05 to 0.12.
+constexpr DialogPlace kQuestDialog = kShopDialog;
+constexpr double kQuestRowX = 0.45;
+constexpr double kThirdQuestRowY = 0.70;
+constexpr double kAcceptX = 0.84;
+constexpr double kAcceptY = 0.085;
 
 // In the spell book: tab II (the second of ten tabs from x 0.0782, each
 // 0.08245 wide, y 0.1829 to 0.2222) and the first row (x 0.1282 to 0.9041,
@@ -101,12 +110,20 @@ struct WindowPoint {
     double x, y;
 };
 
+// Ann's figure in the middle of the view (x 0.44 to 0.56, y 0.55 to 0.8),
+// where her chat line's fading and her turns change the picture too.
+bool nearAnn(const WindowPicture& p, int x, int y) {
+    return x >= windowX(p, 0.44) && x < windowX(p, 0.56) && y >= windowY(p, 0.8) &&
+           y < windowY(p, 0.55);
+}
+
 // Where something new stands in `after`: the middle of the densest patch
-// of pixels that differ clearly from the first of `before` above the bar
-// (y 0.12 up), leaving out those that differ between the pictures of
-// `before` already, views of the same scene taken apart, since the
-// world's idle motion changes them anyway. Nothing when no patch holds
-// enough of them.
+// of pixels that differ clearly from the first of `before` in the middle
+// of the view (x 0.2 to 0.8, y 0.3 up: the system messages of the lower
+// left and their changes stay out), leaving out those that differ between
+// the pictures of `before` already, views of the same scene taken apart,
+// since the world's idle motion changes them anyway. Nothing when no
+// patch holds enough of them.
 std::optional<WindowPoint> newThingIn(const std::vector<WindowPicture>& before,
                                       const WindowPicture& after) {
     const auto differ = [](const uint8_t* p, const uint8_t* q) {
@@ -127,10 +144,13 @@ std::optional<WindowPoint> newThingIn(const std::vector<WindowPicture>& before,
     std::vector<int> counts(static_cast<size_t>(columns * rows), 0);
     std::vector<double> sumX(counts.size(), 0.0);
     std::vector<double> sumY(counts.size(), 0.0);
-    for (int y = 0; y < windowY(after, 0.12); ++y) {
-        for (int x = 0; x < static_cast<int>(after.width); ++x) {
+    for (int y = 0; y < windowY(after, 0.3); ++y) {
+        for (int x = windowX(after, 0.2); x < windowX(after, 0.8); ++x) {
             const auto ux = static_cast<uint32_t>(x);
             const auto uy = static_cast<uint32_t>(y);
+            if (nearAnn(after, x, y)) {
+                continue;
+            }
             const uint8_t* first = before.front().at(ux, uy);
             bool still = differ(first, after.at(ux, uy));
             for (size_t k = 1; still && k < before.size(); ++k) {
@@ -152,6 +172,13 @@ std::optional<WindowPoint> newThingIn(const std::vector<WindowPicture>& before,
     }
     return WindowPoint{sumX[best] / counts[best] / after.width,
                        1.0 - sumY[best] / counts[best] / after.height};
+}
+
+// The quest dialog over the view `before` showed, the view itself
+// unmoved: left of the dialog the world looks as it did.
+bool showsQuestsOver(const WindowPicture& p, const WindowPicture& before) {
+    return showsDialogOver(p, before, kQuestDialog) &&
+           changedShare(p, before, 0.0, 0.15, 0.3, 0.9) < 0.2;
 }
 
 // Any drawn frame: a window shows black before its first.
@@ -367,7 +394,7 @@ TEST_F(ClientNormalPath, logsInPlaysAndLeavesThroughTheServersCountdown) {
             clickInWindow(window, windowX(*withKeeper, keeper.x), windowY(*withKeeper, keeper.y)));
         asked = loginServer.askLine("wait AesShopListRequestMsg 1 3 from=1");
     } while (asked.rfind("ok", 0) != 0 && std::chrono::steady_clock::now() < shopEnd);
-    ASSERT_EQ(asked, "ok 1") << client.err();
+    ASSERT_EQ(asked, "ok 1") << "clicked at " << keeper.x << " " << keeper.y << client.err();
     const std::string listRequest = loginServer.askLine("last AesShopListRequestMsg from=1");
     EXPECT_NE(listRequest.find("kind1=1"), std::string::npos) << listRequest;
     ASSERT_TRUE(movePointerAside(window, *withKeeper));
@@ -403,6 +430,57 @@ TEST_F(ClientNormalPath, logsInPlaysAndLeavesThroughTheServersCountdown) {
         window, [&](const WindowPicture& p) { return showsDialogOver(p, *shop, kShopDialog); },
         kFirstFrameSeconds);
     ASSERT_TRUE(shut && showsDialogOver(*shut, *shop, kShopDialog)) << client.err();
+
+    // The quest kit's list, then her town's quest giver two tiles off; a
+    // click on him shows the quests she may take: her two under way (101
+    // and 104) and the daily hunt (105), which she accepts.
+    keepTheLinkAlive();
+    const std::string listed = loginServer.askLine("quests from=1");
+    ASSERT_EQ(listed.rfind("ok ", 0), 0u) << listed;
+    WindowPoint giver{};
+    ASSERT_NO_FATAL_FAILURE(giver = addAndFind(client, window, "town-quest-giver.86.rec"));
+    const auto withGiver = captureWindow(window);
+    ASSERT_TRUE(withGiver);
+    const auto giverEnd = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::optional<WindowPicture> quests;
+    do {
+        keepTheLinkAlive();
+        ASSERT_TRUE(
+            clickInWindow(window, windowX(*withGiver, giver.x), windowY(*withGiver, giver.y)));
+        ASSERT_TRUE(movePointerAside(window, *withGiver));
+        quests = captureWindowWhen(
+            window, [&](const WindowPicture& p) { return showsQuestsOver(p, *withGiver); }, 3.0);
+    } while (!(quests && showsQuestsOver(*quests, *withGiver)) &&
+             std::chrono::steady_clock::now() < giverEnd);
+    ASSERT_TRUE(quests && showsQuestsOver(*quests, *withGiver)) << client.err();
+    // The cursor's model leaves the dialog in the frames after the pointer
+    // went aside.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    quests = step(
+        window, "quest", [&](const WindowPicture& p) { return showsQuestsOver(p, *withGiver); },
+        kFirstFrameSeconds);
+    ASSERT_TRUE(quests) << client.err();
+    ASSERT_TRUE(clickInWindow(window, windowX(*quests, kQuestDialog.x(kQuestRowX)),
+                              windowY(*quests, kQuestDialog.y(kThirdQuestRowY))));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    keepTheLinkAlive();
+    const auto acceptEnd = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::string accepted;
+    do {
+        ASSERT_TRUE(clickInWindow(window, windowX(*quests, kQuestDialog.x(kAcceptX)),
+                                  windowY(*quests, kQuestDialog.y(kAcceptY))));
+        accepted = loginServer.askLine("wait AesQuestRequestMsg 1 3 from=1");
+    } while (accepted.rfind("ok", 0) != 0 && std::chrono::steady_clock::now() < acceptEnd);
+    ASSERT_EQ(accepted, "ok 1") << client.err();
+    const std::string request = loginServer.askLine("last AesQuestRequestMsg from=1");
+    EXPECT_NE(request.find("questId=105"), std::string::npos) << request;
+    ASSERT_TRUE(movePointerAside(window, *quests));
+    const std::string closeQuests = "xdotool mousemove --window " + std::to_string(window) + " " +
+                                    std::to_string(windowX(*quests, kQuestDialog.x(0.5))) + " " +
+                                    std::to_string(windowY(*quests, kQuestDialog.y(0.5))) +
+                                    " sleep 0.4 click 3";
+    ASSERT_EQ(std::system(closeQuests.c_str()), 0);
+    ASSERT_TRUE(movePointerAside(window, *quests));
 
     keepTheLinkAlive();
     // F7 opens the spell book; on tab II Recall, her one spell of the second
