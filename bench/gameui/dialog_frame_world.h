@@ -2,7 +2,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,9 +13,7 @@
 #include "gfx/gl_window.h"
 #include "scene/terrain.h"
 #include "session/game_screen.h"
-#include "support/default_flags.h"
-#include "support/machine_load.h"
-#include "support/ratio_reporter.h"
+#include "support/ratio_main.h"
 #include "world/player.h"
 #include "world/quest.h"
 
@@ -135,26 +132,6 @@ inline void runFrames(benchmark::State& state, const World& w, GameScreen& game)
     for (auto _ : state) {
         frameOf(game);
     }
-}
-
-// The benchmarks' main: runs them, then prints the dialog frame's time over
-// the heads-up display frame's under `label`. No threshold: the figures
-// depend on the machine, whose load is printed before and after.
-inline int runAndPrintRatio(int argc, char** argv, const char* dialogFrame, const char* hudFrame,
-                            const char* label) {
-    initializeWithDefaults(
-        argc, argv,
-        {"--benchmark_repetitions=10", "--benchmark_min_time=0.05",
-         "--benchmark_enable_random_interleaving=true", "--benchmark_report_aggregates_only=true"});
-    RatioReporter reporter;
-    printMachineLoad("before");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (const auto ratio = reporter.medianRatio(dialogFrame, hudFrame)) {
-        std::printf("%s: %.2f\n", label, *ratio);
-    }
-    printMachineLoad("after");
-    benchmark::Shutdown();
-    return reporter.failedRuns == 0 ? 0 : 1;
 }
 
 }  // namespace dialogframe

@@ -9,7 +9,6 @@
 // after.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -19,9 +18,7 @@
 #include "gfx/gl_window.h"
 #include "scene/terrain.h"
 #include "session/game_screen.h"
-#include "support/default_flags.h"
-#include "support/machine_load.h"
-#include "support/ratio_reporter.h"
+#include "support/ratio_main.h"
 
 namespace {
 
@@ -100,17 +97,6 @@ BENCHMARK(bareFrame);
 }  // namespace
 
 int main(int argc, char** argv) {
-    initializeWithDefaults(
-        argc, argv,
-        {"--benchmark_repetitions=10", "--benchmark_min_time=0.05",
-         "--benchmark_enable_random_interleaving=true", "--benchmark_report_aggregates_only=true"});
-    RatioReporter reporter;
-    printMachineLoad("before");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (const auto ratio = reporter.medianRatio("interfaceFrame", "bareFrame")) {
-        std::printf("frame step with the interface / bare frame step: %.2f\n", *ratio);
-    }
-    printMachineLoad("after");
-    benchmark::Shutdown();
-    return reporter.failedRuns == 0 ? 0 : 1;
+    return runAndPrintRatio(argc, argv, "interfaceFrame", "bareFrame",
+                            "frame step with the interface / bare frame step");
 }

@@ -10,8 +10,8 @@
 // after.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <memory>
+#include <string>
 #include <random>
 
 #include "core/timer.h"
@@ -19,9 +19,7 @@
 #include "gfx/gl_window.h"
 #include "scene/terrain.h"
 #include "session/game_screen.h"
-#include "support/default_flags.h"
-#include "support/machine_load.h"
-#include "support/ratio_reporter.h"
+#include "support/ratio_main.h"
 #include "world/armor.h"
 #include "world/item.h"
 #include "world/item_record.h"
@@ -87,18 +85,7 @@ BENCHMARK(bareReadItem);
 }  // namespace
 
 int main(int argc, char** argv) {
-    initializeWithDefaults(
-        argc, argv,
-        {"--benchmark_repetitions=10", "--benchmark_min_time=0.05",
-         "--benchmark_enable_random_interleaving=true", "--benchmark_report_aggregates_only=true"});
-    RatioReporter reporter;
-    printMachineLoad("before");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (const auto ratio = reporter.medianRatio("rebuildGroundItemIcons", "bareReadItem")) {
-        std::printf("icons of %d ground items / bare readItem of their records: %.2f\n", kItems,
-                    *ratio);
-    }
-    printMachineLoad("after");
-    benchmark::Shutdown();
-    return reporter.failedRuns == 0 ? 0 : 1;
+    return runAndPrintRatio(argc, argv, "rebuildGroundItemIcons", "bareReadItem",
+                            "icons of " + std::to_string(kItems) +
+                                " ground items / bare readItem of their records");
 }
