@@ -42,6 +42,7 @@ constexpr DialogPlace kSpellBook{0.54, 0.15, 0.89, 0.905};
 constexpr DialogPlace kSystemDialog{0.6, 0.2, 0.95, 0.9};
 constexpr DialogPlace kHelpDialog{0.0484, 0.15, 0.4672, 0.938};
 constexpr DialogPlace kShopDialog{0.325, 0.15, 0.675, 0.905};
+constexpr DialogPlace kMapDialog{0.2, 0.15, 0.8, 0.85};
 
 // In the shop: the first row of its list (x 0.1282 to 0.9041, y 0.7817 to
 // 0.83) and, on the amount panel a row opens, Buy (x 0.58 to 0.73, y 0.05
@@ -507,6 +508,28 @@ TEST_F(ClientNormalPath, logsInPlaysAndLeavesThroughTheServersCountdown) {
                              windowY(*book, kAltThreeY)));
     ASSERT_TRUE(movePointerAside(window, *book));
     ASSERT_TRUE(pressKey("F7"));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+
+    keepTheLinkAlive();
+    // CTRL+M opens the picture of the area (Ann carries a map); a double
+    // click on it walks her towards that point, and the game server sees
+    // her first step.
+    const auto beforeMap = captureWindow(window);
+    ASSERT_TRUE(beforeMap);
+    ASSERT_TRUE(pressKey("ctrl+m"));
+    const auto map = step(
+        window, "map",
+        [&](const WindowPicture& p) { return showsDialogOver(p, *beforeMap, kMapDialog); },
+        kFirstFrameSeconds);
+    ASSERT_TRUE(map) << client.err();
+    const std::string doubleClick = "xdotool mousemove --window " + std::to_string(window) + " " +
+                                    std::to_string(windowX(*map, kMapDialog.x(0.62))) + " " +
+                                    std::to_string(windowY(*map, kMapDialog.y(0.45))) +
+                                    " sleep 0.4 click --repeat 2 --delay 80 1";
+    ASSERT_EQ(std::system(doubleClick.c_str()), 0);
+    EXPECT_EQ(loginServer.askLine("wait AesWalkMsg 1 5 from=1"), "ok 1") << client.err();
+    ASSERT_TRUE(movePointerAside(window, *map));
+    ASSERT_TRUE(pressKey("ctrl+m"));
     std::this_thread::sleep_for(std::chrono::seconds(1));
 
     keepTheLinkAlive();
