@@ -1,12 +1,17 @@
 // The bag and character dialogs drawn by the interface over the world,
 // through the window's frame on the generated content under Xvfb, with the
 // record kit's 50-item character: both show in their places, the figure's
-// pieces answer the picking pass inside the character dialog, and a dragged
-// bag icon is drawn under the cursor. Pictures go to the working directory.
+// pieces answer the picking pass inside the character dialog, a transparent
+// interface leaves only the figure's worn pieces, and a dragged bag icon is
+// drawn under the cursor. Pictures go to the working directory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/binary_data.h"
@@ -96,6 +101,92 @@ TEST_F(BagDialogGl, theBagAndTheCharacterShowInTheirPlacesWithAPickableFigure) {
     frame();
     frame();
     EXPECT_GT(hovered, brightness() + 10);
+}
+
+// With the interface's transparency on, the figure's own model is drawn
+// fully transparent and only its worn pieces show, faintly. The world stays
+// visible through the dialog and moves from frame to frame, so a few of the
+// body's points may change with it.
+TEST_F(BagDialogGl, aTransparentCharacterDialogHidesTheFigureButNotItsWornPieces) {
+    CharacterDialog& sheet = ui().characterDialog;
+    sheet.show();
+    frame();
+    frame();
+    // Points about the figure's middle, sorted by what the picking pass finds
+    // there while the dialog is opaque: the figure's own model or a piece.
+    const double px = sheet.x0 + 0.2478 * (sheet.x1 - sheet.x0);
+    const double py = sheet.y0 + 0.2765 * (sheet.y1 - sheet.y0);
+    std::vector<std::pair<double, double>> body;
+    std::vector<std::pair<double, double>> worn;
+    for (int column = -2; column <= 2; ++column) {
+        for (int step = 0; step < 12; ++step) {
+            const double x = px + 0.012 * column;
+            const double y = py + 0.03 * step;
+            pointAt(x, y);
+            frame();
+            const auto id = static_cast<int>(window().pickedObjId);
+            if (id == sheet.preview->model.getObjectId()) {
+                body.emplace_back(x, y);
+            }
+            if (std::find(sheet.slotIds.begin(), sheet.slotIds.end(), id) != sheet.slotIds.end()) {
+                worn.emplace_back(x, y);
+            }
+        }
+    }
+    ASSERT_FALSE(body.empty());
+    ASSERT_FALSE(worn.empty());
+
+    // The colour step, summed over red, green and blue, between two pictures
+    // at a point.
+    const auto colourStep = [&](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
+                                const std::pair<double, double>& point) {
+        const size_t at = (static_cast<size_t>(point.second * window().height) *
+                               static_cast<size_t>(window().width) +
+                           static_cast<size_t>(point.first * window().width)) *
+                          4;
+        int step = 0;
+        for (size_t c = 0; c < 3; ++c) {
+            step += std::abs(int{a[at + c]} - int{b[at + c]});
+        }
+        return step;
+    };
+    // Another skin recolours the figure's own model and nothing else, so
+    // whatever of the skin reaches the screen is that model drawn.
+    const auto pictureWithSkin = [&](uint8_t colour) {
+        game->player.setSkinColour(colour);
+        sheet.refresh();
+        frame();
+        frame();
+        return colours();
+    };
+    pointAt(0.55, 0.95);
+    const uint8_t skin = game->player.skinColour;
+    const uint8_t otherSkin = skin == 5 ? 0 : 5;
+    const std::vector<uint8_t> opaqueOwn = pictureWithSkin(skin);
+    const std::vector<uint8_t> opaqueOther = pictureWithSkin(otherSkin);
+    std::vector<std::pair<double, double>> skinned;
+    for (const auto& point : body) {
+        if (colourStep(opaqueOwn, opaqueOther, point) > 48) {
+            skinned.push_back(point);
+        }
+    }
+    ASSERT_GE(skinned.size(), 4U);
+
+    ui().systemDialog.setTransparency(true);
+    const std::vector<uint8_t> clearOther = pictureWithSkin(otherSkin);
+    ASSERT_DOUBLE_EQ(sheet.dialogAlpha, 0.3);
+    const std::vector<uint8_t> clearOwn = pictureWithSkin(skin);
+    ASSERT_TRUE(savePicture("character_transparent.png"));
+    const auto moved = std::count_if(skinned.begin(), skinned.end(), [&](const auto& point) {
+        return colourStep(clearOwn, clearOther, point) > 24;
+    });
+    EXPECT_LT(moved * 4, static_cast<std::ptrdiff_t>(skinned.size()));
+
+    // A hovered piece is drawn brighter, which shows only where it is drawn.
+    pointAt(worn.front().first, worn.front().second);
+    frame();
+    frame();
+    EXPECT_GT(colourStep(clearOwn, colours(), worn.front()), 24);
 }
 
 TEST_F(BagDialogGl, aDraggedIconFollowsTheCursor) {
