@@ -703,10 +703,40 @@ TEST_F(RealClientLogin, seesGroundItemsAroundThePlayerAndPicksUpTheOneUnderHer) 
     std::optional<WindowPicture> selection;
     ASSERT_NO_FATAL_FAILURE(enterTheWorld(client, window, selection));
     letFramesPass(3.0);
+    // The interface opens its help at entry and pulses its level-up button
+    // while stat points are free: both are put away, so that only the ground
+    // items change the world. F1 closes the help; a right click on the
+    // button hides it and its release opens the level-up dialog, which a
+    // right click closes.
+    // The server pings now and then, so that no "May have lost connection"
+    // line gathers over the world.
+    const auto ping = [&] {
+        EXPECT_EQ(server.askLine("send from=1 AesPingMsg time=1.0").rfind("ok ", 0), 0u);
+    };
+    ping();
+    ASSERT_TRUE(pressKey("F1"));
+    const auto entered = captureWindow(window);
+    ASSERT_TRUE(entered.has_value());
+    const auto rightClick = [&](double fx, double fyUp) {
+        const std::string command = "xdotool mousemove --window " + std::to_string(window) +
+                                    " " + std::to_string(windowX(*entered, fx)) + " " +
+                                    std::to_string(windowY(*entered, fyUp)) +
+                                    " sleep 0.4 click 3";
+        return std::system(command.c_str()) == 0;
+    };
+    ASSERT_TRUE(rightClick(0.9375, 0.155));
+    letFramesPass(0.5);
+    ASSERT_TRUE(rightClick(0.36, 0.55));
+    ASSERT_TRUE(movePointerAside(window, *entered));
+    letFramesPass(1.0);
     const auto empty = captureWindow(window);
     ASSERT_TRUE(empty.has_value());
+    // The world above the interface's timed messages, which gather over the
+    // bottom bar while the stand-in server stays silent.
+    const Box world{0, 0, 1e9, static_cast<double>(windowY(*empty, 0.3))};
 
     // Corner tiles only, so no two icons touch.
+    ping();
     ASSERT_EQ(server.askLine("grid 41 56 3 3 0=red-potion.18 2=gold.20 6=chain-mail.22 "
                              "8=red-potion.18")
                   .rfind("ok ", 0),
@@ -717,7 +747,7 @@ TEST_F(RealClientLogin, seesGroundItemsAroundThePlayerAndPicksUpTheOneUnderHer) 
     EXPECT_TRUE(writePicture("world_ground_grid.png", *corners));
     // Four icons around her: their middle is her tile on the screen; each
     // quarter around it holds one, some one and a half tiles away.
-    const Change icons = changeWithin(*empty, *corners);
+    const Change icons = changeWithin(*empty, *corners, world);
     ASSERT_GT(icons.pixels, 4u * 100u);
     std::vector<Change> quarters;
     for (const bool right : {false, true}) {
@@ -725,7 +755,7 @@ TEST_F(RealClientLogin, seesGroundItemsAroundThePlayerAndPicksUpTheOneUnderHer) 
             quarters.push_back(changeWithin(
                 *empty, *corners,
                 Box{right ? icons.x : 0, below ? icons.y : 0, right ? 1e9 : icons.x,
-                    below ? 1e9 : icons.y}));
+                    below ? world.y1 : icons.y}));
             EXPECT_GT(quarters.back().pixels, icons.pixels / 8) << "right " << right
                                                                 << " below " << below;
         }
@@ -748,6 +778,7 @@ TEST_F(RealClientLogin, seesGroundItemsAroundThePlayerAndPicksUpTheOneUnderHer) 
     // open ground two tiles right of it the plain cursor stays as it is.
     // The hand is drawn large, its fingers far from the pointer: the whole
     // window is compared.
+    ping();
     ASSERT_TRUE(movePointerTo(window, quarters[3].x, quarters[3].y));
     letFramesPass(0.5);
     const auto overItem = quarterSecondPictures(window, 6);
@@ -762,6 +793,7 @@ TEST_F(RealClientLogin, seesGroundItemsAroundThePlayerAndPicksUpTheOneUnderHer) 
 
     // The button pressed on her body, above her feet, for less than the
     // pick-up's half second: one request.
+    ping();
     ASSERT_EQ(server.askLine("forget"), "ok");
     ASSERT_TRUE(movePointerTo(window, icons.x, icons.y - 0.7 * tile));
     letFramesPass(0.5);
@@ -780,7 +812,7 @@ TEST_F(RealClientLogin, seesGroundItemsAroundThePlayerAndPicksUpTheOneUnderHer) 
     ASSERT_TRUE(gone.has_value());
     EXPECT_TRUE(writePicture("world_ground_picked_up.png", *gone));
     EXPECT_LT(swordBlueWithin(*gone, underHer), sword / 10) << "the sword's icon is gone";
-    EXPECT_LT(changeWithin(*corners, *gone, Box{0, 0, icons.x - 0.6 * tile, 1e9}).pixels,
+    EXPECT_LT(changeWithin(*corners, *gone, Box{0, 0, icons.x - 0.6 * tile, world.y1}).pixels,
               icons.pixels / 20)
         << "the corner icons stay";
 
