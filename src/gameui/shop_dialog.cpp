@@ -233,17 +233,20 @@ void ShopDialog::hideWidgets() {
 
 void ShopDialog::showPanel() {
     hideWidgets();
-    // One builder a panel, in panel order.
-    static constexpr void (ShopDialog::*kBuilders[])() = {
-        &ShopDialog::buildShopPanel,          &ShopDialog::buildAmountPanel,
-        &ShopDialog::buildSellPanel,          &ShopDialog::buildWarehousePanel,
-        &ShopDialog::buildSpellShopPanel,     &ShopDialog::buildTownPanel,
-        &ShopDialog::buildGuildMenuPanel,     &ShopDialog::buildGuildNamePanel,
-        &ShopDialog::buildGuildMembersPanel,  &ShopDialog::buildGuildDisbandPanel,
-        &ShopDialog::buildGuildWithdrawPanel, &ShopDialog::buildGuildJoinRequestPanel,
-    };
-    static_assert(std::size(kBuilders) == 12);
-    (this->*kBuilders[static_cast<size_t>(panel)])();
+    switch (panel) {
+        case ShopPanel::Shop: buildShopPanel(); break;
+        case ShopPanel::Amount: buildAmountPanel(); break;
+        case ShopPanel::Sell: buildSellPanel(); break;
+        case ShopPanel::Warehouse: buildWarehousePanel(); break;
+        case ShopPanel::SpellShop: buildSpellShopPanel(); break;
+        case ShopPanel::Town: buildTownPanel(); break;
+        case ShopPanel::GuildMenu: buildGuildMenuPanel(); break;
+        case ShopPanel::GuildName: buildGuildNamePanel(); break;
+        case ShopPanel::GuildMembers: buildGuildMembersPanel(); break;
+        case ShopPanel::GuildDisband: buildGuildDisbandPanel(); break;
+        case ShopPanel::GuildWithdraw: buildGuildWithdrawPanel(); break;
+        case ShopPanel::GuildJoinRequest: buildGuildJoinRequestPanel(); break;
+    }
 }
 
 // --- Opening ---
@@ -535,16 +538,19 @@ uint64_t ShopDialog::circleOf(const LabelGfx* child) const {
 // --- Clicks: the transition table, one handler a panel ---
 
 void ShopDialog::onChildClicked(LabelGfx* child) {
-    // The panel's click handler, in panel order: the transition table's
-    // rows of that panel.
-    static constexpr void (ShopDialog::*kClicks[])(LabelGfx*) = {
-        &ShopDialog::clickShop,         &ShopDialog::clickAmount,
-        &ShopDialog::clickSell,         &ShopDialog::clickWarehouse,
-        &ShopDialog::clickSpellShop,    &ShopDialog::clickTown,
-        &ShopDialog::clickGuildMenu,    &ShopDialog::clickGuildName,
-        &ShopDialog::clickGuildMembers, &ShopDialog::clickGuildConfirm,
-        &ShopDialog::clickGuildConfirm, &ShopDialog::clickGuildJoinRequest,
-    };
-    static_assert(std::size(kClicks) == 12);
-    (this->*kClicks[static_cast<size_t>(panel)])(child);
+    // The panel's click handler: the transition table's rows of that panel.
+    switch (panel) {
+        case ShopPanel::Shop: clickShop(child); break;
+        case ShopPanel::Amount: clickAmount(child); break;
+        case ShopPanel::Sell: clickSell(child); break;
+        case ShopPanel::Warehouse: clickWarehouse(child); break;
+        case ShopPanel::SpellShop: clickSpellShop(child); break;
+        case ShopPanel::Town: clickTown(child); break;
+        case ShopPanel::GuildMenu: clickGuildMenu(child); break;
+        case ShopPanel::GuildName: clickGuildName(child); break;
+        case ShopPanel::GuildMembers: clickGuildMembers(child); break;
+        case ShopPanel::GuildDisband:
+        case ShopPanel::GuildWithdraw: clickGuildConfirm(child); break;
+        case ShopPanel::GuildJoinRequest: clickGuildJoinRequest(child); break;
+    }
 }
