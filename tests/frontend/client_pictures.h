@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -43,6 +44,27 @@ inline int windowX(const WindowPicture& p, double fx) {
 }
 inline int windowY(const WindowPicture& p, double fyUp) {
     return static_cast<int>((1.0 - fyUp) * p.height);
+}
+
+// The share of the pixels in the window's part (x0, y0) to (x1, y1), y
+// upward, that differ clearly between two pictures of the same size.
+inline double changedShare(const WindowPicture& a, const WindowPicture& b, double x0, double y0, double x1,
+                    double y1) {
+    if (a.width != b.width || a.height != b.height) {
+        return 1.0;
+    }
+    int changed = 0;
+    int all = 0;
+    for (int y = windowY(a, y1); y < windowY(a, y0); ++y) {
+        for (int x = windowX(a, x0); x < windowX(a, x1); ++x) {
+            const uint8_t* p = a.at(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+            const uint8_t* q = b.at(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+            const int d = std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]);
+            changed += d > 60 ? 1 : 0;
+            ++all;
+        }
+    }
+    return all == 0 ? 0.0 : static_cast<double>(changed) / all;
 }
 
 // The body of a button or text box: the button image tinted dark red,

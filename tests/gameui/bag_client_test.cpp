@@ -91,27 +91,6 @@ double bagWindowY(double fy) {
     return kBagY0 + fy * (kBagY1 - kBagY0);
 }
 
-// The share of the pixels in the window's part (x0, y0) to (x1, y1), y
-// upward, that differ clearly between two pictures of the same size.
-double changedShare(const WindowPicture& a, const WindowPicture& b, double x0, double y0, double x1,
-                    double y1) {
-    if (a.width != b.width || a.height != b.height) {
-        return 1.0;
-    }
-    int changed = 0;
-    int all = 0;
-    for (int y = windowY(a, y1); y < windowY(a, y0); ++y) {
-        for (int x = windowX(a, x0); x < windowX(a, x1); ++x) {
-            const uint8_t* p = a.at(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
-            const uint8_t* q = b.at(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
-            const int d = std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]);
-            changed += d > 60 ? 1 : 0;
-            ++all;
-        }
-    }
-    return all == 0 ? 0.0 : static_cast<double>(changed) / all;
-}
-
 bool moveTo(unsigned long window, int x, int y) {
     const std::string move = "xdotool mousemove --window " + std::to_string(window) + " " +
                              std::to_string(x) + " " + std::to_string(y);

@@ -79,27 +79,6 @@ constexpr double kLogoutY = 0.1;
 constexpr double kFirstCardX = 0.17;
 constexpr double kFirstCardY = 0.66;
 
-// The share of the pixels in the window's part (x0, y0) to (x1, y1), y
-// upward, that differ clearly between two pictures of the same size.
-double changedShare(const WindowPicture& a, const WindowPicture& b, double x0, double y0, double x1,
-                    double y1) {
-    if (a.width != b.width || a.height != b.height) {
-        return 1.0;
-    }
-    int changed = 0;
-    int all = 0;
-    for (int y = windowY(a, y1); y < windowY(a, y0); ++y) {
-        for (int x = windowX(a, x0); x < windowX(a, x1); ++x) {
-            const uint8_t* p = a.at(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
-            const uint8_t* q = b.at(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
-            const int d = std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]);
-            changed += d > 60 ? 1 : 0;
-            ++all;
-        }
-    }
-    return all == 0 ? 0.0 : static_cast<double>(changed) / all;
-}
-
 // Whether a dialog placed at `place` covers what `before` showed there.
 bool showsDialogOver(const WindowPicture& p, const WindowPicture& before,
                      const DialogPlace& place) {
