@@ -165,6 +165,12 @@ words override what the script puts in (text form as for send).
                                  its stop request came first (answered by
                                  AesLogoutStoppedMsg); off (the default)
                                  leaves logout requests unanswered
+    pings [from=S] SECONDS|off [fields...]
+                                 from now on an AesPingMsg with the
+                                 fields (time=1.0 unless given) every
+                                 SECONDS, so a client in a long scripted run
+                                 never hears nothing from its server for
+                                 long; off (the default) stops them
 
 What it does with creatures by itself:
 - with echo on, a client AesWalkMsg or AesRunMsg of the own player is
@@ -494,6 +500,8 @@ class GameServer:
         self.logout_seconds = None
         # Forced logouts due: (socket, client port) -> monotonic time.
         self.logouts = {}
+        # Periodic pings: (socket, seconds, values, next due) or None.
+        self.pings = None
 
     # ---- sockets and the side channel
 
@@ -698,6 +706,8 @@ class GameServer:
         dues = [h[0][0] for h in (self.delayed_in, self.delayed_out) if h]
         dues += [r.due for r in self.resends.values()]
         dues += list(self.logouts.values())
+        if self.pings:
+            dues.append(self.pings[3])
         return min(dues) if dues else None
 
     def run_timers(self):
@@ -712,6 +722,10 @@ class GameServer:
             if due <= now:
                 del self.logouts[s]
                 self.send_message(s, "AesForceLogoutMsg", {})
+        if self.pings and self.pings[3] <= now:
+            s, seconds, values, _ = self.pings
+            self.send_message(s, "AesPingMsg", dict(values))
+            self.pings = (s, seconds, values, now + seconds)
         for key, r in list(self.resends.items()):
             if r.due <= now:
                 self.send_record(r.sock, r.record, r.plain)
@@ -1055,6 +1069,19 @@ class GameServer:
             self.logouts = {}
         return "ok"
 
+    def cmd_pings(self, rest):
+        opts, words, fields = split_options(rest, ("from",), positional=1)
+        if words == ["off"]:
+            self.pings = None
+            return "ok"
+        seconds = float(words[0]) if words else 0.0
+        if not seconds > 0.0:
+            return "fail seconds"
+        values = {"time": 1.0}
+        values.update(messages.parse_fields("AesPingMsg", fields))
+        self.pings = (self.sock_arg(opts), seconds, values, time.monotonic())
+        return "ok"
+
     def cmd_echo(self, state):
         if state not in ("on", "off"):
             return "fail state"
@@ -1065,7 +1092,7 @@ class GameServer:
 # Commands whose arguments are the rest of the line, not words.
 WHOLE_LINE = {"send", "handover", "nak", "garbage", "init", "add", "walk", "run", "remove",
               "swing", "charge", "cast", "sample", "grid", "drop", "quests", "equipchange",
-              "trade"}
+              "trade", "pings"}
 # The client messages the server answers by itself beyond acks and readies,
 # and the method that answers each.
 ANSWERED = {"AesWalkMsg": "echo_step", "AesRunMsg": "echo_step", "AesWhoIsMsg": "answer_who_is",

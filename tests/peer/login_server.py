@@ -134,7 +134,7 @@ socket.
                                 without a command)
 and game_server.py's client, stranger, handover, garbage, lossy, acks,
 silent, init FILE and resend, and its creatures (tool, add, walk, run,
-remove, swing, charge, cast, echo, and its answers to the client's own
+remove, swing, charge, cast, echo, pings, and its answers to the client's own
 steps and who-is requests on the game sockets), unchanged (their from= and
 TO also take the names above; the impairments act on every socket).
 

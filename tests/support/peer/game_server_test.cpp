@@ -924,6 +924,28 @@ TEST_F(GameServerPeer, answersALogoutRequestWithItsNoticeThenTheForcedLogout) {
     EXPECT_TRUE(quietFor(1.0)) << "a stopped logout is not forced";
 }
 
+// Told, the server pings the client at its interval with the given time,
+// from the first at once, until told to stop.
+TEST_F(GameServerPeer, pingsAtItsIntervalUntilToldToStop) {
+    introduce();
+    ASSERT_EQ(server.ask("pings 0.3 time=7.5")[0], "ok");
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(receive<AesPingMsg>(2.0).time, 7.5);
+    }
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(took, 0.55);
+    EXPECT_LT(took, 2.0);
+    ASSERT_EQ(server.ask("pings off")[0], "ok");
+    // One may have been on its way when the stop came.
+    (void)client.rxAesWithTimeout(key, 0.1);
+    EXPECT_TRUE(quietFor(0.8));
+    for (const char* bad : {"pings 0", "pings -1", "pings nan"}) {
+        EXPECT_EQ(server.ask(bad)[0].rfind("fail", 0), 0u) << bad;
+    }
+}
+
 // World entry as Edda, the kit's character with a full bag, with the kit's
 // keepers near the start added after the init; they are known creatures.
 TEST_F(GameServerPeer, entersEddaWithTheKeepersNearTheStartWhenAsked) {
