@@ -225,6 +225,39 @@ protected:
         return picture;
     }
 
+    // A picture of the window once two taken half a second apart agree
+    // (under 2% of it changed), or the last after 20 s. On a slow machine
+    // the cursor's model, which spins over a creature, and the creature's
+    // label follow the pointer some frames late: a picture that later ones
+    // are compared with must not hold them.
+    std::optional<WindowPicture> settledPicture(unsigned long window) {
+        auto last = captureWindow(window);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (last && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            auto next = captureWindow(window);
+            if (!next || changedShare(*next, *last, 0.0, 0.0, 1.0, 1.0) < 0.02) {
+                return next;
+            }
+            last = std::move(next);
+        }
+        return last;
+    }
+
+    // Waits until the dialog at `place` is gone: its place shows again what
+    // `without`, taken before it opened, showed there. A slow client draws
+    // the frames after a close late, and the cursor's model passing over
+    // the dialog changes it too, so "no longer the dialog's picture" is no
+    // proof; the next step's pictures must not hold the dialog.
+    bool waitUntilClosed(unsigned long window, const WindowPicture& without,
+                         const DialogPlace& place) {
+        const auto gone = [&](const WindowPicture& p) {
+            return !showsDialogOver(p, without, place);
+        };
+        const auto picture = captureWindowWhen(window, gone, kFirstFrameSeconds);
+        return picture && gone(*picture);
+    }
+
     // Asks the stand-in server for one line and expects "ok".
     void tell(const std::string& command) {
         EXPECT_EQ(loginServer.askLine(command), "ok") << command;
@@ -242,10 +275,6 @@ protected:
         }
         return ids.size();
     }
-
-    // A ping from the stand-in game server: a client that hears nothing
-    // from its server for 30 s counts the connection dead and leaves.
-    void keepTheLinkAlive() { sendFromTheGameServer("AesPingMsg time=1.0"); }
 
     // Has the stand-in game server add a creature of the record kit (its
     // file in content/records) and finds where it stands in the window.
@@ -349,7 +378,10 @@ TEST_F(ClientNormalPath, logsInPlaysAndLeavesThroughTheServersCountdown) {
         kFirstFrameSeconds);
     ASSERT_TRUE(world) << client.err();
 
-    keepTheLinkAlive();
+    // A client that hears nothing from its server for 30 s counts the
+    // connection dead and leaves: the stand-in game server pings it every
+    // few seconds, however slowly the steps below run.
+    tell("pings 5");
     // A chat line reaches the game server.
     ASSERT_TRUE(pressKey("Return"));
     ASSERT_TRUE(typeText("hello"));
@@ -362,10 +394,9 @@ TEST_F(ClientNormalPath, logsInPlaysAndLeavesThroughTheServersCountdown) {
     // The kit's shopkeeper comes to stand two tiles from Ann; a click on
     // him opens the shop and asks for its list, which the stand-in server
     // answers. The first row's item is bought.
-    keepTheLinkAlive();
     WindowPoint keeper{};
     ASSERT_NO_FATAL_FAILURE(keeper = addAndFind(client, window, "shopkeeper.86.rec"));
-    const auto withKeeper = captureWindow(window);
+    const auto withKeeper = settledPicture(window);
     ASSERT_TRUE(withKeeper);
     const auto shopEnd = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     std::string asked;
@@ -406,25 +437,20 @@ TEST_F(ClientNormalPath, logsInPlaysAndLeavesThroughTheServersCountdown) {
                                    " sleep 0.4 click 3";
     ASSERT_EQ(std::system(rightClick.c_str()), 0);
     ASSERT_TRUE(movePointerAside(window, *shop));
-    const auto shut = captureWindowWhen(
-        window, [&](const WindowPicture& p) { return showsDialogOver(p, *shop, kShopDialog); },
-        kFirstFrameSeconds);
-    ASSERT_TRUE(shut && showsDialogOver(*shut, *shop, kShopDialog)) << client.err();
+    ASSERT_TRUE(waitUntilClosed(window, *withKeeper, kShopDialog)) << client.err();
 
     // The quest kit's list, then her town's quest giver two tiles off; a
     // click on him shows the quests she may take: her two under way (101
     // and 104) and the daily hunt (105), which she accepts.
-    keepTheLinkAlive();
     const std::string listed = loginServer.askLine("quests from=1");
     ASSERT_EQ(listed.rfind("ok ", 0), 0u) << listed;
     WindowPoint giver{};
     ASSERT_NO_FATAL_FAILURE(giver = addAndFind(client, window, "town-quest-giver.86.rec"));
-    const auto withGiver = captureWindow(window);
+    const auto withGiver = settledPicture(window);
     ASSERT_TRUE(withGiver);
     const auto giverEnd = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     std::optional<WindowPicture> quests;
     do {
-        keepTheLinkAlive();
         ASSERT_TRUE(
             clickInWindow(window, windowX(*withGiver, giver.x), windowY(*withGiver, giver.y)));
         ASSERT_TRUE(movePointerAside(window, *withGiver));
@@ -443,7 +469,6 @@ TEST_F(ClientNormalPath, logsInPlaysAndLeavesThroughTheServersCountdown) {
     ASSERT_TRUE(clickInWindow(window, windowX(*quests, kQuestDialog.x(kQuestRowX)),
                               windowY(*quests, kQuestDialog.y(kThirdQuestRowY))));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    keepTheLinkAlive();
     const auto acceptEnd = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     std::string accepted;
     do {
@@ -461,12 +486,12 @@ TEST_F(ClientNormalPath, logsInPlaysAndLeavesThroughTheServersCountdown) {
                                     " sleep 0.4 click 3";
     ASSERT_EQ(std::system(closeQuests.c_str()), 0);
     ASSERT_TRUE(movePointerAside(window, *quests));
+    ASSERT_TRUE(waitUntilClosed(window, *withGiver, kQuestDialog)) << client.err();
 
-    keepTheLinkAlive();
     // F7 opens the spell book; on tab II Recall, her one spell of the second
     // circle, is dragged onto ALT+3. The binding shows in the ".uicfg" the
     // leaving writes.
-    const auto beforeBook = captureWindow(window);
+    const auto beforeBook = settledPicture(window);
     ASSERT_TRUE(beforeBook);
     ASSERT_TRUE(pressKey("F7"));
     const auto book = captureWindowWhen(
@@ -487,13 +512,12 @@ TEST_F(ClientNormalPath, logsInPlaysAndLeavesThroughTheServersCountdown) {
                              windowY(*book, kAltThreeY)));
     ASSERT_TRUE(movePointerAside(window, *book));
     ASSERT_TRUE(pressKey("F7"));
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(waitUntilClosed(window, *beforeBook, kSpellBook)) << client.err();
 
-    keepTheLinkAlive();
     // CTRL+M opens the picture of the area (Ann carries a map); a double
     // click on it walks her towards that point, and the game server sees
     // her first step.
-    const auto beforeMap = captureWindow(window);
+    const auto beforeMap = settledPicture(window);
     ASSERT_TRUE(beforeMap);
     ASSERT_TRUE(pressKey("ctrl+m"));
     const auto map = step(
@@ -511,10 +535,9 @@ TEST_F(ClientNormalPath, logsInPlaysAndLeavesThroughTheServersCountdown) {
     ASSERT_TRUE(pressKey("ctrl+m"));
     std::this_thread::sleep_for(std::chrono::seconds(1));
 
-    keepTheLinkAlive();
     // F12 and Logout: the request reaches the game server, which announces
     // the countdown and then ends the session with a forced logout.
-    const auto beforeSystem = captureWindow(window);
+    const auto beforeSystem = settledPicture(window);
     ASSERT_TRUE(beforeSystem);
     ASSERT_TRUE(pressKey("F12"));
     const auto system = captureWindowWhen(
@@ -546,6 +569,7 @@ TEST_F(ClientNormalPath, logsInPlaysAndLeavesThroughTheServersCountdown) {
         kFirstFrameSeconds);
     EXPECT_TRUE(countdown) << client.err();
     std::this_thread::sleep_for(std::chrono::seconds(kCountdownSeconds));
+    tell("pings off");
     sendFromTheGameServer("AesForceLogoutMsg");
 
     // Back on the front screens, the interface's files written.
