@@ -10,11 +10,15 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "frontend/client_process.h"
 #include "frontend/frontend_test_support.h"
@@ -201,6 +205,74 @@ inline std::string startFromTheSelection(PythonPeer& server, unsigned long windo
         started = server.askLine("wait AesStartMsg 1 3 from=session");
     } while (started.rfind("ok", 0) != 0 && std::chrono::steady_clock::now() < end);
     return started;
+}
+
+// Presses the left button at one point of the window and lets it go at
+// another, moving in steps so every frame between sees the pointer: the
+// interface picks what lies under the pointer only in its frames, so each
+// end is held for a few of them.
+inline bool dragInWindow(unsigned long window, int fromX, int fromY, int toX, int toY) {
+    const auto moveTo = [&](int x, int y) {
+        const std::string move = "xdotool mousemove --window " + std::to_string(window) + " " +
+                                 std::to_string(x) + " " + std::to_string(y);
+        return std::system(move.c_str()) == 0;
+    };
+    if (!moveTo(fromX, fromY)) {
+        return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (std::system("xdotool mousedown 1") != 0) {
+        return false;
+    }
+    constexpr int kSteps = 8;
+    for (int i = 1; i <= kSteps; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!moveTo(fromX + (toX - fromX) * i / kSteps, fromY + (toY - fromY) * i / kSteps)) {
+            return false;
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    return std::system("xdotool mouseup 1") == 0;
+}
+
+// A file's bytes; empty when it cannot be read.
+inline std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The distinct ids of a class's messages on a stand-in server's first game
+// socket (a resend repeats its id), in the order of their first arrival.
+inline std::vector<std::string> distinctIds(PythonPeer& server, const std::string& cls) {
+    const std::vector<std::string> got = server.ask("ids " + cls + " from=1");
+    std::vector<std::string> ids;
+    for (size_t i = 1; i < got.size(); ++i) {
+        if (std::find(ids.begin(), ids.end(), got[i]) == ids.end()) {
+            ids.push_back(got[i]);
+        }
+    }
+    return ids;
+}
+
+// Once the client shows its loaded screen: logs `name` in ("open sesame")
+// through the stand-in login server and starts the selection's character;
+// returns once the client has acknowledged the game server's world entry,
+// with the pointer moved aside and `selection` the selection's picture.
+// Fails the test when a step does not come.
+inline void enterTheWorldAs(PythonPeer& server, const ClientProcess& client, unsigned long window,
+                            const std::string& name, std::optional<WindowPicture>& selection) {
+    const auto loaded = captureWindowWhen(window, showsTheLoadedScreen, kLoadSeconds);
+    ASSERT_TRUE(loaded && showsTheLoadedScreen(*loaded)) << client.err();
+    const auto form = clickUntil(window, *loaded, 0.75, 0.64, showsLoginForm);
+    ASSERT_TRUE(form && showsLoginForm(*form)) << client.err();
+    ASSERT_TRUE(typeLogin(window, *form, name, "open sesame"));
+    ASSERT_TRUE(pressKey("Return"));
+    selection = captureWindowWhen(window, showsSelection, kFirstFrameSeconds);
+    ASSERT_TRUE(selection && showsSelection(*selection)) << client.err();
+    ASSERT_EQ(startFromTheSelection(server, window, *selection), "ok 1") << client.err();
+    ASSERT_EQ(waitForMessages(server, "AesReadyForInitMsg", 1, 60, "1"), "ok 1") << client.err();
+    ASSERT_EQ(waitForMessages(server, "AckIdMsg", 1, 60, "1"), "ok 1") << client.err();
+    ASSERT_TRUE(movePointerAside(window, *selection));
 }
 
 // The normal start in a private layout pointed at the stand-in login server

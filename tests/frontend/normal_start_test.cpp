@@ -305,32 +305,7 @@ protected:
                        std::optional<WindowPicture>& selection) {
         ASSERT_EQ(server.askLine("response ann"), "ok");
         ASSERT_EQ(server.askLine("start handover"), "ok");
-        const auto loaded = captureWindowWhen(window, showsTheLoadedScreen, kLoadSeconds);
-        ASSERT_TRUE(loaded && showsTheLoadedScreen(*loaded)) << client.err();
-        const auto form = clickUntil(window, *loaded, 0.75, 0.64, showsLoginForm);
-        ASSERT_TRUE(form && showsLoginForm(*form)) << client.err();
-        ASSERT_TRUE(typeLogin(window, *form, "ann", "open sesame"));
-        ASSERT_TRUE(pressKey("Return"));
-        selection = captureWindowWhen(window, showsSelection, kFirstFrameSeconds);
-        ASSERT_TRUE(selection && showsSelection(*selection)) << client.err();
-        ASSERT_EQ(startFromTheSelection(server, window, *selection), "ok 1") << client.err();
-        ASSERT_EQ(waitForMessages(server, "AesReadyForInitMsg", 1, 60, "1"), "ok 1")
-            << client.err();
-        ASSERT_EQ(waitForMessages(server, "AckIdMsg", 1, 60, "1"), "ok 1") << client.err();
-        ASSERT_TRUE(movePointerAside(window, *selection));
-    }
-
-    // The distinct ids of a class's messages on game server 1 (a resend
-    // repeats its id), in the order of their first arrival.
-    std::vector<std::string> distinctIds(const std::string& cls) {
-        const std::vector<std::string> got = server.ask("ids " + cls + " from=1");
-        std::vector<std::string> ids;
-        for (size_t i = 1; i < got.size(); ++i) {
-            if (std::find(ids.begin(), ids.end(), got[i]) == ids.end()) {
-                ids.push_back(got[i]);
-            }
-        }
-        return ids;
+        ASSERT_NO_FATAL_FAILURE(enterTheWorldAs(server, client, window, "ann", selection));
     }
 
     PythonPeer server{"login_server.py",
@@ -530,17 +505,17 @@ TEST_F(RealClientLogin, seesCreaturesComeMoveAndGoAndWalksWhileTheButtonIsHeld) 
     EXPECT_EQ(waitForMessages(server, "AesWhoIsMsg", 1, 10, "1").rfind("ok ", 0), 0u)
         << client.err();
     letFramesPass(2.0);
-    EXPECT_EQ(distinctIds("AesWhoIsMsg").size(), 1u);
+    EXPECT_EQ(distinctIds(server, "AesWhoIsMsg").size(), 1u);
     EXPECT_EQ(server.askLine("last AesWhoIsMsg from=1"),
-              "ok AesWhoIsMsg id=" + distinctIds("AesWhoIsMsg").front() +
+              "ok AesWhoIsMsg id=" + distinctIds(server, "AesWhoIsMsg").front() +
                   " name=\"Dain\" entityId=4294967295");
     // The removed alchemist is unknown again: its walk is a question too.
     ASSERT_EQ(server.askLine("walk id=2005 46.5 58.5").rfind("ok ", 0), 0u);
     const auto askedAgain = Clock::now() + std::chrono::seconds(10);
-    while (distinctIds("AesWhoIsMsg").size() < 2 && Clock::now() < askedAgain) {
+    while (distinctIds(server, "AesWhoIsMsg").size() < 2 && Clock::now() < askedAgain) {
         letFramesPass(0.1);
     }
-    EXPECT_EQ(distinctIds("AesWhoIsMsg").size(), 2u) << client.err();
+    EXPECT_EQ(distinctIds(server, "AesWhoIsMsg").size(), 2u) << client.err();
     const std::string asked = server.askLine("values AesWhoIsMsg entityId from=1");
     EXPECT_NE(asked.find(" 2005"), std::string::npos) << asked;
 
@@ -570,8 +545,8 @@ TEST_F(RealClientLogin, seesCreaturesComeMoveAndGoAndWalksWhileTheButtonIsHeld) 
     for (size_t i = 1; i < steps.size(); ++i) {
         EXPECT_GE(steps[i] - steps[i - 1], 0.5 - 1e-9) << "step " << i;
     }
-    EXPECT_EQ(distinctIds("AesRunMsg").size(), 0u);
-    EXPECT_EQ(distinctIds("AesStopMovementMsg").size(), 1u);
+    EXPECT_EQ(distinctIds(server, "AesRunMsg").size(), 0u);
+    EXPECT_EQ(distinctIds(server, "AesStopMovementMsg").size(), 1u);
     EXPECT_GT(lineWith(server, "aes AesStopMovementMsg", true),
               lineWith(server, "aes AesWalkMsg", false));
 
@@ -804,7 +779,7 @@ TEST_F(RealClientLogin, seesGroundItemsAroundThePlayerAndPicksUpTheOneUnderHer) 
     EXPECT_EQ(waitForMessages(server, "AesPickUpRequestMsg", 1, 20, "1").rfind("ok ", 0), 0u)
         << client.err();
     letFramesPass(1.5);
-    EXPECT_EQ(distinctIds("AesPickUpRequestMsg").size(), 1u);
+    EXPECT_EQ(distinctIds(server, "AesPickUpRequestMsg").size(), 1u);
 
     ASSERT_EQ(server.askLine("sample AesPickUpResponseMsg").rfind("ok ", 0), 0u);
     letFramesPass(2.0);

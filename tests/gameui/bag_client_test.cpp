@@ -91,40 +91,6 @@ double bagWindowY(double fy) {
     return kBagY0 + fy * (kBagY1 - kBagY0);
 }
 
-bool moveTo(unsigned long window, int x, int y) {
-    const std::string move = "xdotool mousemove --window " + std::to_string(window) + " " +
-                             std::to_string(x) + " " + std::to_string(y);
-    return std::system(move.c_str()) == 0;
-}
-
-// Presses the left button at one point of the window and lets it go at
-// another, moving in steps: the interface picks what lies under the pointer
-// only in its frames, so each end is held for a few of them.
-bool dragInWindow(unsigned long window, int fromX, int fromY, int toX, int toY) {
-    if (!moveTo(window, fromX, fromY)) {
-        return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    if (std::system("xdotool mousedown 1") != 0) {
-        return false;
-    }
-    constexpr int kSteps = 8;
-    for (int i = 1; i <= kSteps; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (!moveTo(window, fromX + (toX - fromX) * i / kSteps,
-                    fromY + (toY - fromY) * i / kSteps)) {
-            return false;
-        }
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    return std::system("xdotool mouseup 1") == 0;
-}
-
-std::string fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A slot's centre in a ".bagcfg" of the right size.
 std::pair<float, float> placeIn(const std::string& bytes, size_t slot) {
     const auto le32 = [&](size_t at) {
@@ -137,19 +103,6 @@ std::pair<float, float> placeIn(const std::string& bytes, size_t slot) {
     return {le32(slot * kRecordSize), le32(slot * kRecordSize + 4)};
 }
 
-// The distinct ids of a class's messages on a server's first game socket
-// (a resend repeats its id).
-size_t distinctIds(PythonPeer& server, const std::string& cls) {
-    const std::vector<std::string> got = server.ask("ids " + cls + " from=1");
-    std::vector<std::string> ids;
-    for (size_t i = 1; i < got.size(); ++i) {
-        if (std::find(ids.begin(), ids.end(), got[i]) == ids.end()) {
-            ids.push_back(got[i]);
-        }
-    }
-    return ids.size();
-}
-
 class BagDialogClient : public StandInServersTest {
 protected:
     // Logs in through `server` and starts Edda, the only card; returns once
@@ -159,19 +112,8 @@ protected:
         ASSERT_EQ(server.askLine("response edda"), "ok");
         ASSERT_EQ(server.askLine("init edda.51"), "ok");
         ASSERT_EQ(server.askLine("start handover"), "ok");
-        const auto loaded = captureWindowWhen(window, showsTheLoadedScreen, kLoadSeconds);
-        ASSERT_TRUE(loaded && showsTheLoadedScreen(*loaded)) << client.err();
-        const auto form = clickUntil(window, *loaded, 0.75, 0.64, showsLoginForm);
-        ASSERT_TRUE(form && showsLoginForm(*form)) << client.err();
-        ASSERT_TRUE(typeLogin(window, *form, "edda", "open sesame"));
-        ASSERT_TRUE(pressKey("Return"));
-        const auto selection = captureWindowWhen(window, showsSelection, kFirstFrameSeconds);
-        ASSERT_TRUE(selection && showsSelection(*selection)) << client.err();
-        ASSERT_EQ(startFromTheSelection(server, window, *selection), "ok 1") << client.err();
-        ASSERT_EQ(waitForMessages(server, "AesReadyForInitMsg", 1, 60, "1"), "ok 1")
-            << client.err();
-        ASSERT_EQ(waitForMessages(server, "AckIdMsg", 1, 60, "1"), "ok 1") << client.err();
-        ASSERT_TRUE(movePointerAside(window, *selection));
+        std::optional<WindowPicture> selection;
+        ASSERT_NO_FATAL_FAILURE(enterTheWorldAs(server, client, window, "edda", selection));
         // A few frames of the world before the first click.
         std::this_thread::sleep_for(std::chrono::seconds(2));
         world = captureWindow(window);
@@ -254,7 +196,7 @@ TEST_F(BagDialogClient, keepsMovedIconsAcrossEntriesUnequipsOntoTheBagAndDropsOn
         const std::string unequip = loginServer.askLine("last AesUnequipMsg from=1");
         EXPECT_NE(unequip.find("equipSlot=1"), std::string::npos) << unequip;
         ASSERT_TRUE(settledPicture(window, "bag_client_4_unequipped.png").has_value());
-        EXPECT_EQ(distinctIds(loginServer, "AesUnequipMsg"), 1u);
+        EXPECT_EQ(distinctIds(loginServer, "AesUnequipMsg").size(), 1u);
 
         ASSERT_TRUE(askWindowToClose(window));
         EXPECT_EQ(client.waitForExit(60.0), std::optional<int>(0)) << client.err();
@@ -310,7 +252,7 @@ TEST_F(BagDialogClient, keepsMovedIconsAcrossEntriesUnequipsOntoTheBagAndDropsOn
     const auto after = settledPicture(window, "bag_client_7_dropped.png");
     ASSERT_TRUE(after.has_value());
     EXPECT_FALSE(prompted(*after));
-    EXPECT_EQ(distinctIds(nextServer, "AesDropRequestMsg"), 1u);
+    EXPECT_EQ(distinctIds(nextServer, "AesDropRequestMsg").size(), 1u);
 
     ASSERT_TRUE(askWindowToClose(window));
     EXPECT_EQ(client.waitForExit(60.0), std::optional<int>(0)) << client.err();

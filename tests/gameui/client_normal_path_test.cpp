@@ -176,40 +176,6 @@ bool showsAFrontScreen(const WindowPicture& p) {
     return showsTheLoadedScreen(p) || showsLoginForm(p) || showsSelection(p);
 }
 
-// Presses the left button at one point of the window and lets it go at
-// another, moving in steps so every frame between sees the pointer: the
-// interface picks what lies under the pointer only in its frames.
-bool dragInWindow(unsigned long window, int fromX, int fromY, int toX, int toY) {
-    const std::string id = std::to_string(window);
-    const auto moveTo = [&](int x, int y) {
-        const std::string move =
-            "xdotool mousemove --window " + id + " " + std::to_string(x) + " " + std::to_string(y);
-        return std::system(move.c_str()) == 0;
-    };
-    if (!moveTo(fromX, fromY)) {
-        return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    if (std::system("xdotool mousedown 1") != 0) {
-        return false;
-    }
-    constexpr int kSteps = 8;
-    for (int i = 1; i <= kSteps; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (!moveTo(fromX + (toX - fromX) * i / kSteps, fromY + (toY - fromY) * i / kSteps)) {
-            return false;
-        }
-    }
-    // The shortcut under the pointer is picked before the button goes up.
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    return std::system("xdotool mouseup 1") == 0;
-}
-
-std::string fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class ClientNormalPath : public StandInServersTest {
 protected:
     // The window once `shown` sees what it looks for, saved as the step's
@@ -261,19 +227,6 @@ protected:
     // Asks the stand-in server for one line and expects "ok".
     void tell(const std::string& command) {
         EXPECT_EQ(loginServer.askLine(command), "ok") << command;
-    }
-
-    // The distinct ids of a class's messages on the game server (a resend
-    // repeats its id).
-    size_t distinctIds(const std::string& cls) {
-        const std::vector<std::string> got = loginServer.ask("ids " + cls + " from=1");
-        std::vector<std::string> ids;
-        for (size_t i = 1; i < got.size(); ++i) {
-            if (std::find(ids.begin(), ids.end(), got[i]) == ids.end()) {
-                ids.push_back(got[i]);
-            }
-        }
-        return ids.size();
     }
 
     // Has the stand-in game server add a creature of the record kit (its
@@ -584,7 +537,7 @@ TEST_F(ClientNormalPath, logsInPlaysAndLeavesThroughTheServersCountdown) {
     EXPECT_EQ(fileBytes(layout.appData() + ".Ann.bagcfg").size(), 50u * 9u);
     // The forced logout ended the session: the client asked for no second
     // logout on leaving.
-    EXPECT_EQ(distinctIds("AesLogoutRequestMsg"), 1u);
+    EXPECT_EQ(distinctIds(loginServer, "AesLogoutRequestMsg").size(), 1u);
 
     ASSERT_TRUE(askWindowToClose(window));
     EXPECT_EQ(client.waitForExit(60.0), std::optional<int>(0)) << client.err();

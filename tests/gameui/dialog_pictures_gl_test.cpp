@@ -13,13 +13,13 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "gameui/game_ui_screen.h"
 #include "gameui/peer_game_gl_fixture.h"
+#include "gameui/text_lines.h"
 #include "platform/window/virtual_keys.h"
 #include "scene/terrain.h"
 #include "world/item.h"
@@ -37,15 +37,6 @@ constexpr int32_t kStoneOfPreservation = 161;
 constexpr uint64_t kWeaponRecipe = 3;
 // Ann's record carries her shield, not worn, in this slot.
 constexpr uint8_t kShieldSlot = 7;
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 // A pixel of the last frame, counted from the window's bottom-left corner.
 struct Rgb {

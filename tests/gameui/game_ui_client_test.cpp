@@ -20,34 +20,10 @@ protected:
     void enterTheWorld(const ClientProcess& client, unsigned long window) {
         ASSERT_EQ(loginServer.askLine("response ann"), "ok");
         ASSERT_EQ(loginServer.askLine("start handover"), "ok");
-        const auto loaded = captureWindowWhen(window, showsTheLoadedScreen, kLoadSeconds);
-        ASSERT_TRUE(loaded && showsTheLoadedScreen(*loaded)) << client.err();
-        const auto form = clickUntil(window, *loaded, 0.75, 0.64, showsLoginForm);
-        ASSERT_TRUE(form && showsLoginForm(*form)) << client.err();
-        ASSERT_TRUE(typeLogin(window, *form, "ann", "open sesame"));
-        ASSERT_TRUE(pressKey("Return"));
-        const auto selection = captureWindowWhen(window, showsSelection, kFirstFrameSeconds);
-        ASSERT_TRUE(selection && showsSelection(*selection)) << client.err();
-        ASSERT_EQ(startFromTheSelection(loginServer, window, *selection), "ok 1") << client.err();
-        ASSERT_EQ(waitForMessages(loginServer, "AesReadyForInitMsg", 1, 60, "1"), "ok 1")
-            << client.err();
-        ASSERT_EQ(waitForMessages(loginServer, "AckIdMsg", 1, 60, "1"), "ok 1") << client.err();
-        ASSERT_TRUE(movePointerAside(window, *selection));
+        std::optional<WindowPicture> selection;
+        ASSERT_NO_FATAL_FAILURE(enterTheWorldAs(loginServer, client, window, "ann", selection));
         // A few frames of the world before the first key.
         std::this_thread::sleep_for(std::chrono::seconds(2));
-    }
-
-    // The distinct ids of a class's messages on the game server (a resend
-    // repeats its id).
-    size_t distinctIds(const std::string& cls) {
-        const std::vector<std::string> got = loginServer.ask("ids " + cls + " from=1");
-        std::vector<std::string> ids;
-        for (size_t i = 1; i < got.size(); ++i) {
-            if (std::find(ids.begin(), ids.end(), got[i]) == ids.end()) {
-                ids.push_back(got[i]);
-            }
-        }
-        return ids.size();
     }
 };
 
@@ -64,7 +40,7 @@ TEST_F(GameUiClient, chatsAndBindsAnAltShortcutThatLeavingWrites) {
     const std::string chat = loginServer.askLine("last AesChatRequestMsg from=1");
     EXPECT_NE(chat.find("text=\"hello\""), std::string::npos) << chat;
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    EXPECT_EQ(distinctIds("AesChatRequestMsg"), 1u);
+    EXPECT_EQ(distinctIds(loginServer, "AesChatRequestMsg").size(), 1u);
 
     // The selection of a new interface is spell 13.
     ASSERT_TRUE(pressKey("ctrl+alt+3"));

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <numbers>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "gameui/text_lines.h"
 #include "gameui/ui_fixture.h"
 #include "gfx/text_gfx.h"
 #include "net/msg/chat_msgs.h"
@@ -19,15 +19,6 @@ namespace {
 
 constexpr double kListTop = 0.898;
 constexpr double kRowHeight = 0.848 / 17;
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 class SkillsDialogTest : public UiTest {
 public:
