@@ -130,8 +130,12 @@ void GameScreen::applyGameInit(const AesGameInitMsg& msg) {
     inWorld = true;
     lastConfirmedPosition = player.position;
     gameInitReceived = true;
-    inbox.post([this, limit = msg.dailyQuestLimit, armour = msg.interfaceValue1,
-                weapon = msg.interfaceValue2] {
+    // A rain change the thread posted before this entry runs before this
+    // job: the entry's own rain and wind are set again after it.
+    inbox.post([this, rain = msg.rainLevel, wind = msg.wind, limit = msg.dailyQuestLimit,
+                armour = msg.interfaceValue1, weapon = msg.interfaceValue2] {
+        environment->setRainLevel(rain);
+        environment->wind = wind;
         ui->refreshSkills();
         ui->setDailyQuestLimit(limit);
         ui->setInitValues(armour, weapon);

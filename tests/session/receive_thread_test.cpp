@@ -23,6 +23,7 @@
 
 #include "audio/sound_fixture.h"
 #include "net/aes_key.h"
+#include "net/msg/connection_msgs.h"
 #include "net/msg/msg_factory.h"
 #include "net/msg_type.h"
 #include "net/socket_address.h"
@@ -557,6 +558,24 @@ TEST_F(ReceiveThread, rainAndTheEndOfALogoutCountdownWaitInTheInboxForTheMainThr
     EXPECT_EQ(environment->wind.z, -2.0);
     EXPECT_EQ(ui->calls(), Words{"cancelLogoutCountdown"});
     EXPECT_TRUE(ui->allCallsOn(std::this_thread::get_id()));
+}
+
+// A rain change that came just before the world entry waits in the inbox;
+// the entry's own rain and wind, applied on the thread, still hold after
+// the main thread has run what waited.
+TEST_F(ReceiveThread, theEntrysRainAndWindWinOverARainChangeJustBeforeIt) {
+    Environment* environment = Environment::instance();
+    game->environment = environment;
+    start();
+    ask("send once AesRainChangeMsg id=20 rainLevel=0.9 wind=(3.0,0.0,3.0)");
+    settle();
+    ask("init - rainLevel=0.1 wind=(1.0,0.0,-2.0)");
+    AesReadyForInitMsg ready("enter world", 1);
+    game->sendMsg(ready, 5, false);
+    ASSERT_TRUE(eventually([&] { return game->inWorld.load(); })) << "no world entry";
+    game->inbox.drain();
+    EXPECT_FLOAT_EQ(static_cast<float>(environment->getRainLevel()), 0.1f);
+    EXPECT_EQ(environment->wind, Vec3d(1.0, 0.0, -2.0));
 }
 
 TEST_F(ReceiveThread, queuedMessagesWithAServerChosenNamePrintOnOneLine) {
