@@ -43,7 +43,9 @@ void stopAndForget(std::optional<Sound>& sound) {
 
 void GameScreen::useItem(uint64_t bagSlot, const Item& item, const Vec3d& point,
                          uint8_t argument) {
+    // The bag tints the queued use's slot: a discarded use frees it too.
     consumeItem.reset();
+    consumeSlot = kNoBagSlot;
     if (item.getItemId() == kFishingRodItemId) {
         if (!fishingActive) {
             fishingPoint = point;

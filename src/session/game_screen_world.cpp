@@ -255,6 +255,15 @@ void GameScreen::onLeave() {
         const std::lock_guard<OrderedMutex> lock(resendMutex);
         resendList.clear();
     }
+    // The jobs and the queued item use belong to the world being left: no
+    // manufacture loop plays on over the selection screens, and no potion
+    // is drunk at the next entry. A cast ends untold, and leaves no aborted
+    // fishing bar for the next entry.
+    fishingActive = false;
+    cancelActivities();
+    fishingInterrupted = false;
+    consumeItem.reset();
+    consumeSlot = kNoBagSlot;
     ui->onLeave();
     if (Screen::menuMusic != nullptr) {
         Screen::menuMusic->select(savedMusicIndex);

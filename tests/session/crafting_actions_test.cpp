@@ -215,6 +215,47 @@ TEST_P(BagChanges, useTheSlotOnlyWhileItHoldsTheSameKind) {
 INSTANTIATE_TEST_SUITE_P(CraftingActions, BagChanges, ::testing::ValuesIn(kBagChangeCases),
                          caseName<BagChangeCase>);
 
+// The bag tints the slot of the queued use until it goes out; a use that is
+// discarded instead frees its slot as well.
+TEST_F(CraftingActions, aUseDiscardedForTheFishingRodFreesItsSlot) {
+    game->nextConsumeTime = now() + 5.0;
+    game->useItem(kPotionSlot, bagItem(kPotionSlot), kStart, 50);
+    ASSERT_EQ(game->consumeSlot, kPotionSlot);
+    game->useItem(kRodSlot, bagItem(kRodSlot), kWater, 50);
+    EXPECT_EQ(game->consumeItem, nullptr);
+    EXPECT_EQ(game->consumeSlot, kNoBagSlot);
+    runFor(6.0);
+    EXPECT_EQ(sentOf<AesConsumeRequestMsg>().size(), 0u);
+}
+
+// Asking for a job or a cast puts a prepared spell away.
+struct SpellDropCase {
+    const char* name;
+    std::function<void(GameScreen&)> ask;
+};
+
+void PrintTo(const SpellDropCase& c, std::ostream* out) { *out << c.name; }
+
+const SpellDropCase kSpellDropCases[] = {
+    {"fishingRod",
+     [](GameScreen& g) { g.useItem(kRodSlot, *g.player.getBagItem(kRodSlot), kWater, 50); }},
+    {"manufacture", [](GameScreen& g) { g.requestManufacture(3, 1, 255, 1); }},
+    {"alchemy", [](GameScreen& g) { g.requestAlchemy(5, 1); }},
+};
+
+class SpellDroppers : public CraftingActions,
+                      public ::testing::WithParamInterface<SpellDropCase> {};
+
+TEST_P(SpellDroppers, dropThePreparedSpell) {
+    game->player.setPreparedSpell(3);
+    ASSERT_TRUE(game->player.spellReady);
+    GetParam().ask(*game);
+    EXPECT_FALSE(game->player.spellReady);
+}
+
+INSTANTIATE_TEST_SUITE_P(CraftingActions, SpellDroppers, ::testing::ValuesIn(kSpellDropCases),
+                         caseName<SpellDropCase>);
+
 // --- Crafting ---
 
 // A crafting job of n repetitions: start, finish, start, finish, ... with

@@ -8,12 +8,14 @@
 #include <functional>
 #include <sstream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "audio/sound.h"
 #include "audio/sound_fixture.h"
+#include "audio/sound_system.h"
 #include "gfx/camera.h"
 #include "gfx/gl_window.h"
 #include "net/aes_key.h"
@@ -29,6 +31,8 @@
 #include "session/game_screen.h"
 #include "support/common/manual_clock.h"
 #include "support/common/private_data_home.h"
+#include "world/item.h"
+#include "world/item_info.h"
 #include "world/npc.h"
 
 namespace {
@@ -311,5 +315,167 @@ const LeaveCase kLeaveCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Session, WorldEntryLeave, ::testing::ValuesIn(kLeaveCases),
                          [](const auto& i) { return std::string(i.param.name); });
+
+// The whole entry as the client makes it: the hand-over on the selection
+// worker, the screen's entry, then the game init on the receive thread's
+// behalf; and the frame step's part that carries out jobs and item uses.
+class WorldEntryAgain : public WorldEntry {
+protected:
+    void TearDown() override {
+        if (game && game->receiveThreadHandle) {
+            game->onLeave();
+        }
+        WorldEntry::TearDown();
+    }
+
+    // Ann with 5 Small Red Potions in slot 0 and a Fishing Rod in slot 1.
+    static Player ann() {
+        Player record("Ann");
+        record.position = Vec3d(40.5, 0.0, 45.5);
+        auto potions = createItem(kSmallRedPotion);
+        potions->setCount(5);
+        EXPECT_TRUE(record.addToBag(*potions));
+        EXPECT_TRUE(record.addToBag(*createItem(kFishingRodItemId)));
+        return record;
+    }
+
+    void enter() {
+        onWorker([&] { game->handover(handoverTo(getPort(server.getLocalAddress()), 28), "Ann"); });
+        game->onEnter();
+        const AesGameInitMsg init(43200.0f, 1.0f, 6, 2, 18, 2, 0.4f, 0.6f, 0.0f, Vec3d(), ann(),
+                                  3, 0, 0);
+        onWorker([&] { game->applyGameInit(init); });
+        actionFrame();
+    }
+
+    void actionFrame() {
+        const std::lock_guard<OrderedMutex> lock(game->gameStateMutex);
+        game->inbox.drain();
+        game->messagePump();
+        game->executeAction();
+    }
+
+    // The voices of a sound that still play.
+    size_t playing(int32_t soundIndex) const {
+        const AudioWave* wave = SoundSystem::instance().source(soundIndex);
+        size_t n = 0;
+        for (const auto& [handle, voice] : engine->voices) {
+            n += voice.wave == wave && voice.valid ? 1 : 0;
+        }
+        return n;
+    }
+
+    [[nodiscard]] size_t callsOf(const std::string& call) {
+        const std::vector<std::string> made = ui().calls();
+        return static_cast<size_t>(std::count(made.begin(), made.end(), call));
+    }
+
+    [[nodiscard]] bool jobsIdle() const {
+        return game->manuRecipe == GameScreen::kNoRecipe &&
+               game->alchemyRecipe == GameScreen::kNoRecipe && !game->fishingRequested &&
+               !game->fishingActive;
+    }
+
+    static constexpr int32_t kSmallRedPotion = 3;
+    static constexpr uint8_t kPotionSlot = 0;
+    static constexpr uint8_t kRodSlot = 1;
+};
+
+// A job running when the player leaves, and the sound it keeps playing
+// (-1: a one-shot that plays out by itself).
+struct LeaveJobCase {
+    const char* name;
+    std::function<void(GameScreen&)> start;
+    int32_t ownSound;
+};
+
+void PrintTo(const LeaveJobCase& c, std::ostream* out) { *out << c.name; }
+
+const LeaveJobCase kLeaveJobCases[] = {
+    {"manufacture", [](GameScreen& g) { g.requestManufacture(3, 1, 255, 3); }, 307},
+    {"alchemy", [](GameScreen& g) { g.requestAlchemy(5, 2); }, -1},
+    {"fishing",
+     [](GameScreen& g) {
+         g.useItem(1, *g.player.getBagItem(1), Vec3d(42.5, 0.0, 45.5), 50);
+     },
+     314},
+};
+
+class WorldEntryLeaveJob : public WorldEntryAgain,
+                           public ::testing::WithParamInterface<LeaveJobCase> {};
+
+// Leaving ends the running job and silences it: no manufacture loop plays
+// on over the selection screens, and the next entry neither says that
+// fishing was interrupted nor shows the aborted fishing bar.
+TEST_P(WorldEntryLeaveJob, leavingEndsTheRunningJobAndItsSound) {
+    const LeaveJobCase& c = GetParam();
+    enter();
+    c.start(*game);
+    actionFrame();
+    ASSERT_FALSE(jobsIdle());
+    if (c.ownSound >= 0) {
+        ASSERT_EQ(playing(c.ownSound), 1u);
+    }
+    ui().clearCalls();
+
+    game->onLeave();
+    EXPECT_TRUE(jobsIdle());
+    if (c.ownSound >= 0) {
+        EXPECT_EQ(playing(c.ownSound), 0u) << "still playing after leaving";
+    }
+    manual.advance(1000);
+    enter();
+    EXPECT_TRUE(jobsIdle());
+    EXPECT_FALSE(game->isFishingAborted());
+    EXPECT_EQ(callsOf("addSystemMessage Fishing interrupted"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Session, WorldEntryLeaveJob, ::testing::ValuesIn(kLeaveJobCases),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// A manufacture ends when the map changes under it, and one asked for
+// before an entry never starts in the world entered.
+class WorldEntryJobEnd : public WorldEntryAgain, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WorldEntryJobEnd, aMapChangeOrANewEntryEndsTheManufacture) {
+    const bool mapChange = GetParam();
+    if (mapChange) {
+        enter();
+        game->requestManufacture(3, 1, 255, 3);
+        actionFrame();
+        ASSERT_EQ(playing(307), 1u);
+        onWorker([&] { game->handover(handoverTo(getPort(server.getLocalAddress()), 30), "Ann"); });
+        actionFrame();
+    } else {
+        game->requestManufacture(3, 1, 255, 3);
+        enter();
+    }
+    EXPECT_TRUE(jobsIdle());
+    EXPECT_EQ(playing(307), 0u);
+    EXPECT_FALSE(game->manuStarted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Session, WorldEntryJobEnd, ::testing::Bool(),
+                         [](const auto& i) { return i.param ? "mapChange" : "newEntry"; });
+
+// A potion waiting on its use delay belongs to the world it was used in.
+TEST_F(WorldEntryAgain, leavingDropsTheQueuedItemUse) {
+    enter();
+    game->nextConsumeTime = game->actionClock.getSeconds() + 5.0;
+    game->useItem(kPotionSlot, *game->player.getBagItem(kPotionSlot), Vec3d(), 50);
+    actionFrame();
+    ASSERT_EQ(game->consumeSlot, kPotionSlot);
+
+    game->onLeave();
+    EXPECT_EQ(game->consumeItem, nullptr);
+    EXPECT_EQ(game->consumeSlot, kNoBagSlot);
+    enter();
+    (void)received();
+    manual.advance(6000);
+    actionFrame();
+    const std::vector<uint64_t> sent = received();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), uint64_t{TYPE_AES_CONSUME_REQUEST}), 0)
+        << "a use nobody asked for in this session";
+}
 
 }  // namespace
