@@ -254,6 +254,14 @@ void GameUiScreen::updateFishingBar() {
 }
 
 void GameUiScreen::updateLevelUpButton(double t) {
+    if (levelUpAwaitsRecord && game->gameInitReceived) {
+        levelUpAwaitsRecord = false;
+        if (player->freeStatPoints() == 0) {
+            levelUpButton.hide();
+        } else {
+            levelUpButton.show();
+        }
+    }
     if (levelUpButton.hidden) {
         return;
     }

@@ -318,6 +318,9 @@ void GameUiScreen::resetInterface() {
     } else {
         levelUpButton.show();
     }
+    levelUpAwaitsRecord = true;
+    // An item held for a target belongs to the world it was held in.
+    bagDialog.releaseHeldItem();
     needCtrlForFriendly = ConfigMgr::getInstance()->getValue(ConfigKey::NEED_CTRL_TO_ATK_FRIENDLY) == "1";
 }
 

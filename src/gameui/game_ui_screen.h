@@ -346,6 +346,10 @@ public:
     bool lastAppliedTransparency = false;
     double lastClockStepTime = -100.0;
     bool playerWasDead = false;
+    // The entry's reset decides the level-up button from the record the
+    // player held before; the entering character's own record arrives with
+    // the server's game init, and the first frame after it decides again.
+    bool levelUpAwaitsRecord = false;
     // Read at the first frame; 0 until then.
     double fpsPeriod = 0.0;
     // The bottom bar's top edge as a fraction of the window height.

@@ -1,12 +1,21 @@
 // The interface screen's world entry without GL: every entry, the second
 // after a leave too, ends in the same reset; the level-up button follows
-// the free stat points.
+// the free stat points, of each character of a run as the client enters
+// it; an item held for a target stays in the world it was held in.
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "net/msg/world_entry_msgs.h"
+#include "net/socket_address.h"
+#include "net/udp_socket.h"
+#include "scene/map_table.h"
 #include "ui_fixture.h"
+#include "world/armor.h"
+#include "world/item.h"
 
 namespace {
 
@@ -107,6 +116,113 @@ TEST_F(GameUiScreenEntry, levelUpButtonShowsOnlyWithFreeStatPoints) {
     p.level = 11;
     ui.showLevelUpButton();
     EXPECT_FALSE(ui.levelUpButton.hidden);
+}
+
+// The generated maps, read once per program (no GL needed to read them).
+bool mapsLoaded() {
+    static const bool loaded = [] {
+        loadTerrainPack(std::string(EQ_CONTENT_DIR) + "pack5.zla");
+        return terrainPackError.get().empty();
+    }();
+    return loaded;
+}
+
+// Characters entered one after another as the client enters them: the
+// hand-over on the selection worker, the game screen's entry with the
+// interface's reset, and only then the character's game init, which the
+// receive thread applies; frames as the run loop makes them.
+class GameUiScreenRun : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        ASSERT_TRUE(mapsLoaded());
+        setLoginSessionKey(key);
+        window.pickedObjId = ShaderMgr::kMaxObjId + 1;
+    }
+
+    void TearDown() override {
+        if (game && game->receiveThreadHandle) {
+            game->onLeave();
+        }
+        UiTest::TearDown();
+    }
+
+    void enter(const Player& record) {
+        const auto port = static_cast<uint16_t>(getPort(server.getLocalAddress()));
+        std::thread([&] {
+            game->handover(AesHandoverMsg("127.0.0.1", port, kMap, "", "ready", 1, 1.0f),
+                           record.name);
+        }).join();
+        game->onEnter();
+        Player placed = record;
+        placed.position = Vec3d(40.5, 0.0, 45.5);
+        const AesGameInitMsg init(43200.0f, 1.0f, 6, 2, 18, 2, 0.4f, 0.6f, 0.0f, Vec3d(), placed,
+                                  3, 0, 0);
+        std::thread([&] { game->applyGameInit(init); }).join();
+        runFrame();
+    }
+
+    void runFrame() {
+        game->update();
+        game->releaseFrameLock();
+    }
+
+    static constexpr uint16_t kMap = 28;
+};
+
+TEST_F(GameUiScreenRun, theLevelUpButtonFollowsEachEnteringCharactersFreePoints) {
+    Player ada("Ada");
+    ada.strength = 20;
+    ASSERT_EQ(ada.freeStatPoints(), 0u);
+    Player bo("Bo");
+    bo.level = 10;
+    ASSERT_EQ(bo.freeStatPoints(), 37u);
+    const struct {
+        const Player* character;
+        bool shown;
+    } run[] = {{&ada, false}, {&bo, true}, {&ada, false}, {&bo, true}};
+    for (const auto& entry : run) {
+        enter(*entry.character);
+        EXPECT_EQ(!screen().levelUpButton.hidden, entry.shown) << entry.character->name;
+        game->onLeave();
+    }
+}
+
+// A dye waiting for the bag icon to colour when the player leaves: the next
+// character's world takes its presses, and a click on its bag starts no use.
+TEST_F(GameUiScreenRun, leavingWithATargetHeldLeavesNoneForTheNextEntry) {
+    constexpr int kFirstIconId = 5100;
+    BagDialog& bag = screen().bagDialog;
+    for (uint64_t k = 0; k < 50; ++k) {
+        bag.icons[k]->setObjId(kFirstIconId + static_cast<int>(k));
+    }
+    const auto iconIdOf = [&](uint64_t slot) { return kFirstIconId + bag.positions[slot].order; };
+    Player ada("Ada");
+    ASSERT_TRUE(ada.addToBag(*createItem(125)));
+    ASSERT_TRUE(ada.addToBag(Armor(4001)));
+    enter(ada);
+    pointAt(iconIdOf(0));
+    MouseState twice = mouseAt(700, 300, false);
+    bag.doubleClick(twice);
+    ASSERT_TRUE(screen().isHoldingItem());
+    game->onLeave();
+
+    Player bo("Bo");
+    ASSERT_TRUE(bo.addToBag(*createItem(3)));
+    ASSERT_TRUE(bo.addToBag(Armor(4001)));
+    enter(bo);
+    EXPECT_FALSE(screen().isHoldingItem());
+    window.pickedObjId = ShaderMgr::kMaxObjId + 1;
+    MouseState press = mouseAt(400, 300, true);
+    EXPECT_FALSE(screen().mouseDown(press)) << "the press on the world was swallowed";
+    bag.show();
+    pointAt(iconIdOf(1));
+    bag.mouseDown(press);
+    EXPECT_EQ(game->consumeItem, nullptr) << "a use of the new bag's slot 0";
+    EXPECT_EQ(game->consumeSlot, kNoBagSlot);
 }
 
 }  // namespace
