@@ -440,6 +440,8 @@ void ShopDialog::update() {
         }
     } else if (panel == ShopPanel::Amount) {
         buildAmountPanel();
+    } else if (panel == ShopPanel::Sell && dropChangedSellSlots()) {
+        showPanel();
     }
 }
 

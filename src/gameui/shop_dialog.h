@@ -213,6 +213,9 @@ private:
     void clickGuildJoinRequest(LabelGfx* child);
     void purchase();
     void sellListed();
+    // Takes every slot whose item changed since it was listed off the sell
+    // list; true when one went.
+    bool dropChangedSellSlots();
     // Declines a join request the shown dialog asks (once: the panel is
     // left for GuildMenu).
     void declineShownJoinRequest();
