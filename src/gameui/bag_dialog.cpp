@@ -679,5 +679,5 @@ void BagDialog::saveBagConfig() {
     if (!path) {
         return;
     }
-    (void)saveFile(*path, writeBagConfig(positions));
+    saveFile(*path, writeBagConfig(positions));
 }

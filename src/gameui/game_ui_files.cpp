@@ -143,7 +143,7 @@ void GameUiScreen::saveUiConfig() {
     if (!path) {
         return;
     }
-    (void)saveFile(*path, encodeUiConfig());
+    saveFile(*path, encodeUiConfig());
 }
 
 std::vector<std::string> GameUiScreen::readMuteLines(const std::string& text) {
@@ -189,7 +189,7 @@ void GameUiScreen::saveMuteList() {
     for (const std::string& name : muteList) {
         text += name + '\n';
     }
-    (void)saveFile(appDataPath() + kMuteListName, text);
+    saveFile(appDataPath() + kMuteListName, text);
 }
 
 void GameUiScreen::refreshSpellShortcutIcons() {
