@@ -117,14 +117,15 @@ std::optional<FileWriteFailure> replaceFile(const std::string& path, std::string
     if (out == nullptr) {
         return FileWriteFailure{"cannot create ", sideFile, errno};
     }
-    const bool written =
+    bool written =
         std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0;
     int error = written ? 0 : errno;
     if (std::fclose(out) != 0 && written) {
+        written = false;
         error = errno;
     }
-    const char* step = error != 0 ? "cannot write " : nullptr;
-    if (step == nullptr) {
+    const char* step = "cannot write ";
+    if (written) {
         std::error_code renamed;
         fs::rename(sideFile, path, renamed);
         if (!renamed) {
@@ -135,7 +136,8 @@ std::optional<FileWriteFailure> replaceFile(const std::string& path, std::string
     }
     std::error_code ignored;
     fs::remove(sideFile, ignored);
-    return FileWriteFailure{step, sideFile, error};
+    // A short write that set no errno still fails as an input/output error.
+    return FileWriteFailure{step, sideFile, error != 0 ? error : EIO};
 }
 
 bool saveFile(const std::string& path, std::string_view bytes) {
