@@ -3,15 +3,14 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <limits>
 #include <mutex>
+#include <optional>
 
 #include "core/file_utils.h"
 #include "platform/process.h"
@@ -231,42 +230,14 @@ bool ConfigMgr::save() {
             text += names_[index] + '=' + value + '\n';
         }
     }
-    // The new text goes to a file of its own beside the old one, which it
-    // replaces only once every byte is written: a full disk or any other
-    // failed write leaves the old file whole instead of cut short.
-    const std::string temporary = userFilePath + ".saving";
-    const char* failedStep = nullptr;
-    int error = 0;
-    FILE* out = std::fopen(temporary.c_str(), "w");
-    if (out == nullptr) {
-        failedStep = "cannot create ";
-        error = errno;
-    } else {
-        const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size() &&
-                             std::fflush(out) == 0;
-        error = written ? 0 : errno;
-        if (std::fclose(out) != 0 && written) {
-            error = errno;
-        }
-        if (error != 0) {
-            failedStep = "cannot write ";
-        }
-    }
-    std::error_code renamed;
-    if (failedStep == nullptr) {
-        std::filesystem::rename(temporary, userFilePath, renamed);
-        if (renamed) {
-            failedStep = "cannot replace it with ";
-            error = renamed.value();
-        }
-    }
-    if (failedStep == nullptr) {
+    // Written beside the old file and renamed over it: a failed write
+    // leaves the old file whole instead of cut short.
+    const std::optional<FileWriteFailure> failed = replaceFile(userFilePath, text);
+    if (!failed) {
         return true;
     }
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    std::cerr << "ConfigMgr error: unable to save " << userFilePath << ": " << failedStep
-              << temporary << ": " << std::strerror(error) << std::endl;
+    std::cerr << "ConfigMgr error: unable to save " << userFilePath << ": " << failed->step
+              << failed->sideFile << ": " << std::strerror(failed->error) << std::endl;
     return false;
 }
 

@@ -1,6 +1,8 @@
 #include "core/file_utils.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -107,6 +109,46 @@ bool copyFile(const std::string& source, const std::string& target) {
         return false;
     }
     return isFile(target);
+}
+
+std::optional<FileWriteFailure> replaceFile(const std::string& path, std::string_view bytes) {
+    const std::string sideFile = path + ".saving";
+    FILE* out = std::fopen(sideFile.c_str(), "wb");
+    if (out == nullptr) {
+        return FileWriteFailure{"cannot create ", sideFile, errno};
+    }
+    bool written =
+        std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0;
+    int error = written ? 0 : errno;
+    if (std::fclose(out) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    const char* step = "cannot write ";
+    if (written) {
+        std::error_code renamed;
+        fs::rename(sideFile, path, renamed);
+        if (!renamed) {
+            return std::nullopt;
+        }
+        step = "cannot replace it with ";
+        error = renamed.value();
+    }
+    std::error_code ignored;
+    fs::remove(sideFile, ignored);
+    // A short write that set no errno still fails as an input/output error.
+    return FileWriteFailure{step, sideFile, error != 0 ? error : EIO};
+}
+
+bool saveFile(const std::string& path, std::string_view bytes) {
+    const std::optional<FileWriteFailure> failed = replaceFile(path, bytes);
+    if (!failed) {
+        return true;
+    }
+    const auto baseName = [](const std::string& p) { return p.substr(p.find_last_of('/') + 1); };
+    std::cerr << "error writing file " << baseName(path) << ": " << failed->step
+              << baseName(failed->sideFile) << ": " << std::strerror(failed->error) << std::endl;
+    return false;
 }
 
 bool removePath(const std::string& path) {

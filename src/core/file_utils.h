@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -32,3 +34,23 @@ bool copyModifiedTime(const std::string& source, const std::string& target);
 // Appends the names of the folder's entries except "." and "..", unsorted;
 // an empty folder name lists the current folder.
 void listDirectory(std::string folder, std::vector<std::string>& names);
+
+// Why replaceFile left the old file as it was: the step that failed
+// ("cannot create ", "cannot write " or "cannot replace it with "), the side
+// file it was writing and the errno value.
+struct FileWriteFailure {
+    const char* step = "";
+    std::string sideFile;
+    int error = 0;
+};
+// Replaces the file at path by bytes without ever leaving it cut short: the
+// bytes go to the side file path + ".saving" in the same folder, which is
+// flushed, checked and only then renamed over path. A full disk, a quota or
+// a kill during the write leaves the old file whole; a side file this call
+// created is removed again. Nothing is printed.
+[[nodiscard]] std::optional<FileWriteFailure> replaceFile(const std::string& path,
+                                                          std::string_view bytes);
+// replaceFile for the program's small files of its own; a failure prints one
+// line, "error writing file ", the file's base name, the step with the side
+// file's base name and the reason, and gives false.
+bool saveFile(const std::string& path, std::string_view bytes);

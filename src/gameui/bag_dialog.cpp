@@ -5,7 +5,6 @@
 #include <cmath>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 
 #include "audio/sound.h"
 #include "core/config_mgr.h"
@@ -656,7 +655,20 @@ void BagDialog::loadBagConfig() {
         std::cerr << "error opening file " << *path << "\n";
         return;
     }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // At most one byte past the file's size, which tells a larger file
+    // without reading it whole.
+    std::string bytes(kFileSize + 1, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    if (bytes.size() > kFileSize) {
+        in.clear();
+        in.seekg(0, std::ios::end);
+        const std::streamoff size = in.tellg();
+        std::cerr << "unexpected size "
+                  << (size > std::streamoff(bytes.size()) ? size : std::streamoff(bytes.size()))
+                  << " of " << *path << "\n";
+        return;
+    }
     if (const std::optional<BagLayout> layout = readBagConfig(bytes, *path)) {
         positions = *layout;
     }
@@ -667,11 +679,5 @@ void BagDialog::saveBagConfig() {
     if (!path) {
         return;
     }
-    std::ofstream out(*path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        std::cerr << "error writing file " << *path << "\n";
-        return;
-    }
-    const std::string bytes = writeBagConfig(positions);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    saveFile(*path, writeBagConfig(positions));
 }

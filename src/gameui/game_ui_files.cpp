@@ -1,6 +1,5 @@
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <sstream>
 
 #include "core/file_utils.h"
@@ -17,6 +16,10 @@ constexpr size_t kShortUiConfigSize = 12;
 constexpr size_t kUiConfigSize = 32;
 constexpr int32_t kNoSpellIcon = 351;
 const std::string kMuteListName = "mutelist.txt";
+// A mute list grows only by typed "/tooff NAME" lines, whose names are at
+// most 73 characters (80 typed less the command): 64 KiB holds some 870 of
+// the longest and thousands of usual ones. A larger file is not read.
+constexpr size_t kMaxMuteListSize = 64 * 1024;
 
 uint16_t readU16(const std::string& bytes, size_t at) {
     return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) |
@@ -140,17 +143,7 @@ void GameUiScreen::saveUiConfig() {
     if (!path) {
         return;
     }
-    std::ofstream out(*path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        std::cerr << "error writing file " << *path << std::endl;
-        return;
-    }
-    const std::string bytes = encodeUiConfig();
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-        std::cerr << "error writing file " << *path << std::endl;
-    }
+    saveFile(*path, encodeUiConfig());
 }
 
 std::vector<std::string> GameUiScreen::readMuteLines(const std::string& text) {
@@ -168,24 +161,35 @@ std::vector<std::string> GameUiScreen::readMuteLines(const std::string& text) {
 
 void GameUiScreen::loadMuteList() {
     // One list for every character of the installation.
-    std::ifstream in(appDataPath() + kMuteListName, std::ios::binary);
+    const std::string path = appDataPath() + kMuteListName;
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
         return;
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read at most one byte past the bound, which tells a larger file.
+    std::string text(kMaxMuteListSize + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    if (text.size() > kMaxMuteListSize) {
+        in.clear();
+        in.seekg(0, std::ios::end);
+        const std::streamoff size = in.tellg();
+        std::cerr << "unexpected size "
+                  << (size > std::streamoff(text.size()) ? size : std::streamoff(text.size()))
+                  << " of " << path << std::endl;
+        return;
+    }
     for (std::string& name : readMuteLines(text)) {
         muteList.push_back(std::move(name));
     }
 }
 
 void GameUiScreen::saveMuteList() {
-    std::ofstream out(appDataPath() + kMuteListName, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        return;
-    }
+    std::string text;
     for (const std::string& name : muteList) {
-        out << name << '\n';
+        text += name + '\n';
     }
+    saveFile(appDataPath() + kMuteListName, text);
 }
 
 void GameUiScreen::refreshSpellShortcutIcons() {

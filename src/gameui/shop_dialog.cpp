@@ -162,6 +162,11 @@ void ShopDialog::draw() {
 }
 
 void ShopDialog::hide() {
+    declineShownJoinRequest();
+    DialogGfx::hide();
+}
+
+void ShopDialog::declineShownJoinRequest() {
     // A join request is answered once: leaving the panel here keeps later
     // closings (each opening, each world entry, a map change) from
     // declining it again.
@@ -169,7 +174,6 @@ void ShopDialog::hide() {
         gameScreen->declineGuildJoin(joinRequester);
         panel = ShopPanel::GuildMenu;
     }
-    DialogGfx::hide();
 }
 
 void ShopDialog::placeRowsDefault() {
@@ -394,6 +398,9 @@ void ShopDialog::addSellSlot(uint8_t bagSlot) {
     if (panel == ShopPanel::Warehouse || panel == ShopPanel::SpellShop) {
         return;
     }
+    // The drop replaces a shown join request by the sell list, as it does
+    // every other panel: the request is declined first, never left open.
+    declineShownJoinRequest();
     const Item* held = player().getBagItem(bagSlot);
     SellSlot slot{bagSlot, held != nullptr ? held->clone() : nullptr};
     if (panel == ShopPanel::Sell) {
@@ -433,6 +440,8 @@ void ShopDialog::update() {
         }
     } else if (panel == ShopPanel::Amount) {
         buildAmountPanel();
+    } else if (panel == ShopPanel::Sell && dropChangedSellSlots()) {
+        showPanel();
     }
 }
 

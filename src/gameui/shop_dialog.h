@@ -48,7 +48,7 @@ enum class ShopPanel : uint8_t {
 #pragma GCC diagnostic pop
 
 // A bag slot chosen for sale with a copy of what it held then: a slot whose
-// item changed since (used, moved, dropped) is not sold.
+// item changed since (used, grown, moved, dropped) leaves the list unsold.
 struct SellSlot {
     uint8_t bagSlot = 50;
     std::unique_ptr<Item> copy;
@@ -213,6 +213,12 @@ private:
     void clickGuildJoinRequest(LabelGfx* child);
     void purchase();
     void sellListed();
+    // Takes every slot whose item changed since it was listed off the sell
+    // list; true when one went.
+    bool dropChangedSellSlots();
+    // Declines a join request the shown dialog asks (once: the panel is
+    // left for GuildMenu).
+    void declineShownJoinRequest();
     // The row index of a child, or kRows when it is none.
     [[nodiscard]] uint64_t rowOf(const LabelGfx* child) const;
     [[nodiscard]] uint64_t circleOf(const LabelGfx* child) const;

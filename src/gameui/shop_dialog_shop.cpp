@@ -5,8 +5,10 @@
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/utilities.h"
+#include "gameui/game_ui_screen.h"
 #include "gameui/shop_dialog.h"
 #include "gfx/camera.h"
 #include "session/game_screen.h"
@@ -152,6 +154,7 @@ void ShopDialog::placeAmountIcon() {
 }
 
 void ShopDialog::buildSellPanel() {
+    dropChangedSellSlots();
     uint64_t total = 0;
     if (sellSlots.empty()) {
         ButtonGfx& row = *rowButtons[0];
@@ -161,14 +164,10 @@ void ShopDialog::buildSellPanel() {
     }
     for (uint64_t i = 0; i < sellSlots.size() && i < kRows; ++i) {
         ButtonGfx& row = *rowButtons[i];
-        const Item* item = player().getBagItem(sellSlots[i].bagSlot);
-        if (item == nullptr) {
-            row.hide();
-            continue;
-        }
-        row.setText(unsignedText(item->getCount()) + " " + item->getName() + " (" +
-                    priceText(item->getSellPrice()) + ")");
-        total += static_cast<uint64_t>(std::max<int32_t>(item->getSellPrice(), 0));
+        const Item& item = *player().getBagItem(sellSlots[i].bagSlot);
+        row.setText(unsignedText(item.getCount()) + " " + item.getName() + " (" +
+                    priceText(item.getSellPrice()) + ")");
+        total += static_cast<uint64_t>(std::max<int32_t>(item.getSellPrice(), 0));
         colourRow(i);
         row.show();
     }
@@ -276,16 +275,25 @@ void ShopDialog::clickSell(LabelGfx* child) {
 }
 
 void ShopDialog::sellListed() {
-    // Only what the player saw listed is sold: a slot whose item was used,
-    // moved or replaced since it was dropped here is left out.
+    // Exactly what the list showed is sold; an item changed within this
+    // frame leaves it too.
+    dropChangedSellSlots();
+    if (sellSlots.empty()) {
+        ui->addSystemMessage("Nothing to sell");
+        return;
+    }
     std::vector<uint8_t> slots;
     for (const SellSlot& slot : sellSlots) {
-        const Item* now = player().getBagItem(slot.bagSlot);
-        if (now != nullptr && now->equals(slot.copy.get())) {
-            slots.push_back(slot.bagSlot);
-        }
+        slots.push_back(slot.bagSlot);
     }
     gameScreen->sellItems(slots);
+}
+
+bool ShopDialog::dropChangedSellSlots() {
+    return std::erase_if(sellSlots, [this](const SellSlot& slot) {
+               const Item* now = player().getBagItem(slot.bagSlot);
+               return now == nullptr || !now->equals(slot.copy.get());
+           }) > 0;
 }
 
 void ShopDialog::clickWarehouse(LabelGfx* child) {

@@ -2,11 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -14,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/file_size_limit.h"
 #include "core/file_utils.h"
 #include "support/common/app_data_test.h"
 
@@ -179,28 +177,6 @@ TEST_F(ConfigFile, saveFailsWhenTheFileCannotBeOpened) {
     EXPECT_TRUE(isDirectory(userFile()));
     EXPECT_FALSE(isFile(userFile() + ".saving"));
 }
-
-// Makes every write past `bytes` into a file fail with EFBIG, the way a full
-// disk fails it with ENOSPC, until it goes.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);  // else the write ends the process
-        const rlimit limit{bytes, old_.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = SIG_DFL;
-};
 
 // A save that cannot write every byte used to cut the file short in place
 // (a 4085-byte file became 4096 bytes ending in "WINDOWE") and report success.

@@ -4,8 +4,13 @@
 
 #include <sys/stat.h>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <optional>
+#include <string>
 
+#include "core/file_size_limit.h"
 #include "packkit/pack_writer.h"
 #include "platform/files.h"
 #include "support/common/app_data_test.h"
@@ -165,6 +170,64 @@ TEST_F(FileUtils, sizeAndChecksum) {
     EXPECT_EQ(fileSizeAndChecksum(at("missing")), std::make_pair(uint64_t{0}, uint64_t{0}));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "error calling stat on " + at("missing") + "\n");
+}
+
+TEST_F(FileUtils, replaceFileWritesTheWholeFileAndLeavesNoSideFile) {
+    write("f", "old text");
+    EXPECT_FALSE(replaceFile(at("f"), std::string("new\0bytes", 9)).has_value());
+    EXPECT_EQ(read("f"), std::string("new\0bytes", 9));
+    EXPECT_FALSE(replaceFile(at("fresh"), "").has_value());
+    EXPECT_TRUE(isFile(at("fresh")));
+    EXPECT_FALSE(isFile(at("f.saving")));
+    EXPECT_FALSE(isFile(at("fresh.saving")));
+}
+
+// Each failed step leaves the old file as it was and names itself; a side
+// file of this call is removed, a folder that holds its name is not.
+TEST_F(FileUtils, replaceFileKeepsTheOldFileWholeWhenAStepFails) {
+    write("f", std::string(4000, 'o'));
+    {
+        const FileSizeLimit fullAt(4096);
+        const std::optional<FileWriteFailure> failed = replaceFile(at("f"), std::string(5000, 'n'));
+        ASSERT_TRUE(failed.has_value());
+        EXPECT_STREQ(failed->step, "cannot write ");
+        EXPECT_EQ(failed->sideFile, at("f.saving"));
+        EXPECT_EQ(failed->error, EFBIG);
+    }
+    EXPECT_EQ(read("f"), std::string(4000, 'o'));
+    EXPECT_FALSE(isFile(at("f.saving")));
+
+    createDirectories(at("f.saving"));
+    std::optional<FileWriteFailure> failed = replaceFile(at("f"), "n");
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_STREQ(failed->step, "cannot create ");
+    EXPECT_EQ(failed->error, EISDIR);
+    EXPECT_TRUE(isDirectory(at("f.saving")));
+    removePath(at("f.saving"));
+
+    createDirectories(at("d/inside"));
+    failed = replaceFile(at("d"), "n");
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_STREQ(failed->step, "cannot replace it with ");
+    EXPECT_TRUE(isDirectory(at("d/inside")));
+    EXPECT_FALSE(isFile(at("d.saving")));
+    EXPECT_EQ(read("f"), std::string(4000, 'o'));
+}
+
+TEST_F(FileUtils, saveFilePrintsOneLineWithTheBaseNames) {
+    write(".Ann.bagcfg", "old");
+    createDirectories(at(".Ann.bagcfg.saving"));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(saveFile(at(".Ann.bagcfg"), "new"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string("error writing file .Ann.bagcfg: cannot create .Ann.bagcfg.saving: ") +
+                  std::strerror(EISDIR) + "\n");
+    EXPECT_EQ(read(".Ann.bagcfg"), "old");
+    removePath(at(".Ann.bagcfg.saving"));
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(saveFile(at(".Ann.bagcfg"), "new"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(read(".Ann.bagcfg"), "new");
 }
 
 TEST_F(FileUtils, listDirectoryAppendsNamesWithoutDots) {

@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <ostream>
 #include <random>
@@ -20,6 +23,7 @@
 #include "core/file_utils.h"
 #include "gameui/bag_character_fixture.h"
 #include "gameui/bag_dialog.h"
+#include "gameui/bytes_read.h"
 #include "net/msg/equipment_msgs.h"
 #include "platform/window/virtual_keys.h"
 #include "world/armor.h"
@@ -437,6 +441,63 @@ TEST_F(BagDialogTest, anUnsafeNameReadsAndWritesNoFile) {
     (void)::testing::internal::GetCapturedStderr();
     EXPECT_FALSE(isFile(appDataPath() + "../x.bagcfg"));
     EXPECT_FALSE(isFile(appDataPath() + "...._x.bagcfg"));
+}
+
+// The ".bagcfg" as a whole: never cut short by a failed save, never read
+// far past its 450 bytes.
+class BagDialogFilesWhole : public BagDialogTest {
+protected:
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(appDataPath() + "." + kOwnName + ".bagcfg.saving", ignored);
+        BagDialogTest::TearDown();
+    }
+
+public:
+    static std::string read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+};
+
+TEST_F(BagDialogFilesWhole, aFailedSaveKeepsTheOldFileWholeAndSaysSo) {
+    const std::string path = *screen().characterFilePath(".bagcfg");
+    const std::string file = "." + kOwnName + ".bagcfg";
+    const std::string old = bagFile(gridLayout());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << old;
+    bag().positions[2] = {0.5f, 0.25f, 2};
+    // The new layout goes to a side file first; a folder holds its name.
+    ASSERT_TRUE(std::filesystem::create_directory(path + ".saving"));
+
+    ::testing::internal::CaptureStderr();
+    bag().saveBagConfig();
+    const std::vector<std::string> errors = errorLines(::testing::internal::GetCapturedStderr());
+    EXPECT_EQ(read(path), old);
+    EXPECT_EQ(errors, std::vector<std::string>{"error writing file " + file + ": cannot create " +
+                                               file + ".saving: " + std::strerror(EISDIR)});
+
+    std::filesystem::remove(path + ".saving");
+    bag().saveBagConfig();
+    EXPECT_EQ(read(path), bagFile(bag().positions));
+    EXPECT_FALSE(std::filesystem::exists(path + ".saving"));
+}
+
+TEST_F(BagDialogFilesWhole, aLargeFileIsRefusedWithoutBeingReadWhole) {
+    const std::string path = *screen().characterFilePath(".bagcfg");
+    std::string large = bagFile(gridLayout());
+    large.resize(4 * 1024 * 1024, '\0');
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << large;
+    bag().positions[2].x = 0.123f;
+    const BagLayout before = bag().positions;
+
+    const uint64_t readBefore = bytesReadSoFar();
+    ASSERT_GT(readBefore, 0u);
+    ::testing::internal::CaptureStderr();
+    bag().loadBagConfig();
+    const std::vector<std::string> errors = errorLines(::testing::internal::GetCapturedStderr());
+    EXPECT_LT(bytesReadSoFar() - readBefore, 64u * 1024u);
+    EXPECT_EQ(bag().positions, before);
+    EXPECT_EQ(errors, std::vector<std::string>{"unexpected size 4194304 of " + path});
 }
 
 namespace {

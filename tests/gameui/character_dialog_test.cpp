@@ -1,12 +1,14 @@
 // The character dialog on a headless interface in the world: the damage row
-// with the cape factors, the refresh that follows only a changed player,
-// the dead and the last-level rows, and the worn pieces pressed on the
-// figure and released over the bag, elsewhere, or double-clicked.
+// with the cape factors, the weight and defence rows, the refresh that
+// follows only a changed player, the dead and the last-level rows, and the
+// worn pieces pressed on the figure and released over the bag, elsewhere,
+// or double-clicked.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -17,6 +19,7 @@
 #include "gameui/character_dialog.h"
 #include "net/msg/equipment_msgs.h"
 #include "world/armor.h"
+#include "world/armor_info.h"
 #include "world/player.h"
 #include "world/weapon.h"
 
@@ -228,3 +231,129 @@ TEST_F(CharacterDialogTest, itsButtonsOpenTheLevelUpAndPartyDialogs) {
     EXPECT_TRUE(screen().levelUpDialog.hidden);
     EXPECT_TRUE(screen().partyDialog.hidden);
 }
+
+namespace {
+
+// What the player carries and wears, and the weight and defence rows it
+// gives. The weight row is the bag's weight rounded up over 5 x (STR +
+// level), both without digit grouping; the defence row is the defence of
+// the seven armour pieces, their mean physical absorption and their magic
+// absorption (at most 80 %), in whole percent, truncated.
+struct SheetCase {
+    const char* name;
+    uint16_t strength;
+    std::function<void(Player&)> load;
+    const char* weightRow;
+    const char* defenceRow;
+};
+
+// Wears the piece from the first free bag slot.
+void wear(Player& p, const Item& piece) {
+    ASSERT_TRUE(p.addToBag(piece));
+    const uint8_t slot = p.findInBag(piece);
+    ASSERT_LT(slot, 50);
+    ASSERT_TRUE(p.equip(slot));
+}
+
+// Plate Mail: weight 100, defence 37, absorption 40 %; Helmet: weight 15,
+// defence 10, absorption 15 %.
+void plateAndHelmet(Player& p) {
+    const Armor plate(11);
+    const Armor helmet(3001);
+    ASSERT_EQ(plate.getInfo().name, "Plate Mail");
+    ASSERT_EQ(helmet.getInfo().name, "Helmet");
+    wear(p, plate);
+    wear(p, helmet);
+}
+
+// A Wooden Shield (weight 8, absorption 8 %) with the highest magic
+// absorption stat, 39 %.
+Armor magicShield() {
+    Armor shield(4001);
+    shield.setStat(static_cast<int32_t>(ArmorStat::MagicalAbsorption), 39.0f);
+    return shield;
+}
+
+const SheetCase kSheetCases[] = {
+    {"EmptyBagNothingWorn", 10, [](Player&) {}, "0/55", "1/0%/0%"},
+    // 3 Red Potions weigh 3, 25 Arrows 2.5.
+    {"WeightRoundsUp", 10,
+     [](Player& p) {
+         for (int i = 0; i < 3; ++i) {
+             ASSERT_TRUE(p.addToBag(Item(4)));
+         }
+         Item arrows(165);
+         arrows.setCount(25);
+         ASSERT_TRUE(p.addToBag(arrows));
+     },
+     "6/55", "1/0%/0%"},
+    // 30 Stones of Blood weigh 40 each; STR 300 carries 1505.
+    {"HeavyLoadIsNotGrouped", 300,
+     [](Player& p) {
+         for (int i = 0; i < 30; ++i) {
+             ASSERT_TRUE(p.addToBag(Item(160)));
+         }
+     },
+     "1200/1505", "1/0%/0%"},
+    // (40 + 15) / 7 = 7.86 %.
+    {"PlateMailAndHelmet", 200, plateAndHelmet, "115/1005", "47/7%/0%"},
+    // The Magic Shield Wand adds 20 % to every part: (55 + 140) / 7 = 27.86.
+    {"MagicShieldWandAddsToEveryPart", 200,
+     [](Player& p) {
+         plateAndHelmet(p);
+         ASSERT_TRUE(p.addToBag(Weapon(6005)));
+         ASSERT_TRUE(p.equip(p.findInBag(Weapon(6005))));
+     },
+     "125/1005", "47/27%/0%"},
+    // (15 + 8) / 7 = 3.29 %; magic 39 % on the shield.
+    {"MagicAbsorptionOfAPiece", 200,
+     [](Player& p) {
+         wear(p, Armor(3001));
+         wear(p, magicShield());
+     },
+     "23/1005", "10/3%/39%"},
+    // 39 % on each of three pieces stops at 80 %; a Hauberk weighs 12 and
+    // has defence 12 and absorption 12 %: (40 + 12 + 8) / 7 = 8.57 %.
+    {"MagicAbsorptionStopsAtEighty", 200,
+     [](Player& p) {
+         wear(p, magicShield());
+         for (const int32_t id : {11, 1003}) {
+             Armor piece(id);
+             piece.setStat(static_cast<int32_t>(ArmorStat::MagicalAbsorption), 39.0f);
+             wear(p, piece);
+         }
+         ASSERT_EQ(p.getHauberk().getInfo().name, "Hauberk");
+     },
+     "120/1005", "49/8%/80%"},
+};
+
+void PrintTo(const SheetCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class CharacterDialogSheet : public CharacterDialogTest,
+                             public ::testing::WithParamInterface<SheetCase> {};
+
+}  // namespace
+
+TEST_P(CharacterDialogSheet, showsTheWeightAndDefenceRows) {
+    const SheetCase& c = GetParam();
+    Player& p = game->player;
+    p.clearBag();
+    p.strength = c.strength;
+    p.level = 1;
+    c.load(p);
+    ASSERT_FALSE(HasFatalFailure());
+    dialog().update();
+    EXPECT_EQ(row(6), c.weightRow);
+    EXPECT_EQ(row(9), c.defenceRow);
+
+    // The rows follow the next frame after the bag changes.
+    ASSERT_TRUE(p.addToBag(Item(4)));
+    dialog().update();
+    const std::string weight = row(6);
+    EXPECT_EQ(weight.substr(0, weight.find('/')), std::to_string(p.bagWeight()));
+}
+
+INSTANTIATE_TEST_SUITE_P(CharacterDialog, CharacterDialogSheet, ::testing::ValuesIn(kSheetCases),
+                         caseName<SheetCase>);

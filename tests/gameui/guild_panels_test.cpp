@@ -149,3 +149,23 @@ TEST_F(ShopDialogGuild, answeredRequestIsNotDeclinedByLaterClosings) {
         EXPECT_EQ(answers().size(), before + 1);
     }
 }
+
+// A bag item dropped on a shown join request turns the panel into the sell
+// list as any drop does; the request is declined first, so the requester
+// is answered once and later closings answer nothing more.
+TEST_F(ShopDialogGuild, aBagDropOnAShownRequestDeclinesItOnce) {
+    ASSERT_TRUE(me().addToBag(Item(4)));
+    screen().showGuildJoinRequest(AesJoinGuildRequestMsg("", "Bob"));
+    shop().addSellSlot(0);
+    EXPECT_EQ(shop().panel, ShopPanel::Sell);
+    EXPECT_FALSE(shop().hidden);
+    auto sent = answers();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].playerName, "Bob");
+    EXPECT_FALSE(sent[0].accepted);
+
+    shop().hide();
+    shop().openShopPanel();
+    screen().resetInterface();
+    EXPECT_EQ(answers().size(), 1u);
+}

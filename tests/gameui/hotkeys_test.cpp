@@ -1,5 +1,6 @@
 // Hot keys: the order in which a key press is decided, the bindings'
-// matching, the shortcuts, potions, loading and saving the codes.
+// matching, the shortcuts, potions, the CTRL guard, loading and saving the
+// codes.
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -319,6 +320,60 @@ TEST_F(Hotkeys, keyNamesReadAsTheDialogShowsThem) {
     for (const auto& [code, name] : names) {
         EXPECT_EQ(GameUiScreen::keyName(code), name) << code;
     }
+}
+
+// CTRL+A writes the guard as "1" or "0" and saves the file at once; an
+// entry of "0", read when the interface is entered, lets a plain click
+// attack a player of the own side.
+TEST_F(Hotkeys, ctrlAWritesTheGuardAndAnEntryOfZeroTurnsItOff) {
+    ConfigMgr& settings = *ConfigMgr::getInstance();
+    const auto savedEntry = [&settings] {
+        std::ifstream in(settings.getUserFilePath());
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string name = "NEED_CTRL_TO_ATK_FRIENDLY=";
+        const size_t at = text.str().find(name);
+        return at == std::string::npos ? std::string("none")
+                                       : text.str().substr(at + name.size(), 2);
+    };
+    Player friendly;
+    friendly.name = "Bo";
+    friendly.town = game->player.town;
+    friendly.position = game->player.position + Vec3d(1.0, 0.0, 0.0);
+    const auto attacked = [&] {
+        bool dash = false;
+        bool critical = false;
+        window.keys = KeyState{};
+        window.mouse.leftDown = true;
+        return game->chooseAttackTarget(&friendly, dash, critical) == &friendly;
+    };
+    ASSERT_TRUE(screen().ctrlGuard());
+    EXPECT_FALSE(attacked());
+
+    EXPECT_TRUE(press('A', true));
+    EXPECT_EQ(settings.getValue(ConfigKey::NEED_CTRL_TO_ATK_FRIENDLY), "0");
+    EXPECT_EQ(savedEntry(), "0\n");
+    EXPECT_FALSE(screen().ctrlGuard());
+    EXPECT_TRUE(attacked());
+
+    // "1" is the default: the saved file leaves the key out.
+    EXPECT_TRUE(press('A', true));
+    EXPECT_EQ(settings.getValue(ConfigKey::NEED_CTRL_TO_ATK_FRIENDLY), "1");
+    EXPECT_EQ(savedEntry(), "none");
+    EXPECT_TRUE(screen().ctrlGuard());
+    EXPECT_EQ(screen().shown, (std::vector<std::string>{
+                                  "CTRL key no longer required to attack friendly targets",
+                                  "CTRL key required to attack friendly targets"}));
+
+    // The next entry reads the guard from the configuration.
+    (void)settings.setValue(ConfigKey::NEED_CTRL_TO_ATK_FRIENDLY, "0", false);
+    screen().resetInterface();
+    EXPECT_FALSE(screen().ctrlGuard());
+    EXPECT_TRUE(attacked());
+    (void)settings.setValue(ConfigKey::NEED_CTRL_TO_ATK_FRIENDLY, "1", false);
+    screen().resetInterface();
+    EXPECT_TRUE(screen().ctrlGuard());
+    EXPECT_FALSE(attacked());
 }
 
 }  // namespace

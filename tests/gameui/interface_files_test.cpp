@@ -1,6 +1,9 @@
 // The per-character interface files: ".uicfg" read whole and applied only
 // at 12 or 32 bytes, written as 32; "mutelist.txt" shared by every
-// character; a character name that does not fit a file name touches nothing.
+// character and read up to its bound; a failed save that leaves the old
+// file whole; a character name that does not fit a file name touches nothing.
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -8,6 +11,7 @@
 #include <vector>
 
 #include "core/file_utils.h"
+#include "gameui/bytes_read.h"
 #include "gameui/hotkeys_fixture.h"
 #include "scene/spell/spell.h"
 
@@ -71,7 +75,8 @@ public:
     void TearDown() override {
         for (const auto& entry : fs::directory_iterator(appDataPath())) {
             const std::string name = entry.path().filename().string();
-            if (name.ends_with(".uicfg") || name == "mutelist.txt" || name == "...") {
+            if (name.ends_with(".uicfg") || name.starts_with("mutelist.txt") || name == "..." ||
+                name.ends_with(".uicfg.saving")) {
                 fs::remove_all(entry.path());
             }
         }
@@ -239,6 +244,81 @@ TEST_F(InterfaceFiles, shortcutButtonsShowKnownSpellsOnly) {
     EXPECT_EQ(screen().spellShortcutButtons[0]->imageId, Spell(30).getIconImage());
     EXPECT_EQ(screen().spellShortcutButtons[1]->imageId, 351);
     EXPECT_EQ(screen().spellShortcutButtons[2]->imageId, 351);
+}
+
+// A file the save cannot replace: the new bytes are written beside the old
+// file first, and here that side file's name is taken by a folder.
+struct SaveCase {
+    std::string name;
+    std::string file;
+    void (GameUiScreen::*save)();
+    std::string old;
+    // The file after a save that goes through.
+    std::string saved;
+};
+
+void PrintTo(const SaveCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const SaveCase kSaveCases[] = {
+    {"Shortcuts", "." + kOwnName + ".uicfg", &GameUiScreen::saveUiConfig, fileBytes(32),
+     std::string({0, 0, 0, 3, 0, 3, 0, 13, 0, 50, 50, 50, 120, 0, 32, 0, 18, 0, 52, 0, 39, 0, 1,
+                  0, 41, 0, 53, 0, 73, 0, 98, 0})},
+    {"MuteList", "mutelist.txt", &GameUiScreen::saveMuteList, "Bob\nEve\n", "Mallory\n"},
+};
+
+class InterfaceFilesSaving : public InterfaceFiles, public ::testing::WithParamInterface<SaveCase> {};
+
+TEST_P(InterfaceFilesSaving, aFailedSaveKeepsTheOldFileWholeAndSaysSo) {
+    const SaveCase& c = GetParam();
+    const std::string path = appDataPath() + c.file;
+    write(path, c.old);
+    screen().altSpells[0] = 120;
+    screen().muteList = {"Mallory"};
+    ASSERT_TRUE(fs::create_directory(path + ".saving"));
+
+    ::testing::internal::CaptureStderr();
+    (screen().*c.save)();
+    const std::vector<std::string> errors = errorLines(::testing::internal::GetCapturedStderr());
+    EXPECT_EQ(read(path), c.old);
+    EXPECT_EQ(errors, std::vector<std::string>{"error writing file " + c.file + ": cannot create " +
+                                               c.file + ".saving: " + std::strerror(EISDIR)});
+
+    // With the side file's name free the same save goes through whole.
+    fs::remove(path + ".saving");
+    (screen().*c.save)();
+    EXPECT_EQ(read(path), c.saved);
+    EXPECT_FALSE(fs::exists(path + ".saving"));
+}
+
+INSTANTIATE_TEST_SUITE_P(InterfaceFiles, InterfaceFilesSaving, ::testing::ValuesIn(kSaveCases),
+                         caseName<SaveCase>);
+
+// A mute list is read up to its bound (64 KiB) and no further: a larger
+// file is refused with one line, after reading little more than the bound.
+TEST_F(InterfaceFiles, aMuteListPastItsBoundIsRefusedUnreadPastIt) {
+    std::string atBound;
+    for (int i = 0; i < 32768; ++i) {
+        atBound += "N\n";
+    }
+    ASSERT_EQ(atBound.size(), 65536u);
+    write(appDataPath() + "mutelist.txt", atBound);
+    screen().muteList.clear();
+    screen().loadMuteList();
+    EXPECT_EQ(screen().muteList.size(), 32768u);
+
+    const std::string path = appDataPath() + "mutelist.txt";
+    write(path, atBound + std::string(4 * 1024 * 1024 - atBound.size(), 'x'));
+    screen().muteList = {"Eve"};
+    const uint64_t before = bytesReadSoFar();
+    ASSERT_GT(before, 0u);
+    ::testing::internal::CaptureStderr();
+    screen().loadMuteList();
+    const std::vector<std::string> errors = errorLines(::testing::internal::GetCapturedStderr());
+    EXPECT_LT(bytesReadSoFar() - before, 256u * 1024u);
+    EXPECT_EQ(screen().muteList, std::vector<std::string>{"Eve"});
+    EXPECT_EQ(errors, std::vector<std::string>{"unexpected size 4194304 of " + path});
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 // purchase with its caps, the armour versions of a list, the sell list and
 // the warehouse; requests read back from the resend records.
 
+#include <algorithm>
 #include <functional>
 #include <limits>
+#include <ostream>
 
 #include "gameui/shop_fixture.h"
 #include "net/msg/connection_msgs.h"
@@ -604,3 +606,209 @@ TEST_F(ShopDialogTest, HoverHighlightsTheRowAndDescribesAWarehouseItem) {
     EXPECT_EQ(shop().hoveredRow, ShopDialog::kNoRow);
     EXPECT_EQ(shop().infoText.getText(), "");
 }
+
+namespace {
+
+// How a listed slot's item changes after it was dropped on the sell list.
+// Slot 0 holds a Fish, slot 1 a Red Potion, slot 2 40 Arrows.
+struct SellChange {
+    const char* name;
+    uint8_t slot;
+    std::function<void(ShopTest&)> change;
+};
+
+const SellChange kSellChanges[] = {
+    {"APotionDrunk", 1, [](ShopTest& t) { t.me().removeFromBag(1, 1); }},
+    {"AStackShrank", 2, [](ShopTest& t) { t.me().removeFromBag(2, 5); }},
+    {"AStackGrew", 2,
+     [](ShopTest& t) {
+         Item more(165);
+         more.setCount(10);
+         ASSERT_TRUE(t.me().addToBag(more));
+         ASSERT_EQ(t.me().getBagItem(2)->getCount(), 50u);
+     }},
+    {"AnotherItemMovedIn", 1,
+     [](ShopTest& t) {
+         t.me().removeFromBag(1, 1);
+         ASSERT_TRUE(t.me().addToBag(Item(12)));
+         ASSERT_EQ(t.me().getBagItem(1)->getItemId(), 12);
+     }},
+};
+
+void PrintTo(const SellChange& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ShopDialogSellList : public ShopTest, public ::testing::WithParamInterface<SellChange> {
+public:
+    // The sell row of a bag item as the panel writes it.
+    static std::string sellRow(const Item& item) {
+        return std::to_string(item.getCount()) + " " + item.getName() + " (" +
+               groupedNumberText(static_cast<uint64_t>(item.getSellPrice())) + ")";
+    }
+};
+
+}  // namespace
+
+// What the list and its total show is exactly what "Sell Items" sells: a
+// slot whose item changed since the drop leaves both on the next frame.
+TEST_P(ShopDialogSellList, dropsAChangedSlotFromTheListAndTheTotalAtOnce) {
+    ASSERT_TRUE(me().addToBag(Item(14)));  // Fish, unchanged
+    ASSERT_TRUE(me().addToBag(Item(4)));   // Red Potion
+    Item arrows(165);
+    arrows.setCount(40);
+    ASSERT_TRUE(me().addToBag(arrows));
+    shop().openShopPanelKind2();
+    for (uint8_t slot = 0; slot < 3; ++slot) {
+        shop().addSellSlot(slot);
+    }
+    ASSERT_EQ(shownRows().size(), 3u);
+
+    GetParam().change(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    shop().update();
+    const uint8_t changed = GetParam().slot;
+    std::vector<std::string> rows;
+    uint64_t total = 0;
+    for (const uint8_t slot : {uint8_t{0}, uint8_t{1}, uint8_t{2}}) {
+        if (slot != changed) {
+            rows.push_back(sellRow(*me().getBagItem(slot)));
+            total += static_cast<uint64_t>(me().getBagItem(slot)->getSellPrice());
+        }
+    }
+    EXPECT_EQ(shownRows(), rows);
+    EXPECT_EQ(shop().totalText.getText(), "Total sale:\n" + groupedNumberText(total) + " gold");
+
+    openGate();
+    click(shop().actionButton);
+    const auto sent = sentOf<AesSellRequestMsg>();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].bagSlots.size(), 2u);
+    EXPECT_EQ(std::count(sent[0].bagSlots.begin(), sent[0].bagSlots.end(), changed), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ShopDialog, ShopDialogSellList, ::testing::ValuesIn(kSellChanges),
+                         caseName<SellChange>);
+
+// The total is the sum of the listed items' sell prices, half their price
+// each, with grouped digits; a row clicked away leaves it.
+TEST_F(ShopDialogTest, SellTotalAddsTheListedSellPrices) {
+    ASSERT_TRUE(me().addToBag(Item(20)));  // Gold Carp: 3,000, sells for 1,500
+    ASSERT_TRUE(me().addToBag(Item(4)));   // Red Potion: 65, sells for 32
+    Item arrows(165);                      // 200 Arrows: 20, sell for 10
+    arrows.setCount(200);
+    ASSERT_TRUE(me().addToBag(arrows));
+    ASSERT_TRUE(me().addToBag(Item(12)));  // Baguette: 5, sells for 2
+    shop().openShopPanelKind2();
+    for (uint8_t slot = 0; slot < 4; ++slot) {
+        shop().addSellSlot(slot);
+    }
+    EXPECT_EQ(shownRows(), (std::vector<std::string>{"1 Gold Carp (1,500)", "1 Red Potion (32)",
+                                                     "200 Arrow (10)", "1 Baguette (2)"}));
+    EXPECT_EQ(shop().totalText.getText(), "Total sale:\n1,544 gold");
+    EXPECT_FALSE(shop().totalText.hidden);
+
+    clickRow(1);
+    EXPECT_EQ(shop().totalText.getText(), "Total sale:\n1,512 gold");
+    openGate();
+    click(shop().actionButton);
+    const auto sent = sentOf<AesSellRequestMsg>();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].bagSlots, (std::vector<uint8_t>{0, 2, 3}));
+}
+
+// "Sell Items" with nothing left to sell sends nothing and says so; the
+// panel returns to the shop list as after a sale.
+TEST_F(ShopDialogTest, SellItemsWithNothingLeftSendsNothingAndSaysSo) {
+    ASSERT_TRUE(me().addToBag(Item(4)));
+    shop().openShopPanelKind2();
+    shop().addSellSlot(0);
+    me().removeFromBag(0, 1);  // drunk before the click, within the frame
+    openGate();
+    click(shop().actionButton);
+    EXPECT_TRUE(sentOf<AesSellRequestMsg>().empty());
+    ASSERT_FALSE(screen().systemMessages.empty());
+    EXPECT_EQ(screen().systemMessages.back().text, "Nothing to sell");
+    EXPECT_EQ(shop().panel, ShopPanel::Shop);
+
+    // The same for a list never filled.
+    click(shop().actionButton);
+    ASSERT_EQ(shop().panel, ShopPanel::Sell);
+    EXPECT_EQ(shownRows(), std::vector<std::string>{"Drag & drop items to sell"});
+    const size_t before = screen().systemMessages.size();
+    click(shop().actionButton);
+    EXPECT_TRUE(sentOf<AesSellRequestMsg>().empty());
+    EXPECT_EQ(screen().systemMessages.size(), before + 1);
+    EXPECT_EQ(screen().systemMessages.back().text, "Nothing to sell");
+}
+
+namespace {
+
+// A purchase that only the bag's room limits: the bag holds 100,000 gold
+// (weight 10) and `filled` weightless potions (one slot each), the
+// player's strength and level 1 set the weight limit 5 x (STR + 1); the
+// entry after typing and the count bought (0: nothing sent).
+struct RoomCase {
+    const char* name;
+    int filled;
+    uint16_t strength;
+    uint16_t itemId;
+    const char* typed;
+    const char* entryAfter;
+    uint16_t bought;
+};
+
+const RoomCase kRoomCases[] = {
+    {"FullBagBuysNothing", 49, 10, 12, "3", "0", 0},
+    {"OneFreeSlotTakesOneBaguette", 48, 10, 12, "3", "1", 1},
+    {"OneFreeSlotTakesAWholeStackOfArrows", 48, 500, 165, "300", "250", 250},
+    // Gold Carps weigh 3: the 45 left of 55 carry 15 of them.
+    {"WeightLeftLimitsTheCount", 0, 10, 20, "20", "15", 15},
+};
+
+void PrintTo(const RoomCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ShopDialogBagRoom : public ShopTest, public ::testing::WithParamInterface<RoomCase> {};
+
+}  // namespace
+
+TEST_P(ShopDialogBagRoom, capsThePurchaseAtWhatTheBagHolds) {
+    const RoomCase& c = GetParam();
+    giveGold(100000);
+    for (int i = 0; i < c.filled; ++i) {
+        ASSERT_TRUE(me().addToBag(Item(3)));
+    }
+    me().strength = c.strength;
+    me().level = 1;
+    openShopOf({{0, c.itemId}});
+    clickRow(0);
+    const uint64_t room = std::stoull(c.entryAfter);
+    ASSERT_EQ(me().carryableCount(*shop().selectedItem), room);
+
+    // One more than fits is refused even when typed past the panel's cap.
+    shop().amountEntry.setText(std::to_string(room + 1));
+    click(shop().buyButton);
+    EXPECT_TRUE(sentOf<AesPurchaseRequestMsg>().empty());
+    EXPECT_EQ(shop().panel, ShopPanel::Amount);
+
+    typeAmount(c.typed);
+    EXPECT_EQ(shop().amountEntry.editText, c.entryAfter);
+    EXPECT_NE(shop().detailText.getText().find(std::string("Quantity: ") + c.entryAfter),
+              std::string::npos)
+        << shop().detailText.getText();
+    click(shop().buyButton);
+    const auto sent = sentOf<AesPurchaseRequestMsg>();
+    if (c.bought == 0) {
+        EXPECT_TRUE(sent.empty());
+    } else {
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].itemId, c.itemId);
+        EXPECT_EQ(sent[0].count, c.bought);
+        EXPECT_EQ(shop().panel, ShopPanel::Shop);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShopDialog, ShopDialogBagRoom, ::testing::ValuesIn(kRoomCases),
+                         caseName<RoomCase>);
