@@ -170,28 +170,37 @@ TEST(UdpSocket, serverLearnsTheClientFromItsFrame) {
                          ": UDP error: clients should not wait for clients"));
 }
 
-TEST(TcpSocket, carriesFramesBothWays) {
-    TcpSocket server("127.0.0.1", 0);
-    const uint16_t port = getPort(server.getLocalAddress());
-    ASSERT_NE(port, 0);
-    TcpSocket accepted;
-    bool acceptedOk = false;
-    // accept listens first, then blocks: the client retries until it listens.
-    std::thread serverThread([&] { acceptedOk = server.accept(accepted); });
-    TcpSocket client;
-    bool connected = false;
-    testing::internal::CaptureStderr();
-    for (int i = 0; i < 100 && !connected; ++i) {
-        connected = client.connect("127.0.0.1", port);
-        if (!connected) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+// A server stream socket on 127.0.0.1 and a client connected to it.
+class TcpPair : public ::testing::Test {
+protected:
+    void SetUp() override {
+        port = getPort(server.getLocalAddress());
+        ASSERT_NE(port, 0);
+        bool acceptedOk = false;
+        // accept listens first, then blocks: the client retries until it
+        // listens.
+        std::thread serverThread([&] { acceptedOk = server.accept(accepted); });
+        bool connected = false;
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < 100 && !connected; ++i) {
+            connected = client.connect("127.0.0.1", port);
+            if (!connected) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
         }
+        testing::internal::GetCapturedStderr();
+        serverThread.join();
+        ASSERT_TRUE(connected);
+        ASSERT_TRUE(acceptedOk);
     }
-    testing::internal::GetCapturedStderr();
-    serverThread.join();
-    ASSERT_TRUE(connected);
-    ASSERT_TRUE(acceptedOk);
 
+    TcpSocket server{"127.0.0.1", 0};
+    uint16_t port = 0;
+    TcpSocket accepted;
+    TcpSocket client;
+};
+
+TEST_F(TcpPair, carriesFramesBothWays) {
     const BinaryData record = recordOf(5, Bytes(3000, 4));
     EXPECT_EQ(client.sendPlain(record), record.fullSize());
     EXPECT_EQ(client.sendPlain(recordOf(6, {1})), 17u);
@@ -206,6 +215,22 @@ TEST(TcpSocket, carriesFramesBothWays) {
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(contains(log, ": TcpSocket error: server should not connect")) << log;
     EXPECT_TRUE(contains(log, ": socket error: clients cannot wait for clients")) << log;
+}
+
+// A stream keeps its stream reading: a frame that arrives in pieces, behind
+// bytes that are no frame, is waited for and read whole.
+TEST_F(TcpPair, readsAFrameThatArrivesInPieces) {
+    const Bytes frame = frameBytes({1, 2, 3, 4}, 1, 0, 1);
+    const Bytes first = concat({{9, 9}, Bytes(frame.begin(), frame.begin() + 8)});
+    ASSERT_EQ(client.sendRaw(first.data(), first.size()), first.size());
+    Bytes dest(100);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(accepted.rxWithTimeout(dest.data(), 1, dest.size(), 0.1), 0u);
+    ASSERT_EQ(client.sendRaw(frame.data() + 8, frame.size() - 8), frame.size() - 8);
+    EXPECT_EQ(accepted.rxWithTimeout(dest.data(), 1, dest.size(), 2.0), 4u);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Bytes(dest.begin(), dest.begin() + 4), Bytes({1, 2, 3, 4}));
+    EXPECT_TRUE(contains(log, ": socket error: front rx fail")) << log;
 }
 
 // The login replaces the session key while a character screen or the game
