@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -75,6 +76,43 @@ TEST(Address, hostNamesAreNotResolved) {
                          ": socket error: unable to convert localhost"));
     EXPECT_EQ(a.ip, 0xFFFFFFFFu);
 }
+
+// An address text that came from a server or a file: the line naming it
+// stays one line, its control and high bytes escaped as messages print them.
+struct ForgedAddressCase {
+    const char* name;
+    void (*convert)(const std::string& text);
+    const char* line;
+};
+
+void PrintTo(const ForgedAddressCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const char kForgedAddress[] = "\x01no such host\nFORGED-LINE \xe2\x80\xa6\x1b[31m\xff";
+
+const ForgedAddressCase kForgedAddressCases[] = {
+    {"handOverAddress", [](const std::string& text) { (void)makeAddress(text, 11015); },
+     ": socket error: unable to convert "},
+    {"streamServerAddress", [](const std::string& text) { TcpSocket server(text, 0); },
+     ": TcpSocket error: unable to convert "},
+};
+
+class ForgedAddress : public ::testing::TestWithParam<ForgedAddressCase> {};
+
+TEST_P(ForgedAddress, printsEscapedOnOneLine) {
+    testing::internal::CaptureStderr();
+    GetParam().convert(kForgedAddress);
+    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string escaped =
+        std::string(GetParam().line) + R"(\x01no such host\x0aFORGED-LINE \xe2\x80\xa6\x1b[31m\xff)";
+    EXPECT_TRUE(contains(log, escaped + "\n")) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Net, ForgedAddress, ::testing::ValuesIn(kForgedAddressCases),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 TEST(UdpSocket, setPeerRedirectsTheSameHandle) {
     RawUdpEndpoint first;
