@@ -104,8 +104,8 @@ TEST_P(ForgedAddress, printsEscapedOnOneLine) {
     testing::internal::CaptureStderr();
     GetParam().convert(kForgedAddress);
     const std::string log = testing::internal::GetCapturedStderr();
-    const std::string escaped =
-        std::string(GetParam().line) + R"(\x01no such host\x0aFORGED-LINE \xe2\x80\xa6\x1b[31m\xff)";
+    const std::string escaped = std::string(GetParam().line) +
+                                R"(\x01no such host\x0aFORGED-LINE \xe2\x80\xa6\x1b[31m\xff)";
     EXPECT_TRUE(contains(log, escaped + "\n")) << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
