@@ -158,6 +158,9 @@ void LoginScreen::onEnter() {
 }
 
 void LoginScreen::onLeave() {
+    // A ticket that arrives after this would log in for a screen that is no
+    // longer shown; the next entry asks for a new one.
+    ticketCallResult.cancel();
     {
         std::lock_guard<std::mutex> lock(threadMutex);
         window->mailbox.endRun(this);

@@ -99,6 +99,8 @@ public:
     // then the texts, maximum lengths and layout. GL; may run again.
     void build() override;
     void onEnter() override;
+    // Drops the pending Steam ticket request, then stops and joins a
+    // running attempt, dropping what it queued.
     void onLeave() override;
     // Any click first aborts a running attempt; Login starts a new one,
     // Cancel returns to the initial screen.

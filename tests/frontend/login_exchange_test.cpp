@@ -460,6 +460,29 @@ TEST_F(LoginSteam, aTicketWhileAThreadIsHeldStartsNothing) {
               "error rxed steam enc app tkt but thread already running");
 }
 
+// A ticket that arrives after Cancel belongs to a screen no longer shown:
+// leaving drops the pending call, so nothing logs in behind the initial
+// screen and the next entry finds no thread.
+TEST_F(LoginSteam, aTicketArrivingAfterCancelStartsNothing) {
+    ASSERT_EQ(SteamApi::registeredCallResultsForTests(), 1);
+    screen->onButtonClicked(&screen->cancelButton);
+    screen->onLeave();
+    EXPECT_EQ(SteamApi::registeredCallResultsForTests(), 0);
+    SteamApi::releaseTicketsForTests();
+    SteamApi::runCallbacks();
+    EXPECT_EQ(screen->loginThreadHandle, nullptr);
+    EXPECT_FALSE(screen->loginInProgress.load());
+    EXPECT_EQ(window.mailbox.queued(), 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(ask("count RsaLoginInitMsg from=any"), "ok 0");
+
+    ::testing::internal::CaptureStderr();
+    screen->onEnter();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.find("ls: zombie thread"), std::string::npos) << said;
+    EXPECT_EQ(screen->statusText.getText(), "Contacting steam...");
+}
+
 TEST_F(LoginSteam, aZeroHandleRegistersNothingAndKeepsWaiting) {
     SteamApi::TicketScript script;
     script.zeroHandle = true;
