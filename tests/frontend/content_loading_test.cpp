@@ -12,6 +12,7 @@
 
 #include "core/config_mgr.h"
 #include "core/locked_text.h"
+#include "frontend/client_key_pair.h"
 #include "frontend/create_acct_screen.h"
 #include "frontend/frontend_test_support.h"
 #include "frontend/initial_screen.h"
@@ -133,6 +134,53 @@ private:
     bool gateOpen_ = true;
 };
 
+// A key maker that makes real keys and records each call: the key and the
+// thread it came from. It can be held at a gate.
+class FakeKeyMaker {
+public:
+    ClientKeyMaker maker() {
+        return [this] {
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                gate_.wait(lock, [this] { return gateOpen_; });
+            }
+            PrivateRsaKey key = generateRandomKeyPair();
+            const std::lock_guard<std::mutex> lock(mutex_);
+            threads_.push_back(std::this_thread::get_id());
+            keys_.push_back(key);
+            return key;
+        };
+    }
+
+    void closeGate() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        gateOpen_ = false;
+    }
+    void openGate() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            gateOpen_ = true;
+        }
+        gate_.notify_all();
+    }
+
+    [[nodiscard]] std::vector<std::thread::id> threads() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return threads_;
+    }
+    [[nodiscard]] std::vector<PrivateRsaKey> keys() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return keys_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable gate_;
+    bool gateOpen_ = true;
+    std::vector<std::thread::id> threads_;
+    std::vector<PrivateRsaKey> keys_;
+};
+
 // An initial screen on the test's GL context whose four stages are fakes,
 // reporting to a listener of the test. The update check is answered at once
 // with the current version, so the loading starts after a few frames.
@@ -153,6 +201,8 @@ protected:
             stage->openGate();
         }
         screen.joinLoader();
+        keyMaker.openGate();
+        screen.joinKeyMaker();
         InitialScreenFixture::TearDown();
     }
 
@@ -222,6 +272,7 @@ protected:
     size_t maxInitsPerFrame = 0;
     std::vector<uint64_t> digests;
     std::unique_ptr<HttpStub> stub;
+    FakeKeyMaker keyMaker;
 };
 
 // The entries of each stage are initialised one per frame on the main
@@ -275,23 +326,14 @@ TEST_F(ContentLoading, initialisesOneEntryPerFrameStageAfterStage) {
 // load; the finish makes none and hands them to the login and account
 // screens.
 TEST_F(ContentLoading, theFinishMakesNoKeyPairOnTheMainThread) {
-    std::mutex madeMutex;
-    std::vector<std::thread::id> makers;
-    std::vector<PrivateRsaKey> made;
-    screen.keyMaker = [&] {
-        PrivateRsaKey key = generateRandomKeyPair();
-        const std::lock_guard<std::mutex> lock(madeMutex);
-        makers.push_back(std::this_thread::get_id());
-        made.push_back(key);
-        return key;
-    };
+    screen.keyMaker = keyMaker.maker();
     ASSERT_NO_FATAL_FAILURE(build());
     ASSERT_TRUE(runUntil([&] { return screen.loginButton != nullptr; }));
     ASSERT_NE(screen.loginScreen, nullptr);
     ASSERT_NE(screen.createAcctScreen, nullptr);
-    const std::lock_guard<std::mutex> lock(madeMutex);
+    const std::vector<PrivateRsaKey> made = keyMaker.keys();
     ASSERT_EQ(made.size(), 2u);
-    for (const std::thread::id maker : makers) {
+    for (const std::thread::id maker : keyMaker.threads()) {
         EXPECT_NE(maker, std::this_thread::get_id());
     }
     const PrivateRsaKey& login = screen.loginScreen->clientPrivateKey;
@@ -306,19 +348,8 @@ TEST_F(ContentLoading, theFinishMakesNoKeyPairOnTheMainThread) {
 // A finish that comes before the pairs are made waits for them, frame after
 // frame, and makes none itself.
 TEST_F(ContentLoading, theFinishWaitsForThePairsWhileFramesGoOn) {
-    std::mutex gateMutex;
-    std::condition_variable gate;
-    bool open = false;
-    std::atomic<int> calls{0};
-    std::atomic<bool> onMainThread{false};
-    const std::thread::id mainThread = std::this_thread::get_id();
-    screen.keyMaker = [&] {
-        ++calls;
-        onMainThread = onMainThread || std::this_thread::get_id() == mainThread;
-        std::unique_lock<std::mutex> lock(gateMutex);
-        gate.wait(lock, [&] { return open; });
-        return generateRandomKeyPair();
-    };
+    keyMaker.closeGate();
+    screen.keyMaker = keyMaker.maker();
     ASSERT_NO_FATAL_FAILURE(build());
     ASSERT_TRUE(runUntil([&] { return logged("init maps 2"); }));
     for (int i = 0; i < 20; ++i) {
@@ -326,14 +357,12 @@ TEST_F(ContentLoading, theFinishWaitsForThePairsWhileFramesGoOn) {
     }
     EXPECT_EQ(screen.loginButton, nullptr) << "no pairs yet, no finish";
     EXPECT_EQ(screen.loginScreen, nullptr);
-    {
-        const std::lock_guard<std::mutex> lock(gateMutex);
-        open = true;
-    }
-    gate.notify_all();
+    keyMaker.openGate();
     ASSERT_TRUE(runUntil([&] { return screen.loginButton != nullptr; }));
-    EXPECT_EQ(calls.load(), 2);
-    EXPECT_FALSE(onMainThread.load());
+    EXPECT_EQ(keyMaker.keys().size(), 2u);
+    for (const std::thread::id maker : keyMaker.threads()) {
+        EXPECT_NE(maker, std::this_thread::get_id());
+    }
     EXPECT_FALSE(screen.loginScreen->clientPrivateKey.isEmpty());
     EXPECT_FALSE(screen.createAcctScreen->clientPrivateKey.isEmpty());
 }

@@ -368,10 +368,10 @@ TEST_F(SelectCharScreenGl, aHandoverLandingDuringTheLeaveIsNotActedOn) {
     ASSERT_TRUE(told("start silent"));
     // The worker waits before each receive until it is asked to stop: the
     // receive that the leave joins is the one that reads the hand-over.
-    std::atomic<int> receives{0};
-    screen->beforeReceive = [&] {
-        ++receives;
-        while (!screen->threadStop) {
+    const auto receives = std::make_shared<std::atomic<int>>(0);
+    screen->beforeReceive = [receives, s = screen.get()] {
+        ++*receives;
+        while (!s->threadStop) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     };
@@ -382,7 +382,7 @@ TEST_F(SelectCharScreenGl, aHandoverLandingDuringTheLeaveIsNotActedOn) {
         const std::lock_guard lock(socketMutex);
         return loginSocket.getPeer();
     }();
-    ASSERT_TRUE(framesUntil([&] { return receives.load() == 1; }, 5.0));
+    ASSERT_TRUE(framesUntil([&] { return receives->load() == 1; }, 5.0));
     const Words sent = ask("send AesHandoverMsg serverAddress=\"127.0.0.1\" serverPort=" +
                            std::to_string(server->ports()[2]) +
                            " mapId=28 initText=\"enter\" initNumber=9 handoverStamp=1.0");
@@ -393,7 +393,7 @@ TEST_F(SelectCharScreenGl, aHandoverLandingDuringTheLeaveIsNotActedOn) {
     frame();
     ASSERT_TRUE(isCurrent(&screen->createCharacterScreen));
     EXPECT_FALSE(screen->workerThread);
-    EXPECT_EQ(receives.load(), 1) << "the worker stopped after the receive the leave joined";
+    EXPECT_EQ(receives->load(), 1) << "the worker stopped after the receive the leave joined";
     {
         const std::lock_guard lock(socketMutex);
         EXPECT_EQ(loginSocket.getPeer(), peerBefore);
