@@ -70,6 +70,10 @@ float rowTop(size_t row) {
 
 CreateAcctScreen::CreateAcctScreen(Camera* camera_, GlWindow* window_,
                                    InitialScreen* initialScreen_)
+    : CreateAcctScreen(camera_, window_, initialScreen_, makeClientKeyPair()) {}
+
+CreateAcctScreen::CreateAcctScreen(Camera* camera_, GlWindow* window_,
+                                   InitialScreen* initialScreen_, const ClientKeyPair& clientKeys)
     : Screen(camera_, window_),
       initialScreen(initialScreen_),
       accountNameLabel(camera_, window_, kGenericLabelImage),
@@ -90,8 +94,8 @@ CreateAcctScreen::CreateAcctScreen(Camera* camera_, GlWindow* window_,
       createButton(camera_, window_, kButtonImage),
       confirmButton(camera_, window_, kButtonImage),
       cancelButton(camera_, window_, kButtonImage),
-      clientPrivateKey(generateRandomKeyPair()),
-      clientPublicKey(getPub(clientPrivateKey)) {
+      clientPrivateKey(clientKeys.privateKey),
+      clientPublicKey(clientKeys.publicKey) {
     const BinaryData pack = loadServerKeyPack(kKeyPackName, kKeyPackMissingExit, serverKey);
     accountKeyPackDigest = sha256Binary(pack);
 

@@ -2,6 +2,7 @@
 
 #include "core/byte_array.h"
 #include "core/timer.h"
+#include "frontend/client_key_pair.h"
 #include "gfx/main_thread_mailbox.h"
 #include "net/private_rsa_key.h"
 #include "net/public_rsa_key.h"
@@ -53,10 +54,14 @@ public:
     // E-mail, secret question and answer, and the e-mailed code.
     static constexpr uint64_t kTextMaxLength = 40;
 
-    // Makes a fresh 2048-bit client key pair (on the calling thread: a
-    // noticeable pause) and reads the account server's key pack; a pack that
-    // cannot be read (or holds no usable key) ends the process with code 565
-    // after "error opening <path>". Starts in the form step. No GL call.
+    // Takes the client key pair the requests present and reads the account
+    // server's key pack; a pack that cannot be read (or holds no usable key)
+    // ends the process with code 565 after "error opening <path>". Starts in
+    // the form step. No GL call.
+    CreateAcctScreen(Camera* camera, GlWindow* window, InitialScreen* initialScreen,
+                     const ClientKeyPair& clientKeys);
+    // The same with a fresh pair made on the calling thread: a noticeable
+    // pause.
     CreateAcctScreen(Camera* camera, GlWindow* window, InitialScreen* initialScreen);
     // Drops what a reply thread would still post and joins a thread that is
     // still held, after "CreateAcctScrren: waiting for thread" on standard

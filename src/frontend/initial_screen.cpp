@@ -30,6 +30,7 @@ InitialScreen::InitialScreen(Camera* camera_, GlWindow* window_) : Screen(camera
 
 InitialScreen::~InitialScreen() {
     joinLoader();
+    joinKeyMaker();
 }
 
 void InitialScreen::build() {
@@ -168,6 +169,7 @@ void InitialScreen::onButtonClicked(LabelGfx* widget) {
 
 void InitialScreen::stopWorkers() {
     joinLoader();
+    joinKeyMaker();
     if (loginScreen != nullptr) {
         loginScreen->stopWorkers();
     }
@@ -178,6 +180,7 @@ void InitialScreen::stopWorkers() {
 
 void InitialScreen::onLeave() {
     joinLoader();
+    joinKeyMaker();
     Screen::onLeave();
 }
 

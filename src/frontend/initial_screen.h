@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "core/timer.h"
+#include "frontend/client_key_pair.h"
 #include "frontend/client_start.h"
 #include "platform/net/net_handle.h"
 #include "ui/screen.h"
@@ -68,7 +69,7 @@ class InitialScreen : public Screen {
 public:
     // No GL call, cannot fail.
     InitialScreen(Camera* camera, GlWindow* window);
-    // Joins a loader that still runs.
+    // Joins a loader or key maker that still runs.
     ~InitialScreen() override;
 
     // Once, after notice is set: the version request, Steam, the widgets.
@@ -76,16 +77,21 @@ public:
     // Once per frame: the reports, then the notice or the update check.
     void update() override;
     void onEnter() override;
-    // Joins a loader that still runs (a quit during loading), then the base.
+    // Joins a loader or key maker that still runs (a quit during loading),
+    // then the base.
     void onLeave() override;
     void onButtonClicked(LabelGfx* widget) override;
     bool onEnterPressed() override;
 
     // Waits for the loader thread, if one runs, and deletes it. Main thread.
     void joinLoader();
+    // Waits for keyThread, if it runs, and deletes it: up to a key pair's
+    // making. Main thread.
+    void joinKeyMaker();
     // At the end of the program, after the run loop: asks every worker of
     // the front end (loader, login, selection, creation, account replies)
-    // to stop and joins it, so the sockets go with no thread using them.
+    // to stop and joins it, so the sockets go with no thread using them;
+    // the key maker is waited for.
     void stopWorkers();
     // Every stage's entries are initialised (the finish may run).
     [[nodiscard]] bool allContentReady() const;
@@ -143,15 +149,30 @@ public:
     // Called once with the content digest when the finish has made the
     // login screen.
     ContentDigestHook digestHook;
+    // Makes the client keys of the login and account screens, one each, on
+    // keyThread; tests count its calls and the threads they come from.
+    ClientKeyMaker keyMaker = [] { return generateRandomKeyPair(); };
+    // Makes both key pairs while the packs load, so the finish makes none;
+    // absent before the loading starts and once joined.
+    std::unique_ptr<std::thread> keyThread;
+    // Set by keyThread once both pairs are in keyPairs; the main thread reads
+    // keyPairs only after it has seen this and joined the thread.
+    std::atomic<bool> keyPairsMade{false};
+    // The login screen's pair, then the account screen's.
+    std::array<ClientKeyPair, 2> keyPairs;
 
 private:
     void showNotice();
     // One step of the update check; opens the prompt when an update is published.
     void updateCheckStep();
-    // One step of the first stage not ready yet, or the finish.
+    // One step of the first stage not ready yet, or the finish once the key
+    // pairs are made.
     void loadingStep();
     void initStep(size_t stage);
-    // The key pack, the digest, the login and account screens, the buttons.
+    // Starts keyThread, once; the loading's first step does.
+    void startKeyMaker();
+    // The key pack, the digest, the login and account screens with the pairs
+    // made on keyThread, the buttons.
     void finishLoading();
     void statusStep();
     void showProgress();

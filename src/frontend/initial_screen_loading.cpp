@@ -128,13 +128,34 @@ void InitialScreen::joinLoader() {
     }
 }
 
+void InitialScreen::joinKeyMaker() {
+    if (keyThread) {
+        keyThread->join();
+        keyThread.reset();
+    }
+}
+
+void InitialScreen::startKeyMaker() {
+    if (keyThread || keyPairsMade) {
+        return;
+    }
+    keyThread = std::make_unique<std::thread>([this] {
+        keyPairs[0] = makeClientKeyPair(keyMaker);
+        keyPairs[1] = makeClientKeyPair(keyMaker);
+        keyPairsMade = true;
+    });
+}
+
 void InitialScreen::loadingStep() {
+    startKeyMaker();
     size_t stage = 0;
     while (stage < stages.size() && stages[stage].ready()) {
         ++stage;
     }
     if (stage == stages.size()) {
-        if (loginButton == nullptr && loadError.empty()) {
+        // Frames go on while the pairs are still being made.
+        if (loginButton == nullptr && loadError.empty() && keyPairsMade) {
+            joinKeyMaker();
             finishLoading();
         }
         return;
@@ -180,7 +201,7 @@ void InitialScreen::initStep(size_t stage) {
 }
 
 void InitialScreen::finishLoading() {
-    createAcctScreen = new CreateAcctScreen(camera, window, this);
+    createAcctScreen = new CreateAcctScreen(camera, window, this, keyPairs[1]);
 
     const std::string path = config->getValue(ConfigKey::CONTENT_DIR) + "pack4.zla";
     BinaryData loginKeyPack(0);
@@ -195,7 +216,9 @@ void InitialScreen::finishLoading() {
     statusLabel->hide();
     loginButton = new ButtonGfx(camera, window, kButtonImage);
     createAccountButton = new ButtonGfx(camera, window, kButtonImage);
-    loginScreen = new LoginScreen(camera, window, this, digest);
+    loginScreen = new LoginScreen(camera, window, this, digest, keyPairs[0]);
+    // The screens hold the keys from here on; no copy stays behind.
+    keyPairs = {};
     createAcctScreen->loginScreen = loginScreen;
     loginScreen->build();
     createAcctScreen->build();

@@ -53,6 +53,10 @@ void layOutWidget(Screen& screen, LabelGfx& widget, const WidgetStyle& style, fl
 
 LoginScreen::LoginScreen(Camera* camera_, GlWindow* window_, InitialScreen* initialScreen_,
                          const ByteArray& contentDigest_)
+    : LoginScreen(camera_, window_, initialScreen_, contentDigest_, makeClientKeyPair()) {}
+
+LoginScreen::LoginScreen(Camera* camera_, GlWindow* window_, InitialScreen* initialScreen_,
+                         const ByteArray& contentDigest_, const ClientKeyPair& clientKeys)
     : Screen(camera_, window_),
       initialScreen(initialScreen_),
       backdropLabel(camera_, window_, kGenericLabelImage),
@@ -64,8 +68,8 @@ LoginScreen::LoginScreen(Camera* camera_, GlWindow* window_, InitialScreen* init
       loginButton(camera_, window_, kButtonImage),
       cancelButton(camera_, window_, kButtonImage),
       statusText(camera_, window_, kGenericLabelImage),
-      clientPrivateKey(generateRandomKeyPair()),
-      clientPublicKey(getPub(clientPrivateKey)),
+      clientPrivateKey(clientKeys.privateKey),
+      clientPublicKey(clientKeys.publicKey),
       contentDigest(contentDigest_),
       selectCharScreen(camera_, window_, initialScreen_) {
     (void)loadServerKeyPack(kKeyPackName, kKeyPackMissingExit, serverKey);
@@ -158,6 +162,9 @@ void LoginScreen::onEnter() {
 }
 
 void LoginScreen::onLeave() {
+    // A ticket that arrives after this would log in for a screen that is no
+    // longer shown; the next entry asks for a new one.
+    ticketCallResult.cancel();
     {
         std::lock_guard<std::mutex> lock(threadMutex);
         window->mailbox.endRun(this);

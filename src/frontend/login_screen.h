@@ -9,6 +9,7 @@
 
 #include "core/binary_data.h"
 #include "core/byte_array.h"
+#include "frontend/client_key_pair.h"
 #include "frontend/login_exchange.h"
 #include "frontend/select_char_screen.h"
 #include "gfx/main_thread_mailbox.h"
@@ -87,10 +88,14 @@ public:
     static constexpr uint64_t kAccountNameMaxLength = 15;
     static constexpr uint64_t kPasswordMaxLength = 25;
 
-    // Makes a fresh 2048-bit client key pair (on the calling thread: a
-    // noticeable pause) and reads the login server's key pack; a pack that
-    // cannot be read (or holds no usable key) ends the process with code
-    // 566 after "error opening <path>". No GL call.
+    // Takes the client key pair the login presents and reads the login
+    // server's key pack; a pack that cannot be read (or holds no usable key)
+    // ends the process with code 566 after "error opening <path>". No GL
+    // call.
+    LoginScreen(Camera* camera, GlWindow* window, InitialScreen* initialScreen,
+                const ByteArray& contentDigest, const ClientKeyPair& clientKeys);
+    // The same with a fresh pair made on the calling thread: a noticeable
+    // pause.
     LoginScreen(Camera* camera, GlWindow* window, InitialScreen* initialScreen,
                 const ByteArray& contentDigest);
     ~LoginScreen() override;
@@ -99,6 +104,8 @@ public:
     // then the texts, maximum lengths and layout. GL; may run again.
     void build() override;
     void onEnter() override;
+    // Drops the pending Steam ticket request, then stops and joins a
+    // running attempt, dropping what it queued.
     void onLeave() override;
     // Any click first aborts a running attempt; Login starts a new one,
     // Cancel returns to the initial screen.

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -131,6 +132,9 @@ public:
     float pingPeriod = 0.0f;
     // The waits of the next worker.
     SelectionTimes times;
+    // Tests: run on the worker right before each of its receives; none by
+    // default. Set while no worker runs.
+    std::function<void()> beforeReceive;
     // The worker's run in the window's mailbox.
     MainThreadMailbox::Run workerRun = 0;
 

@@ -42,6 +42,9 @@ void SelectionWorker::run() {
     waitTimer.restart();
     BinaryData raw;
     while (!screen.threadStop) {
+        if (screen.beforeReceive) {
+            screen.beforeReceive();
+        }
         BinaryData record = loginSocket.rxAesWithTimeout(key, times.receiveWait, &raw);
         // Only this thread receives on the socket while the screen is shown,
         // so the sender is the one of this very datagram.
@@ -131,15 +134,19 @@ bool SelectionWorker::handedOver(BinaryData& record, const NetAddress& sender) {
         std::cerr << "error sel unpacking handover" << std::endl;
         return false;
     }
-    {
-        // The sender of the hand-over is the server to answer from now on.
-        const BinaryData ack = AckIdMsg(handover.id).pack();
-        const AesKey key = loginSessionKey();
-        const std::lock_guard lock(socketMutex);
-        loginSocket.setPeerAddress(sender);
-        (void)loginSocket.sendAes(ack, key);
-    }
-    post([s = &screen, handover] {
+    // The whole hand-over is one job: the receipt, the new peer and the entry
+    // into the world happen together, or, when the screen has given up this
+    // worker's run (it is leaving), none of them does. Unacknowledged, the
+    // hand-over is sent again by the server.
+    post([s = &screen, handover, sender] {
+        {
+            // The sender of the hand-over is the server to answer from now on.
+            const BinaryData ack = AckIdMsg(handover.id).pack();
+            const AesKey key = loginSessionKey();
+            const std::lock_guard lock(socketMutex);
+            loginSocket.setPeerAddress(sender);
+            (void)loginSocket.sendAes(ack, key);
+        }
         const std::lock_guard<OrderedMutex> lock(s->screenMutex);
         s->statusText.setText("Connected to server, loading map");
         s->gameScreen.handover(handover, s->selectedName);

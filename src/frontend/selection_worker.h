@@ -25,8 +25,9 @@ struct SelectionTimes {
 // into changes of the screen. It never touches a widget, a slot, a
 // sub-screen or the pending screen itself: each change is a job posted to
 // the window's mailbox for the screen and the worker's run, so the jobs of
-// a worker whose screen has moved on are dropped. It sends one message
-// itself: the acknowledgement of the hand-over, to the hand-over's sender.
+// a worker whose screen has moved on are dropped. The one message the
+// selection answers with, the acknowledgement of the hand-over (to the
+// hand-over's sender), goes out from the hand-over's job.
 class SelectionWorker {
 public:
     SelectionWorker(SelectCharScreen& screen, MainThreadMailbox::Run run, SelectionTimes times);
@@ -46,7 +47,8 @@ private:
     void post(std::function<void()> job);
     void acknowledged();
     void refreshedList(BinaryData& record);
-    // False when the hand-over did not read; the worker then goes on.
+    // Posts the hand-over and stops the worker; false when it did not read,
+    // and the worker goes on.
     bool handedOver(BinaryData& record, const NetAddress& sender);
     void loggedOutByServer(BinaryData& record);
     void refused(const std::string& text);

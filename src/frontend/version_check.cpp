@@ -2,10 +2,12 @@
 
 #include <iostream>
 #include <limits>
+#include <sstream>
 #include <vector>
 
 #include "core/timer.h"
 #include "frontend/client_version.h"
+#include "net/msg/msg_fields.h"
 
 #ifndef EQ_WEB_HOST
 #define EQ_WEB_HOST "localhost"
@@ -186,7 +188,12 @@ UpdateNeed versionCheckStep(NetHandle& versionSocket, Timer& versionTimer) {
         if (const auto version = findVersionInReply(reply)) {
             need = updateNeedFor(*version);
         } else {
-            std::cerr << "error: version not found in websock response: " << reply << std::endl;
+            // The reply is the web server's text, over plain HTTP: escaped, so
+            // it stays on this one line.
+            std::ostringstream line;
+            line << "error: version not found in websock response: ";
+            printEscaped(line, reply);
+            std::cerr << line.str() << std::endl;
         }
         stopCheck(versionSocket);
     }

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <iostream>
 #include <memory>
+#include <sstream>
 
 #include "audio/sound.h"
 #include "net/msg/combat_msgs.h"
+#include "net/msg/msg_fields.h"
 #include "scene/spell/spell.h"
 #include "scene/spell_effect_factory.h"
 #include "scene/terrain.h"
@@ -219,7 +221,10 @@ void GameScreen::handleMessage(AesEffectChangeMsg& msg) {
                     if (const auto* asPlayer = dynamic_cast<const Player*>(entity.get())) {
                         look = asPlayer;
                     } else {
-                        std::cerr << "error with ill: " << msg.text << std::endl;
+                        std::ostringstream line;
+                        line << "error with ill: ";
+                        printEscaped(line, msg.text);
+                        std::cerr << line.str() << std::endl;
                     }
                     break;
                 }

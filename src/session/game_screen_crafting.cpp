@@ -6,12 +6,14 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "audio/sound.h"
 #include "net/msg/activity_msgs.h"
 #include "net/msg/admin_msgs.h"
 #include "net/msg/item_msgs.h"
+#include "net/msg/msg_fields.h"
 #include "session/game_screen.h"
 #include "world/item.h"
 #include "world/item_info.h"
@@ -178,8 +180,11 @@ void GameScreen::runItemStages(double now) {
 void GameScreen::giveItem(const std::string& playerName, uint8_t bagSlot, uint64_t amount) {
     const Item* item = player.getBagItem(bagSlot);
     if (playerName.empty() || item == nullptr) {
-        std::cerr << "error requesting give " << playerName << " " << unsigned{bagSlot}
-                  << std::endl;
+        std::ostringstream line;
+        line << "error requesting give ";
+        printEscaped(line, playerName);
+        line << " " << unsigned{bagSlot};
+        std::cerr << line.str() << std::endl;
         return;
     }
     if (amount == 0 || item->getCount() < amount) {

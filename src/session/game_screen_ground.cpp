@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <iostream>
 #include <memory>
+#include <sstream>
 
 #include "audio/sound.h"
+#include "net/msg/msg_fields.h"
 #include "scene/earth_effects.h"
 #include "scene/environment.h"
 #include "scene/terrain.h"
@@ -236,6 +238,9 @@ void GameScreen::handleMessage(AesPlayerPickedUpMsg& msg) {
     if (auto* picker = dynamic_cast<Player*>(found->get())) {
         picker->playPickUp(static_cast<float>(picker->getPickUpDuration(true)));
     } else {
-        std::cerr << "error with pick: " << msg.playerName << std::endl;
+        std::ostringstream line;
+        line << "error with pick: ";
+        printEscaped(line, msg.playerName);
+        std::cerr << line.str() << std::endl;
     }
 }

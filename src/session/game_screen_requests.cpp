@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <tuple>
 
@@ -15,6 +16,7 @@
 #include "net/msg/connection_msgs.h"
 #include "net/msg/equipment_msgs.h"
 #include "net/msg/item_msgs.h"
+#include "net/msg/msg_fields.h"
 #include "session/game_screen.h"
 #include "world/item.h"
 
@@ -232,8 +234,11 @@ void GameScreen::dropItem(uint8_t bagSlot, uint64_t amount) {
 void GameScreen::requestTrade(const std::string& partnerName, uint8_t bagSlot, uint64_t amount) {
     const Item* item = player.getBagItem(bagSlot);
     if (partnerName.empty() || item == nullptr) {
-        std::cerr << "error requesting trade " << partnerName << " " << unsigned{bagSlot}
-                  << std::endl;
+        std::ostringstream line;
+        line << "error requesting trade ";
+        printEscaped(line, partnerName);
+        line << " " << unsigned{bagSlot};
+        std::cerr << line.str() << std::endl;
         return;
     }
     const std::unique_ptr<Item> portion = portionOf(item, amount);

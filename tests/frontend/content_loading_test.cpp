@@ -12,6 +12,8 @@
 
 #include "core/config_mgr.h"
 #include "core/locked_text.h"
+#include "frontend/client_key_pair.h"
+#include "frontend/create_acct_screen.h"
 #include "frontend/frontend_test_support.h"
 #include "frontend/initial_screen.h"
 #include "frontend/initial_screen_fixture.h"
@@ -20,9 +22,13 @@
 #include "gfx/camera.h"
 #include "gfx/font.h"
 #include "gfx/gl_window.h"
+#include "net/private_rsa_key.h"
+#include "net/public_rsa_key.h"
 #include "platform/steam/steam_api.h"
 #include "support/common/private_data_home.h"
 #include "support/gl/gl_test_env.h"
+#include "support/peer/hex_text.h"
+#include "support/peer/python_peer.h"
 #include "ui/button_gfx.h"
 #include "ui/label_gfx.h"
 
@@ -128,6 +134,53 @@ private:
     bool gateOpen_ = true;
 };
 
+// A key maker that makes real keys and records each call: the key and the
+// thread it came from. It can be held at a gate.
+class FakeKeyMaker {
+public:
+    ClientKeyMaker maker() {
+        return [this] {
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                gate_.wait(lock, [this] { return gateOpen_; });
+            }
+            PrivateRsaKey key = generateRandomKeyPair();
+            const std::lock_guard<std::mutex> lock(mutex_);
+            threads_.push_back(std::this_thread::get_id());
+            keys_.push_back(key);
+            return key;
+        };
+    }
+
+    void closeGate() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        gateOpen_ = false;
+    }
+    void openGate() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            gateOpen_ = true;
+        }
+        gate_.notify_all();
+    }
+
+    [[nodiscard]] std::vector<std::thread::id> threads() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return threads_;
+    }
+    [[nodiscard]] std::vector<PrivateRsaKey> keys() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return keys_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable gate_;
+    bool gateOpen_ = true;
+    std::vector<std::thread::id> threads_;
+    std::vector<PrivateRsaKey> keys_;
+};
+
 // An initial screen on the test's GL context whose four stages are fakes,
 // reporting to a listener of the test. The update check is answered at once
 // with the current version, so the loading starts after a few frames.
@@ -148,6 +201,8 @@ protected:
             stage->openGate();
         }
         screen.joinLoader();
+        keyMaker.openGate();
+        screen.joinKeyMaker();
         InitialScreenFixture::TearDown();
     }
 
@@ -217,6 +272,7 @@ protected:
     size_t maxInitsPerFrame = 0;
     std::vector<uint64_t> digests;
     std::unique_ptr<HttpStub> stub;
+    FakeKeyMaker keyMaker;
 };
 
 // The entries of each stage are initialised one per frame on the main
@@ -266,6 +322,85 @@ TEST_F(ContentLoading, initialisesOneEntryPerFrameStageAfterStage) {
 // The share of each stage is weighted by its configured weight: after all
 // sounds and all images, before the model pack has been read, 0.17 + 0.04 +
 // 0.38 + 0.07 of the bar.
+// The two client key pairs are made off the main thread while the packs
+// load; the finish makes none and hands them to the login and account
+// screens.
+TEST_F(ContentLoading, theFinishMakesNoKeyPairOnTheMainThread) {
+    screen.keyMaker = keyMaker.maker();
+    ASSERT_NO_FATAL_FAILURE(build());
+    ASSERT_TRUE(runUntil([&] { return screen.loginButton != nullptr; }));
+    ASSERT_NE(screen.loginScreen, nullptr);
+    ASSERT_NE(screen.createAcctScreen, nullptr);
+    const std::vector<PrivateRsaKey> made = keyMaker.keys();
+    ASSERT_EQ(made.size(), 2u);
+    for (const std::thread::id maker : keyMaker.threads()) {
+        EXPECT_NE(maker, std::this_thread::get_id());
+    }
+    const PrivateRsaKey& login = screen.loginScreen->clientPrivateKey;
+    const PrivateRsaKey& account = screen.createAcctScreen->clientPrivateKey;
+    EXPECT_TRUE(login == made[0] || login == made[1]);
+    EXPECT_TRUE(account == made[0] || account == made[1]);
+    EXPECT_FALSE(login == account) << "each screen a pair of its own";
+    EXPECT_EQ(screen.loginScreen->clientPublicKey, getPub(login));
+    EXPECT_EQ(screen.createAcctScreen->clientPublicKey, getPub(account));
+}
+
+// A finish that comes before the pairs are made waits for them, frame after
+// frame, and makes none itself.
+TEST_F(ContentLoading, theFinishWaitsForThePairsWhileFramesGoOn) {
+    keyMaker.closeGate();
+    screen.keyMaker = keyMaker.maker();
+    ASSERT_NO_FATAL_FAILURE(build());
+    ASSERT_TRUE(runUntil([&] { return logged("init maps 2"); }));
+    for (int i = 0; i < 20; ++i) {
+        frame();
+    }
+    EXPECT_EQ(screen.loginButton, nullptr) << "no pairs yet, no finish";
+    EXPECT_EQ(screen.loginScreen, nullptr);
+    keyMaker.openGate();
+    ASSERT_TRUE(runUntil([&] { return screen.loginButton != nullptr; }));
+    EXPECT_EQ(keyMaker.keys().size(), 2u);
+    for (const std::thread::id maker : keyMaker.threads()) {
+        EXPECT_NE(maker, std::this_thread::get_id());
+    }
+    EXPECT_FALSE(screen.loginScreen->clientPrivateKey.isEmpty());
+    EXPECT_FALSE(screen.createAcctScreen->clientPrivateKey.isEmpty());
+}
+
+// The login screen that the finish made logs in with the pair made while
+// the packs loaded.
+TEST_F(ContentLoading, aLoginWorksWithThePairMadeWhileLoading) {
+    ASSERT_NO_FATAL_FAILURE(build());
+    ASSERT_TRUE(runUntil([&] { return screen.loginButton != nullptr; }));
+    PythonPeer server{"login_server.py",
+                      {std::string(EQ_SOURCE_DIR) + "/test-keys/login.pk8", EQ_CONTENT_DIR}};
+    ASSERT_TRUE(server.started());
+    config()->setValue(ConfigKey::LOGIN_SERVER_IP, "127.0.0.1", false);
+    config()->setValue(ConfigKey::LOGIN_SERVER_INIT_PORT, std::to_string(server.ports()[0]), false);
+    LoginScreen& login = *screen.loginScreen;
+    // The stand-in stages load no pack: the digest is the one of the real
+    // content, which the server checks.
+    login.contentDigest = bytesOfHex(scriptContentDigest(EQ_CONTENT_DIR));
+    // A server slowed down by a loaded machine must not make the client send
+    // its init again: a second acknowledgement would then arrive where the
+    // ready reply is awaited.
+    login.times.attemptWait = 3.0;
+    login.onEnter();
+    login.accountNameBox.setText("ann");
+    login.passwordBox.setText("secret");
+    login.onButtonClicked(&login.loginButton);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < end &&
+           (login.loginInProgress || window.mailbox.queued() != 0)) {
+        window.mailbox.drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    window.mailbox.drain();
+    EXPECT_EQ(login.statusText.getText(), "login succeeded");
+    EXPECT_EQ(window.pendingScreen.exchange(nullptr), &login.selectCharScreen);
+    login.onLeave();
+}
+
 TEST_F(ContentLoading, showsTheWeightedShareOfTheStagesDone) {
     models.closeGate();
     ASSERT_NO_FATAL_FAILURE(build());

@@ -241,6 +241,41 @@ TEST_F(LoginExchange, aPasswordLoginReachesTheSelectionScreen) {
     EXPECT_EQ(screen->selectCharScreen.charSlots[1].nameLabel.getText(), "Bram");
 }
 
+// The steps after the server's acknowledgement that end the attempt: each
+// shows its text, switches nowhere and keeps the session key the
+// acknowledgement gave.
+struct AfterAckCase {
+    const char* name;
+    const char* command;
+    const char* wantStatus;
+};
+
+class LoginExchangeAfterAck : public LoginExchange,
+                              public ::testing::WithParamInterface<AfterAckCase> {};
+
+TEST_P(LoginExchangeAfterAck, failsWithoutASwitchAndKeepsTheSessionKey) {
+    const AfterAckCase& c = GetParam();
+    ASSERT_EQ(ask(c.command), "ok");
+    // The response's wait, shortened; the server holds its answer longer.
+    screen->times.responseWait = 0.5;
+    login("ann", "secret");
+    const std::vector<std::string> shown = runUntilTheAttemptEnds();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), c.wantStatus);
+    EXPECT_EQ(switchedTo, nullptr);
+    EXPECT_EQ(window.pendingScreen.load(), nullptr);
+    EXPECT_EQ(ask("key"), "ok " + keyHex(loginSessionKey()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, LoginExchangeAfterAck,
+    ::testing::Values(
+        AfterAckCase{"noReadyReply", "ready silent", "error (3) receiving from server, try again"},
+        AfterAckCase{"readyReplyOfAnotherType", "ready type 42",
+                     "error (2) receiving from server (code 42), please contact support"},
+        AfterAckCase{"noResponse", "delay response 30", "bad server response"}),
+    [](const auto& c) { return std::string(c.param.name); });
+
 struct RefusalCase {
     const char* name;
     const char* command;
@@ -458,6 +493,29 @@ TEST_F(LoginSteam, aTicketWhileAThreadIsHeldStartsNothing) {
     screen->onEncryptedAppTicket(EncryptedAppTicketResponse{1}, false);
     EXPECT_EQ(screen->statusText.getText(),
               "error rxed steam enc app tkt but thread already running");
+}
+
+// A ticket that arrives after Cancel belongs to a screen no longer shown:
+// leaving drops the pending call, so nothing logs in behind the initial
+// screen and the next entry finds no thread.
+TEST_F(LoginSteam, aTicketArrivingAfterCancelStartsNothing) {
+    ASSERT_EQ(SteamApi::registeredCallResultsForTests(), 1);
+    screen->onButtonClicked(&screen->cancelButton);
+    screen->onLeave();
+    EXPECT_EQ(SteamApi::registeredCallResultsForTests(), 0);
+    SteamApi::releaseTicketsForTests();
+    SteamApi::runCallbacks();
+    EXPECT_EQ(screen->loginThreadHandle, nullptr);
+    EXPECT_FALSE(screen->loginInProgress.load());
+    EXPECT_EQ(window.mailbox.queued(), 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(ask("count RsaLoginInitMsg from=any"), "ok 0");
+
+    ::testing::internal::CaptureStderr();
+    screen->onEnter();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.find("ls: zombie thread"), std::string::npos) << said;
+    EXPECT_EQ(screen->statusText.getText(), "Contacting steam...");
 }
 
 TEST_F(LoginSteam, aZeroHandleRegistersNothingAndKeepsWaiting) {

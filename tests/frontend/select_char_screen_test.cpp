@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -355,6 +356,59 @@ TEST_F(SelectCharScreenGl, aHandoverIsAcknowledgedToItsSenderAndEntersTheGameAsT
         << "the receipt goes to the hand-over's sender";
     EXPECT_EQ(ask("values AckIdMsg ackedId from=session"), (Words{"ok", std::to_string(*id)}));
     EXPECT_EQ(ask("pending from=session"), Words{"ok"}) << "the hand-over is no longer resent";
+}
+
+// Create pressed while the hand-over is on its way: the screen's leave asks
+// the worker to stop and joins it while it is inside its receive, and the
+// hand-over lands right there. It is not acted on at all: loginSocket keeps
+// its peer, no receipt goes out, the creation screen shows. The server goes
+// on sending it, so back on the selection screen it enters the world.
+TEST_F(SelectCharScreenGl, aHandoverLandingDuringTheLeaveIsNotActedOn) {
+    ASSERT_TRUE(told("response ann"));
+    ASSERT_TRUE(told("start silent"));
+    // The worker waits before each receive until it is asked to stop: the
+    // receive that the leave joins is the one that reads the hand-over.
+    const auto receives = std::make_shared<std::atomic<int>>(0);
+    screen->beforeReceive = [receives, s = screen.get()] {
+        ++*receives;
+        while (!s->threadStop) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    ASSERT_TRUE(loginAndEnter());
+    screen->onButtonClicked(&screen->startButton);
+    ASSERT_EQ(ask("wait AesStartMsg 1 5"), (Words{"ok", "1"}));
+    const NetAddress peerBefore = [] {
+        const std::lock_guard lock(socketMutex);
+        return loginSocket.getPeer();
+    }();
+    ASSERT_TRUE(framesUntil([&] { return receives->load() == 1; }, 5.0));
+    const Words sent = ask("send AesHandoverMsg serverAddress=\"127.0.0.1\" serverPort=" +
+                           std::to_string(server->ports()[2]) +
+                           " mapId=28 initText=\"enter\" initNumber=9 handoverStamp=1.0");
+    ASSERT_EQ(sent.size(), 2u);
+    ASSERT_EQ(sent[0], "ok");
+
+    screen->onButtonClicked(&screen->createButton);
+    frame();
+    ASSERT_TRUE(isCurrent(&screen->createCharacterScreen));
+    EXPECT_FALSE(screen->workerThread);
+    EXPECT_EQ(receives->load(), 1) << "the worker stopped after the receive the leave joined";
+    {
+        const std::lock_guard lock(socketMutex);
+        EXPECT_EQ(loginSocket.getPeer(), peerBefore);
+    }
+    framesFor(0.5);
+    EXPECT_EQ(count("AckIdMsg from=any"), 0);
+    EXPECT_EQ(ask("pending from=session"), (Words{"ok", sent[1]})) << "still sent again";
+    EXPECT_FALSE(screen->gameScreen.connected);
+    EXPECT_EQ(window().pendingScreen.load(), nullptr);
+
+    screen->beforeReceive = nullptr;
+    screen->createCharacterScreen.onButtonClicked(&screen->createCharacterScreen.cancelButton);
+    ASSERT_TRUE(framesUntil([&] { return isCurrent(&screen->gameScreen); }, 10.0));
+    EXPECT_EQ(ask("wait AckIdMsg 1 5 from=session"), (Words{"ok", "1"}));
+    EXPECT_EQ(ask("values AckIdMsg ackedId from=session"), (Words{"ok", sent[1]}));
 }
 
 TEST_F(SelectCharScreenGl, plainAnswersChangeNothingWhileAnEncryptedAckEndsTheLogout) {

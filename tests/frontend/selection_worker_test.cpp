@@ -118,6 +118,10 @@ protected:
         return worker->cycle(record, raw, NetAddress{});
     }
     uint64_t runJobs() { return window.mailbox.drain(); }
+    static NetAddress peer() {
+        const std::lock_guard lock(socketMutex);
+        return loginSocket.getPeer();
+    }
     std::string status() const { return screen->statusText.getText(); }
 
     ManualClock ms;
@@ -301,10 +305,12 @@ INSTANTIATE_TEST_SUITE_P(SelectionWorker, SelectionWorkerCycle, ::testing::Value
 TEST_F(SelectionWorkerTest, acknowledgesTheHandoverToItsSenderAndAnswersFromThereOn) {
     const AesHandoverMsg m = handover(addressOf(server).port);
     EXPECT_FALSE(aes(m, addressOf(stranger)));
-    {
-        const std::lock_guard lock(socketMutex);
-        EXPECT_EQ(loginSocket.getPeer(), addressOf(stranger)) << "the hand-over's sender";
-    }
+    // The worker itself neither answers nor moves the peer: the job does
+    // both, or nothing happens at all.
+    EXPECT_EQ(peer(), addressOf(server));
+    EXPECT_EQ(stranger.rxAesWithTimeout(key, 0.2).getType(), TYPE_TIMEOUT);
+
+    runJobs();
     BinaryData got = stranger.rxAesWithTimeout(key, 2.0);
     ASSERT_EQ(got.getType(), TYPE_ACK_ID);
     AckIdMsg receipt;
@@ -312,11 +318,26 @@ TEST_F(SelectionWorkerTest, acknowledgesTheHandoverToItsSenderAndAnswersFromTher
     EXPECT_EQ(receipt.ackedId, 41u);
     EXPECT_EQ(server.rxAesWithTimeout(key, 0.2).getType(), TYPE_TIMEOUT)
         << "nothing to the old peer";
-
     // The hand-over job points the game session at the server it names.
-    runJobs();
-    const std::lock_guard lock(socketMutex);
-    EXPECT_EQ(loginSocket.getPeer(), makeAddress("127.0.0.1", addressOf(server).port));
+    EXPECT_EQ(peer(), makeAddress("127.0.0.1", addressOf(server).port));
+}
+
+// The screen gives up the worker's run as it leaves, before it joins the
+// worker: a hand-over that the worker reads after that is not acted on at
+// all. The peer stays, no receipt goes out (the server sends the hand-over
+// again), nothing enters the world.
+TEST_F(SelectionWorkerTest, aHandoverReadAfterTheRunEndedIsNotActedOn) {
+    screen->startSent = true;
+    screen->selectedName = "Ann";
+    window.mailbox.endRun(screen.get());
+    EXPECT_FALSE(aes(handover(addressOf(server).port), addressOf(stranger)));
+    EXPECT_EQ(runJobs(), 0u);
+    EXPECT_EQ(peer(), addressOf(server));
+    EXPECT_EQ(stranger.rxAesWithTimeout(key, 0.3).getType(), TYPE_TIMEOUT);
+    EXPECT_EQ(server.rxAesWithTimeout(key, 0.1).getType(), TYPE_TIMEOUT);
+    EXPECT_EQ(window.pendingScreen.load(), nullptr);
+    EXPECT_FALSE(screen->gameScreen.connected);
+    EXPECT_EQ(status(), kBefore);
 }
 
 TEST_F(SelectionWorkerTest, aRefreshedListWithFewerCharactersClearsTheRestOfTheCards) {

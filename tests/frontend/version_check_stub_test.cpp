@@ -101,8 +101,13 @@ TEST_F(VersionCheck, printsTheWholeReplyWhenItHoldsNoVersion) {
     ::testing::internal::CaptureStderr();
     requestVersion(webHostName(), socket, timer);
     EXPECT_EQ(stepUntilDone(socket, timer), UpdateNeed::None);
+    // The whole reply on one line: its line ends escaped.
+    std::string escaped;
+    for (const char c : reply) {
+        escaped += c == '\r' ? "\\x0d" : c == '\n' ? "\\x0a" : std::string(1, c);
+    }
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "error: version not found in websock response: " + reply + "\n");
+              "error: version not found in websock response: " + escaped + "\n");
 }
 
 TEST_F(VersionCheck, reportsARefusedConnectionAndLeavesNothingPending) {

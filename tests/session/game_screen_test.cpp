@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -200,9 +202,11 @@ TEST(RecentMessageIds, remembersTheLastHundredNumbers) {
 }
 
 // Sends captured by a stand-in server on 127.0.0.1: the game screen's
-// socket points at it and shares its session key. The resend settings are
-// read once per process, as the client reads them; ctest runs every test in
-// a process of its own, so each test below sees them as it sets them.
+// socket points at it and shares its session key. The client reads the
+// resend settings once per process (the resend pass its minimum wait and
+// RESEND_DEBUG, each message class its own minimum wait), so a case that
+// sets one runs in a process of its own (inAProcessOfItsOwn), however the
+// program is started.
 class ReliableSend : public GameScreenTest {
 protected:
     void SetUp() override {
@@ -237,6 +241,20 @@ protected:
     [[nodiscard]] size_t records() {
         const std::lock_guard<OrderedMutex> lock(game->resendMutex);
         return game->resendList.size();
+    }
+
+    // Runs body in the test program started again for this case alone, in
+    // which the settings are first read as body sets them.
+    template <typename Body>
+    static void inAProcessOfItsOwn(Body body) {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        EXPECT_EXIT(
+            {
+                body();
+                std::fflush(stdout);
+                std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+            },
+            ::testing::ExitedWithCode(0), "");
     }
 
     AesKey key;
@@ -311,57 +329,63 @@ TEST_F(ReliableSend, withoutAConnectionNothingGoesAndTheListEmpties) {
 // A short round trip and no minimum wait: the first resend still waits
 // 0.05 s, the later ones only twice the round trip.
 TEST_F(ReliableSend, theFiftyMillisecondFloorHoldsForTheFirstResendOnly) {
-    ConfigMgr::getInstance()->setValue(ConfigKey::RESEND_MIN_WAIT_TIME, "0", false);
-    game->roundTripTime = 0.01;
-    AesSetPfMsg pf;
-    game->sendMsg(pf, 3, true);
-    game->resendReliable();  // reads the pass's minimum wait: 0
-    ConfigMgr::getInstance()->setValue(ConfigKey::RESEND_MIN_WAIT_TIME, "0.2", false);
-    EXPECT_EQ(received().size(), 1u);
-    manual.advance(49);
-    game->resendReliable();
-    EXPECT_TRUE(received().empty());
-    manual.advance(1);
-    game->resendReliable();
-    EXPECT_EQ(received().size(), 1u);
-    manual.advance(20);
-    game->resendReliable();
-    EXPECT_EQ(received().size(), 1u) << "2 x 0.01 s later";
+    inAProcessOfItsOwn([&] {
+        ConfigMgr::getInstance()->setValue(ConfigKey::RESEND_MIN_WAIT_TIME, "0", false);
+        game->roundTripTime = 0.01;
+        AesSetPfMsg pf;
+        game->sendMsg(pf, 3, true);
+        game->resendReliable();  // reads the pass's minimum wait: 0
+        ConfigMgr::getInstance()->setValue(ConfigKey::RESEND_MIN_WAIT_TIME, "0.2", false);
+        EXPECT_EQ(received().size(), 1u);
+        manual.advance(49);
+        game->resendReliable();
+        EXPECT_TRUE(received().empty());
+        manual.advance(1);
+        game->resendReliable();
+        EXPECT_EQ(received().size(), 1u);
+        manual.advance(20);
+        game->resendReliable();
+        EXPECT_EQ(received().size(), 1u) << "2 x 0.01 s later";
+    });
 }
 
 // Each class reads the minimum wait at its own first send with retries
 // and keeps it; a negative or non-finite value means the default 0.2 s.
 TEST_F(ReliableSend, eachClassKeepsTheMinimumWaitItFirstRead) {
-    ConfigMgr* config = ConfigMgr::getInstance();
-    game->roundTripTime = 0.01;
-    config->setValue(ConfigKey::RESEND_MIN_WAIT_TIME, "-1", false);
-    AesRepVoteMsg vote;
-    game->sendMsg(vote, 1, true);
-    config->setValue(ConfigKey::RESEND_MIN_WAIT_TIME, "0.7", false);
-    AesRepVoteMsg again;
-    game->sendMsg(again, 1, true);
-    AesSummonCmdMsg summon;
-    game->sendMsg(summon, 1, true);
-    config->setValue(ConfigKey::RESEND_MIN_WAIT_TIME, "0.2", false);
-    const std::lock_guard<OrderedMutex> lock(game->resendMutex);
-    ASSERT_EQ(game->resendList.size(), 3u);
-    for (const auto& [index, wait] : {std::pair<size_t, double>{0, 0.2}, {1, 0.2}, {2, 0.7}}) {
-        const ResendRecord& r = game->resendList[index];
-        EXPECT_NEAR(r.nextSendTime - r.firstSendTime, wait, 1e-6) << index;
-    }
+    inAProcessOfItsOwn([&] {
+        ConfigMgr* config = ConfigMgr::getInstance();
+        game->roundTripTime = 0.01;
+        config->setValue(ConfigKey::RESEND_MIN_WAIT_TIME, "-1", false);
+        AesRepVoteMsg vote;
+        game->sendMsg(vote, 1, true);
+        config->setValue(ConfigKey::RESEND_MIN_WAIT_TIME, "0.7", false);
+        AesRepVoteMsg again;
+        game->sendMsg(again, 1, true);
+        AesSummonCmdMsg summon;
+        game->sendMsg(summon, 1, true);
+        config->setValue(ConfigKey::RESEND_MIN_WAIT_TIME, "0.2", false);
+        const std::lock_guard<OrderedMutex> lock(game->resendMutex);
+        ASSERT_EQ(game->resendList.size(), 3u);
+        for (const auto& [index, wait] : {std::pair<size_t, double>{0, 0.2}, {1, 0.2}, {2, 0.7}}) {
+            const ResendRecord& r = game->resendList[index];
+            EXPECT_NEAR(r.nextSendTime - r.firstSendTime, wait, 1e-6) << index;
+        }
+    });
 }
 
 TEST_F(ReliableSend, theDebugSettingPrintsEachResend) {
-    ConfigMgr::getInstance()->setValue(ConfigKey::RESEND_DEBUG, "1", false);
-    AesCheckRepMsg check;
-    game->sendMsg(check, 1, true);
-    manual.advance(1250);
-    testing::internal::CaptureStdout();
-    game->resendReliable();
-    const std::string out = testing::internal::GetCapturedStdout();
-    ConfigMgr::getInstance()->setValue(ConfigKey::RESEND_DEBUG, "0", false);
-    EXPECT_EQ(out, "resending 0 after 1.25s to 127.0.0.1:" +
-                       std::to_string(getPort(server.getLocalAddress())) + "\n");
+    inAProcessOfItsOwn([&] {
+        ConfigMgr::getInstance()->setValue(ConfigKey::RESEND_DEBUG, "1", false);
+        AesCheckRepMsg check;
+        game->sendMsg(check, 1, true);
+        manual.advance(1250);
+        testing::internal::CaptureStdout();
+        game->resendReliable();
+        const std::string out = testing::internal::GetCapturedStdout();
+        ConfigMgr::getInstance()->setValue(ConfigKey::RESEND_DEBUG, "0", false);
+        EXPECT_EQ(out, "resending 0 after 1.25s to 127.0.0.1:" +
+                           std::to_string(getPort(server.getLocalAddress())) + "\n");
+    });
 }
 
 // The ready message goes out plain and is kept for five resends.
