@@ -85,6 +85,9 @@ public:
 
     // The platform window; null until create.
     std::unique_ptr<PlatformWindow> platformWindow;
+    // False while the window is minimised: the loop then draws nothing but
+    // still updates the current screen a short tick apart, so an update
+    // that finds it false is followed by no draw.
     bool notMinimised = true;
     bool running = false;
     bool quitRequested = false;

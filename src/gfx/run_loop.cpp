@@ -1,6 +1,9 @@
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <iostream>
 
 #include "core/config_mgr.h"
@@ -12,8 +15,10 @@
 #include "platform/window/platform_window.h"
 
 namespace {
-// How long one wait for events lasts while the window is minimised.
-constexpr int kMinimisedWaitMs = 100;
+// While the window is minimised the current screen is updated this often,
+// and the loop sleeps in between: a game session's inboxes are emptied at
+// least twenty times a second without a core spent on it.
+constexpr std::chrono::milliseconds kMinimisedTick{50};
 }  // namespace
 
 void GlWindow::run(ScreenBase* firstScreen) {
@@ -28,6 +33,7 @@ void GlWindow::run(ScreenBase* firstScreen) {
     frameRateTimer.restart();
     int frames = 0;
     bool quitSeen = false;
+    auto nextMinimisedUpdate = std::chrono::steady_clock::now();
     for (;;) {
         WindowMessage msg;
         if (PlatformWindow::peekMessage(msg)) {
@@ -39,11 +45,24 @@ void GlWindow::run(ScreenBase* firstScreen) {
             continue;
         }
         if (!notMinimised) {
-            if (quitSeen) {
+            // A quit asked for by an update made while minimised ends the
+            // loop here, as it would at the next drawing pass.
+            if (quitSeen || quitRequested) {
                 break;
             }
-            // Nothing is drawn while minimised: sleep until something arrives.
-            PlatformWindow::waitMessage(kMinimisedWaitMs);
+            // Nothing is drawn while minimised, but the screen goes on with
+            // its work (a game session applies what its server sends), one
+            // update a tick; between ticks the loop sleeps until an event
+            // comes or the next tick is due.
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= nextMinimisedUpdate) {
+                nextMinimisedUpdate = now + kMinimisedTick;
+                clock->tick();
+                currentScreen->update();
+            }
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                nextMinimisedUpdate - std::chrono::steady_clock::now());
+            PlatformWindow::waitMessage(static_cast<int>(std::max<int64_t>(1, left.count())));
             continue;
         }
         if (quitRequested) {

@@ -114,6 +114,24 @@ void GameScreen::update() {
     ui->update();
     purgeDistantEntities();
     window->setShadowsEnabled(ui->shadowsActive());
+    if (window->notMinimised) {
+        return;
+    }
+    // No draw follows while the window is minimised. What the draw does for
+    // the world besides drawing happens here instead, so that the world
+    // clock runs and finished effects and corpses go (every corpse that is
+    // due: none is drawn that would pace them), and the lock goes back now.
+    firstFrameSetUp();
+    if (inWorld) {
+        environment->update(camera);
+        const double now = worldClock.getSeconds();
+        while (!fadingEntities.empty() && now >= fadingEntities.front().end) {
+            std::unique_ptr<Entity> gone = std::move(fadingEntities.front().entity);
+            fadingEntities.pop_front();
+            retireEntity(std::move(gone), false);
+        }
+    }
+    releaseFrameLock();
 }
 
 void GameScreen::followWithCamera() {

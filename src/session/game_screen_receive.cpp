@@ -245,6 +245,19 @@ void GameScreen::dispatchReceived(BinaryData& record, const NetAddress& source, 
     }
     // Moved in, never copied: the queue keeps the message as it was read.
     const auto queueMessage = [&](auto& queue, const QueueInfo& info) {
+        bool full = false;
+        {
+            const std::lock_guard<OrderedMutex> lock(queue.mutex);
+            full = queue.messages.size() >= kMsgQueueCapacity;
+        }
+        // A full queue takes nothing, and the message is neither unpacked
+        // nor acknowledged nor entered in the duplicate filter: the server
+        // sends it again, and a copy that finds room is taken then. Only
+        // this thread appends, so room seen here is still there below.
+        if (full) {
+            printLine(std::string("GS error queue full, left for a resend: ") + info.kind);
+            return;
+        }
         typename std::remove_reference_t<decltype(queue)>::Message msg;
         if (!takeNumbered(record, msg, info.kind, info.duplicateFilter, run)) {
             return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <tuple>
 #include <utility>
@@ -21,6 +22,13 @@
 #include "net/msg/party_quest_msgs.h"
 #include "net/msg/shop_msgs.h"
 #include "session/msg_queue_table.h"
+
+// The most messages one inbox holds. The pump empties every inbox each
+// frame, and while the window is minimised too, so an inbox fills only when
+// the main thread stalls: a thousand is some seconds of a crowded area's
+// busiest messages, and bounds the memory (and the object ids) of the
+// inboxes whose messages carry a whole creature record.
+inline constexpr size_t kMsgQueueCapacity = 1000;
 
 // The inbox of one message class: the receive thread moves each decoded
 // message in under the lock; the pump applies and empties it under the same

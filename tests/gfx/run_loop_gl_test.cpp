@@ -278,18 +278,29 @@ void keysAndButtonsReachTheScreenWithTheirCodes() {
     s.finish();
 }
 
-void minimisedWindowWaitsInsteadOfSpinning() {
+void minimisedWindowKeepsUpdatingWithoutDrawingOrSpinning() {
     Scenario s;
     ScriptScreen screen;
     std::thread restorer;
     std::atomic<double> minimisedCpu{-1.0};
+    std::atomic<bool> restoreSent{false};
     constexpr double kMinimisedSeconds = 0.6;
+    int hiddenUpdates = 0;
+    int drawsWhenMinimised = -1;
+    int drawsWhileMinimised = 0;
+    int overlaysAtRestore = -1;
+    const double giveUpAt = wallSeconds() + 20.0;
     screen.script = [&](int frame) {
+        if (wallSeconds() > giveUpAt) {
+            s.check(false, "the window never came back");
+            s.window.quit();
+            return;
+        }
         if (frame == 2) {
             input_injection::minimised(true);
             clockid_t mainCpu{};
             pthread_getcpuclockid(pthread_self(), &mainCpu);
-            restorer = std::thread([&minimisedCpu, mainCpu] {
+            restorer = std::thread([&minimisedCpu, &restoreSent, mainCpu] {
                 const auto cpuOfMain = [mainCpu] {
                     timespec t{};
                     clock_gettime(mainCpu, &t);
@@ -301,10 +312,24 @@ void minimisedWindowWaitsInsteadOfSpinning() {
                 std::this_thread::sleep_for(
                     std::chrono::milliseconds(static_cast<int>(kMinimisedSeconds * 1000)));
                 minimisedCpu = cpuOfMain() - before;
+                restoreSent = true;
                 input_injection::minimised(false);
             });
+            return;
         }
-        if (frame == 3) {
+        if (frame < 2) {
+            return;
+        }
+        if (!s.window.notMinimised) {
+            if (drawsWhenMinimised < 0) {
+                drawsWhenMinimised = screen.count("draw");
+            }
+            ++hiddenUpdates;
+            drawsWhileMinimised = screen.count("draw") - drawsWhenMinimised;
+            return;
+        }
+        if (restoreSent) {
+            overlaysAtRestore = screen.count("overlay");
             restorer.join();
             s.check(minimisedCpu >= 0.0 && minimisedCpu < 0.2 * kMinimisedSeconds,
                     "minimised loop used " + std::to_string(minimisedCpu.load()) + " s of CPU in " +
@@ -315,7 +340,15 @@ void minimisedWindowWaitsInsteadOfSpinning() {
     if (s.start(&screen)) {
         s.window.run(&screen);
     }
-    s.check(screen.frames == 3, "frames " + std::to_string(screen.frames));
+    if (restorer.joinable()) {
+        restorer.join();
+    }
+    // About a tenth of a second apart at most over the 0.9 s minimised.
+    s.check(hiddenUpdates >= 5, "updates while minimised " + std::to_string(hiddenUpdates));
+    s.check(drawsWhileMinimised == 0,
+            "draws while minimised " + std::to_string(drawsWhileMinimised));
+    s.check(overlaysAtRestore >= 0 && screen.count("overlay") > overlaysAtRestore,
+            "the restored window draws again");
     s.finish();
 }
 
@@ -472,8 +505,8 @@ INSTANTIATE_TEST_SUITE_P(
                                closingTheWindowEndsAfterOneMoreFrame},
                       LoopCase{"keysAndButtonsReachTheScreenWithTheirCodes",
                                keysAndButtonsReachTheScreenWithTheirCodes},
-                      LoopCase{"minimisedWindowWaitsInsteadOfSpinning",
-                               minimisedWindowWaitsInsteadOfSpinning},
+                      LoopCase{"minimisedWindowKeepsUpdatingWithoutDrawingOrSpinning",
+                               minimisedWindowKeepsUpdatingWithoutDrawingOrSpinning},
                       LoopCase{"realInputThroughTheWindowSystem", realInputThroughTheWindowSystem},
                       LoopCase{"defaultStartFillsTheDesktop", defaultStartFillsTheDesktop}),
     [](const auto& i) { return std::string(i.param.name); });

@@ -276,6 +276,43 @@ TEST_P(ReceiveThreadRepeats, acknowledgesEveryCopyAndQueuesAsItsFilterSays) {
 INSTANTIATE_TEST_SUITE_P(Session, ReceiveThreadRepeats, ::testing::ValuesIn(kRepeatCases),
                          [](const auto& i) { return std::string(i.param.name); });
 
+// Holds the queue of class M at n messages, as a main thread that stalls
+// would leave it.
+template <typename M>
+void holdQueueAt(GameScreen& game, size_t n) {
+    forEachQueue(game.queues, [&](auto& queue, const QueueInfo&) {
+        using Queued = typename std::remove_reference_t<decltype(queue)>::Message;
+        if constexpr (std::is_same_v<Queued, M>) {
+            const std::lock_guard<OrderedMutex> lock(queue.mutex);
+            queue.messages.resize(n);
+        }
+    });
+}
+
+TEST_F(ReceiveThread, aFullQueueLeavesAMessageUnacknowledgedUntilTheServersResendFindsRoom) {
+    ask("resend 0.2 50");
+    start();
+    sendChat(4);
+    settle();
+    holdQueueAt<AesChatMsg>(*game, kMsgQueueCapacity);
+    const std::string id = ask("send AesChatMsg text=\"late\" sender=\"Bo\"")[1];
+    settle();
+    const std::string refused = "GS error queue full, left for a resend: chat";
+    EXPECT_TRUE(eventually([&] { return errors.count(refused) >= 2; }))
+        << "the server's resend is refused again while the queue is full";
+    EXPECT_EQ(ask("values AckIdMsg ackedId"), (Words{"ok", "4"})) << "nothing else acknowledged";
+    EXPECT_EQ(queuedIds<AesChatMsg>(*game).size(), kMsgQueueCapacity);
+    // The pump empties the queue; the next resend finds room and is taken
+    // once, however often it still comes.
+    holdQueueAt<AesChatMsg>(*game, 0);
+    const auto late = static_cast<uint32_t>(std::stoul(id));
+    EXPECT_TRUE(eventually([&] { return queuedWithId<AesChatMsg>(*game, late) == 1; }));
+    EXPECT_TRUE(eventually([&] { return server.ask("pending") == Words{"ok"}; }))
+        << "the server never heard the acknowledgement";
+    settle();
+    EXPECT_EQ(queuedIds<AesChatMsg>(*game), std::vector<uint32_t>{late});
+}
+
 TEST_F(ReceiveThread, theFirstNumberedMessageOfARunRefillsTheRing) {
     // Ids of an earlier run or server mean nothing to this one.
     fillRecentMessageIds(42);

@@ -1,4 +1,4 @@
-// The game screen's threads together for ten seconds at a time, while the
+// The game screen's threads together for seconds at a time, while the
 // main thread pumps and draws. In one soak the stand-in server adds,
 // re-adds, walks, removes, swings and charges players and NPCs, which the
 // receive thread decodes into new entities, and the main thread picks
@@ -6,10 +6,17 @@
 // unique among everything in the world. In the other it sends ground grids,
 // drops, quest lists and party lists, whose records the receive thread
 // carries into the pump: the two ground lists keep one length and the
-// lists arrive. Every interface call stays on the main thread. Built for
+// lists arrive. In a third the window is minimised while thousands of
+// creature messages arrive: they are applied without drawing, the queues
+// stay short, and the restored window draws the world as the server left
+// it. Every interface call stays on the main thread. Built for
 // ThreadSanitizer too.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <random>
@@ -18,6 +25,7 @@
 #include "net/msg/connection_msgs.h"
 #include "net/socket_address.h"
 #include "net/udp_socket.h"
+#include "platform/window/input_injection.h"
 #include "support/peer/python_peer.h"
 #include "world/entity.h"
 #include "world/player.h"
@@ -65,7 +73,8 @@ std::string pickIdClash(GameScreen& game) {
 // soak is over with the number of server messages sent.
 struct SoakPlan {
     std::function<void(WatchedGame&)> frame;
-    std::function<int(const std::function<Words(const std::string&)>& ask, int ox, int oz)>
+    std::function<int(WatchedGame& game, const std::function<Words(const std::string&)>& ask,
+                      int ox, int oz)>
         serve;
 };
 
@@ -114,7 +123,8 @@ struct SoakPlan {
             own = game.player.position;
         }
         soaking = true;
-        const int sent = plan.serve(ask, static_cast<int>(own.x), static_cast<int>(own.z));
+        const int sent =
+            plan.serve(game, ask, static_cast<int>(own.x), static_cast<int>(own.z));
         soaking = false;
         s.check(sent > 50, "only " + std::to_string(sent) + " messages in the soak");
         s.check(game.inWorld, "the world was left");
@@ -175,7 +185,7 @@ void creatureSoak() {
         }
         ++picks;
     };
-    plan.serve = [&](const auto& ask, int ox, int oz) {
+    plan.serve = [&](WatchedGame& /*game*/, const auto& ask, int ox, int oz) {
         // Half NPCs, half players of either town, around the own player;
         // each is added again and again, so the client replaces them.
         std::vector<std::string> adds;
@@ -260,7 +270,7 @@ void groundSoak() {
         }
         ++frames;
     };
-    plan.serve = [&](const auto& ask, int ox, int oz) {
+    plan.serve = [&](WatchedGame& /*game*/, const auto& ask, int ox, int oz) {
         const auto ok = [&](const std::string& command) {
             const Words got = ask(command);
             s.check(!got.empty() && got[0] == "ok", command);
@@ -316,6 +326,192 @@ void groundSoak() {
     soak(s, plan);
 }
 
+// The messages waiting in every queue of the game screen. Any thread.
+size_t queuedMessages(GameScreen& game) {
+    size_t n = 0;
+    forEachQueue(game.queues, [&n](auto& queue, const QueueInfo&) {
+        const std::lock_guard<OrderedMutex> lock(queue.mutex);
+        n += queue.messages.size();
+    });
+    return n;
+}
+
+// The object ids of the window's last picked frame, bottom row first.
+std::vector<uint32_t> pickedFrameIds(const GlWindow& window) {
+    std::vector<uint32_t> ids(static_cast<size_t>(window.width) *
+                              static_cast<size_t>(window.height));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, window.resolveFbo);
+    glReadBuffer(GL_COLOR_ATTACHMENT1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, window.width, window.height, GL_RED_INTEGER, GL_UNSIGNED_INT, ids.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    return ids;
+}
+
+// Resident memory of the process, in megabytes.
+double residentMegabytes() {
+    std::ifstream statm("/proc/self/statm");
+    uint64_t total = 0;
+    uint64_t resident = 0;
+    statm >> total >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
+}
+
+// A creature as the soak tells it: a player by name, an NPC by its id.
+std::string creatureKey(const Entity& entity) {
+    return dynamic_cast<const Player*>(&entity) != nullptr
+               ? entity.getName()
+               : "#" + std::to_string(entity.getId());
+}
+
+// Entity messages sent while the window is minimised: many thousands, most
+// of them carrying a whole creature record.
+constexpr int kMinimisedMessages = 6000;
+// Far below the messages sent: the pump keeps up while nothing is drawn.
+constexpr size_t kMostQueuedWhileMinimised = 1000;
+
+void minimisedSoak() {
+    Scenario s;
+    std::atomic<bool> minimisedSeen{false};
+    std::atomic<int> minimisedUpdates{0};
+    std::atomic<bool> restoreSent{false};
+    std::atomic<int> restoredUpdates{0};
+    std::atomic<bool> pictureChecked{false};
+    SoakPlan plan;
+    plan.frame = [&](WatchedGame& game) {
+        if (!s.window.notMinimised) {
+            minimisedSeen = true;
+            ++minimisedUpdates;
+            return;
+        }
+        if (!restoreSent || pictureChecked || ++restoredUpdates < 3) {
+            return;
+        }
+        // The frame before this one was drawn after the restore, and picked:
+        // every creature the world holds shows in it.
+        const std::vector<uint32_t> ids = pickedFrameIds(s.window);
+        const std::set<uint32_t> shown(ids.begin(), ids.end());
+        const std::lock_guard<OrderedMutex> lock(game.gameStateMutex);
+        for (const auto& entity : game.entities) {
+            const auto* player = dynamic_cast<const Player*>(entity.get());
+            const bool seen = std::any_of(shown.begin(), shown.end(), [&](uint32_t id) {
+                return id == entity->pickId ||
+                       (player != nullptr && player->isPickId(static_cast<int32_t>(id)));
+            });
+            s.check(seen, creatureKey(*entity) + " is not drawn after the restore");
+        }
+        pictureChecked = true;
+    };
+    plan.serve = [&](WatchedGame& game, const auto& ask, int ox, int oz) {
+        // Six creatures in two rows in front of the own player, each at home
+        // on its tile: NPCs 950, 952 and 954 and the players Idler1, 3 and 5.
+        std::vector<std::string> refs;
+        std::vector<std::string> homes;
+        for (int i = 0; i < kCreatures; ++i) {
+            const int x = ox - 3 + i;
+            const int z = oz + 2 + i % 2;
+            const std::string at = " x=" + std::to_string(x) + " z=" + std::to_string(z);
+            const Words got = ask(i % 2 == 0 ? "add 86 id=" + std::to_string(950 + i) +
+                                                   " npcType=12" + at
+                                             : "add 15 name=\"Idler" + std::to_string(i) +
+                                                   "\" town=1" + at);
+            s.check(got.size() == 3 && got[0] == "ok", "add " + std::to_string(i));
+            refs.push_back(got.size() == 3 ? got[2] : "id=0");
+            homes.push_back("(" + std::to_string(x) + ".5,0.0," + std::to_string(z) + ".5)");
+        }
+        input_injection::minimised(true);
+        s.check(waitFor([&] { return minimisedSeen.load(); }, 5),
+                "no update while the window is minimised");
+        const double residentBefore = residentMegabytes();
+        size_t mostQueued = 0;
+        std::mt19937 dice(5);
+        int sent = 0;
+        for (; sent < kMinimisedMessages; ++sent) {
+            const size_t i = dice() % kCreatures;
+            const std::string& ref = refs[i];
+            switch (dice() % 4) {
+                case 0:
+                    // Swinging where it stands: a swing from elsewhere walks
+                    // the attacker there.
+                    s.check(ask("swing with " + ref + " position=" + homes[i])[0] == "ok",
+                            "swing");
+                    break;
+                case 1:
+                    s.check(ask("charge with " + ref + " 5 1.0")[0] == "ok", "charge");
+                    break;
+                case 2:
+                    s.check(ask("walk " + ref + " " + std::to_string(ox - 3 + dice() % 7) +
+                                ".5 " + std::to_string(oz + 2 + dice() % 2) + ".5")[0] == "ok",
+                            "walk");
+                    break;
+                default:
+                    s.check(ask("sample AesOwnerUpdateMsg")[0] == "ok", "owner update");
+                    break;
+            }
+            if (sent % 50 == 0) {
+                mostQueued = std::max(mostQueued, queuedMessages(game));
+            }
+        }
+        // Everything sent is taken (acknowledged) and applied before the
+        // last messages: a record-carrying swing applied in the same pump as
+        // a removal would bring its creature back.
+        s.check(waitFor([&] { return ask("pending") == Words{"ok"}; }, 10),
+                "the burst was not acknowledged");
+        s.check(waitFor([&] { return queuedMessages(game) == 0; }, 10),
+                "the burst was not applied");
+        // Half the creatures leave and each of the others walks to the tile
+        // one of them left: the world at the restore holds these, standing
+        // where they were sent.
+        std::map<std::string, Vec3d> staying;
+        for (int i = 0; i < kCreatures; ++i) {
+            const std::string& ref = refs[static_cast<size_t>(i)];
+            if (i < kCreatures / 2) {
+                s.check(ask("remove " + ref)[0] == "ok", "remove");
+            } else {
+                const int left = i - kCreatures / 2;
+                const int x = ox - 3 + left;
+                const int z = oz + 2 + left % 2;
+                s.check(ask("walk " + ref + " " + std::to_string(x) + ".5 " +
+                            std::to_string(z) + ".5")[0] == "ok",
+                        "walk to a tile left");
+                const std::string key = i % 2 == 0 ? "#" + std::to_string(950 + i)
+                                                   : "Idler" + std::to_string(i);
+                staying[key] = Vec3d(x + 0.5, 0, z + 0.5);
+            }
+            ++sent;
+        }
+        const auto worldIsAsSent = [&] {
+            const std::lock_guard<OrderedMutex> lock(game.gameStateMutex);
+            return game.entities.size() == staying.size() &&
+                   std::all_of(game.entities.begin(), game.entities.end(), [&](const auto& e) {
+                       const auto found = staying.find(creatureKey(*e));
+                       return found != staying.end() &&
+                              std::abs(e->position.x - found->second.x) < 0.01 &&
+                              std::abs(e->position.z - found->second.z) < 0.01;
+                   });
+        };
+        s.check(waitFor(worldIsAsSent, 10), "the last messages were not applied while minimised");
+        size_t held = 0;
+        {
+            const std::lock_guard<OrderedMutex> lock(game.gameStateMutex);
+            held = game.entities.size() + game.fadingEntities.size();
+        }
+        const double grown = residentMegabytes() - residentBefore;
+        std::cerr << "minimised: " << sent << " server messages, " << minimisedUpdates
+                  << " updates, at most " << mostQueued << " queued, " << held
+                  << " creatures held, resident memory grown by " << grown << " MB" << std::endl;
+        s.check(mostQueued < kMostQueuedWhileMinimised,
+                std::to_string(mostQueued) + " messages queued while minimised");
+        s.check(held == staying.size(), std::to_string(held) + " creatures held");
+        restoreSent = true;
+        input_injection::minimised(false);
+        s.check(waitFor([&] { return pictureChecked.load(); }, 10),
+                "no frame drawn after the restore");
+        return sent;
+    };
+    soak(s, plan);
+}
+
 TEST(WorldThreads, creaturesComeAndGoWhileTheMainThreadPumpsDrawsAndPicks) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(creatureSoak(), ::testing::ExitedWithCode(0), "");
@@ -324,6 +520,11 @@ TEST(WorldThreads, creaturesComeAndGoWhileTheMainThreadPumpsDrawsAndPicks) {
 TEST(WorldThreads, groundItemsQuestsAndPartiesArriveWhileTheMainThreadPumpsAndDraws) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(groundSoak(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(WorldThreads, aMinimisedWindowAppliesThousandsOfCreatureMessagesAndRestoresToTheCurrentWorld) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(minimisedSoak(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
