@@ -123,6 +123,7 @@ void GlWindow::shadowPass() {
     ConfigMgr* config = ConfigMgr::getInstance();
     const GLsizei sw = static_cast<GLsizei>(config->getUnsigned(ConfigKey::SHADOW_MAP_WIDTH));
     const GLsizei sh = static_cast<GLsizei>(config->getUnsigned(ConfigKey::SHADOW_MAP_HEIGHT));
+    shaderMgr->beginShadowPass();
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     glViewport(0, 0, sw, sh);
     glDrawBuffer(GL_NONE);

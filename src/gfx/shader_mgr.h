@@ -119,7 +119,12 @@ public:
     // the table lacks.
     [[nodiscard]] uint32_t getProgram(int num);
     [[nodiscard]] int getUniformLocation(int num, const std::string& name);
-    void setShadowPass(bool on) { inShadowPass = on; }
+    void setShadowPass(bool on) {
+        if (on) {
+            beginShadowPass();
+        }
+        inShadowPass = on;
+    }
 
     // Matrices: the operations act on the top of the active stack and
     // multiply on the right.
@@ -167,6 +172,11 @@ public:
     // highest-numbered id-writing program (SHADER_2D) current and bound.
     void setObjId(uint32_t id);
 
+    // Changes at every frame's shadow pass, whether it draws or not, and at
+    // every switch into the shadow pass: what a shadow pass works out for
+    // the main pass after it (a skeletal model's pose) is stamped with it.
+    void beginShadowPass() { ++shadowPassSerial; }
+    [[nodiscard]] uint64_t currentShadowPassSerial() const { return shadowPassSerial; }
 
     // Entry num of a table, inserted empty when missing.
     ShaderProgram& programEntry(std::map<int, ShaderProgram>& table, int num);
@@ -235,6 +245,7 @@ private:
     PassUniforms normalUniforms;
     PassUniforms shadowUniforms;
     uint64_t lastGroupSerial = 0;
+    uint64_t shadowPassSerial = 0;
 
     // Guarded by objIdMutex.
     std::mutex objIdMutex;
