@@ -1,11 +1,15 @@
-// How smoothly the initial screen keeps drawing while it loads the content:
-// the main thread's frame time (update and draw) on every frame of the four
-// loading stages, the longest and the median, as ratios of an idle frame of
-// the loaded screen. The packs are read and decoded on the loader thread;
-// the main thread should spend one entry's initialisation per frame, so a
-// long frame here points at work that slipped onto it. The frame that
-// finishes (key packs, two RSA key pairs, the login screens) is left out:
-// it is one frame, by design.
+// How smoothly and how fast the initial screen loads the content:
+// - the main thread's frame time (update and draw) on every frame of the
+//   four loading stages, the longest and the median, as ratios of an idle
+//   frame of the loaded screen. The packs are read and decoded on the
+//   loader thread; the main thread should spend one entry's initialisation
+//   per frame, so a long frame here points at work that slipped onto it;
+// - the frame that finishes (key packs, the login screens) against an idle
+//   frame;
+// - the loading's wall time, from the end of the update check to the Login
+//   button, against the bare work it cannot avoid: the nine packs read,
+//   uncompressed and hashed (support/bare_pack_load.h), plus as many idle
+//   frames as the loading drew.
 //
 // Every run starts as a first start does: its application data is a fresh
 // folder, so the images and models are read from the content packs and
@@ -30,6 +34,7 @@
 #include "gfx/font.h"
 #include "gfx/gl_window.h"
 #include "platform/net/net_handle.h"
+#include "support/bare_pack_load.h"
 #include "support/common/private_data_home.h"
 #include "support/machine_load.h"
 
@@ -48,6 +53,22 @@ double frame(GlWindow& window, ControlledTimer& clock, InitialScreen& screen) {
     window.shadowPass();
     window.renderFrame();
     glFinish();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Milliseconds of the bare work of the nine packs; negative when one of
+// them cannot be read.
+double barePackWork() {
+    const auto start = Clock::now();
+    for (int pack = 1; pack <= 9; ++pack) {
+        ByteArray digest;
+        const std::string path =
+            std::string(EQ_BENCH_CONTENT_DIR) + "pack" + std::to_string(pack) + ".zla";
+        if (!bareReadUncompressAndHash(path, &digest)) {
+            std::fprintf(stderr, "content_loading_bench: cannot read %s\n", path.c_str());
+            return -1.0;
+        }
+    }
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
@@ -87,10 +108,17 @@ int main(int argc, char** argv) {
 
     // The update check comes first; the stages begin once it has ended.
     std::vector<double> stageFrames;
+    double finishMs = 0.0;
+    double loadingMs = 0.0;
+    int loadingFrames = 0;
     const Timer limit;
     while (screen->loginButton == nullptr) {
         const bool inStages = screen->versionSocket == kNoNetHandle;
         const double ms = frame(window, clock, *screen);
+        if (inStages) {
+            loadingMs += ms;
+            ++loadingFrames;
+        }
         if (!screen->loadError.empty()) {
             std::fprintf(stderr, "content_loading_bench: loading failed: %s\n",
                          screen->loadError.c_str());
@@ -109,6 +137,8 @@ int main(int argc, char** argv) {
         }
         if (inStages && screen->loginButton == nullptr) {
             stageFrames.push_back(ms);
+        } else if (inStages) {
+            finishMs = ms;
         }
     }
     if (stageFrames.empty()) {
@@ -124,6 +154,14 @@ int main(int argc, char** argv) {
     for (int i = 0; i < idleFrames; ++i) {
         idle.push_back(frame(window, clock, *screen));
     }
+    const double packMs = barePackWork();
+    if (packMs < 0.0) {
+        return 1;
+    }
+    double bareFramesMs = 0.0;
+    for (int i = 0; i < loadingFrames; ++i) {
+        bareFramesMs += frame(window, clock, *screen);
+    }
 
     const double longest = *std::max_element(stageFrames.begin(), stageFrames.end());
     const double stageMedian = median(stageFrames);
@@ -134,6 +172,14 @@ int main(int argc, char** argv) {
                 idleMedian);
     std::printf("ratio longest loading frame / idle frame: %.2f\n", longest / idleMedian);
     std::printf("ratio median loading frame / idle frame:  %.2f\n", stageMedian / idleMedian);
+    std::printf("finish frame: %.2f ms; ratio finish frame / idle frame: %.2f\n", finishMs,
+                finishMs / idleMedian);
+    const double bareMs = packMs + bareFramesMs;
+    std::printf(
+        "loading to the Login button: %.0f ms in %d frames; bare work: %.0f ms (nine "
+        "packs %.0f ms, %d idle frames %.0f ms)\n",
+        loadingMs, loadingFrames, bareMs, packMs, loadingFrames, bareFramesMs);
+    std::printf("ratio loading / bare work: %.2f\n", loadingMs / bareMs);
     printMachineLoad("after");
     return 0;
 }

@@ -128,6 +128,9 @@ public:
     uint32_t objIdRb = 0;
     uint32_t shadowFbo = 0;
     uint32_t shadowMap = 0;
+    // The shadow map may hold depths (of a pass that drew, or whatever a new
+    // texture holds): the next shadow pass clears it first.
+    bool shadowMapHoldsDepths = true;
     // Single-sample depth the picking read-back resolves the scene depth
     // into, at the pointer's pixel (the blit resolves multisample depth only
     // between identical rectangles).

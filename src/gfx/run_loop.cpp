@@ -142,10 +142,17 @@ void GlWindow::shadowPass() {
     ConfigMgr* config = ConfigMgr::getInstance();
     const GLsizei sw = static_cast<GLsizei>(config->getUnsigned(ConfigKey::SHADOW_MAP_WIDTH));
     const GLsizei sh = static_cast<GLsizei>(config->getUnsigned(ConfigKey::SHADOW_MAP_HEIGHT));
+    shaderMgr->beginShadowPass();
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     glViewport(0, 0, sw, sh);
     glDrawBuffer(GL_NONE);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    // Clearing the map is a good part of a frame that draws little: it is
+    // cleared only while it may hold depths, so a pass that draws nothing
+    // leaves it cleared as every earlier frame did.
+    if (shadowMapHoldsDepths) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+        shadowMapHoldsDepths = false;
+    }
     const Light* sun = LightMgr::instance()->sunLight;
     if (sun != nullptr && shadowsEnabled) {
         shaderMgr->setShadowPass(true);
@@ -156,6 +163,7 @@ void GlWindow::shadowPass() {
         shaderMgr->shadowFar = static_cast<float>(sunCamera.zFar);
         if (currentScreen != nullptr) {
             currentScreen->draw();
+            shadowMapHoldsDepths = true;
         }
         shaderMgr->setShadowPass(false);
     }

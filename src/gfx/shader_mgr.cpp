@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <cmath>
+#include <cstring>
 #include <iostream>
 
 #include "core/config_mgr.h"
@@ -185,7 +186,38 @@ void ShaderMgr::useShader(int num) {
 void ShaderMgr::bindCurrentProgram() {
     auto& table = passTable();
     const auto it = table.find(currentNum);
-    glUseProgram(it == table.end() ? 0 : it->second.program);
+    if (it == table.end()) {
+        glUseProgram(0);
+        return;
+    }
+    glUseProgram(it->second.program);
+    uploadChangedGroups(it->first, it->second);
+}
+
+void ShaderMgr::uploadChangedGroups(int num, ShaderProgram& p) {
+    if (num == SHADER_EMPTY || p.program == 0) {
+        return;
+    }
+    const PassUniforms& u = passUniforms();
+    if (u.modelSerial != 0 && u.modelSerial != p.modelGroupSerial) {
+        glUniformMatrix4fv(p.modelMatrixLoc, 1, GL_FALSE, u.model);
+        glUniformMatrix4fv(p.modelViewProjMatrixLoc, 1, GL_FALSE, u.modelViewProj);
+        glUniformMatrix3fv(p.normalMatrixLoc, 1, GL_FALSE, u.normal);
+        // The shadow map's unit never changes; it goes with the first upload.
+        glUniform1i(p.shadowMapLoc, 1);
+        p.modelGroupSerial = u.modelSerial;
+    }
+    if (u.viewSerial != 0 && u.viewSerial != p.viewGroupSerial) {
+        glUniformMatrix4fv(p.viewProjMatrixLoc, 1, GL_FALSE, u.viewProj);
+        glUniform3fv(p.camFwdLoc, 1, u.camFwd);
+        glUniform3fv(p.camRightLoc, 1, u.camRight);
+        glUniform3fv(p.camUpLoc, 1, u.camUp);
+        p.viewGroupSerial = u.viewSerial;
+    }
+    if (u.colourSerial != 0 && u.colourSerial != p.colourGroupSerial) {
+        glUniform4fv(p.colorLoc, 1, u.colour);
+        p.colourGroupSerial = u.colourSerial;
+    }
 }
 
 uint32_t ShaderMgr::getProgram(int num) {
@@ -309,42 +341,55 @@ void ShaderMgr::updateMatrices() {
     const Matrix4x4& m = modelStack.top();
     const Matrix4x4 vp = projectionStack.top() * viewMatrix;
     const Matrix4x4 mvp = vp * m;
-    float mF[16];
-    float mvpF[16];
-    float vpF[16];
-    toFloats(m, mF);
-    toFloats(mvp, mvpF);
-    toFloats(vp, vpF);
-    const float fwd[3] = {static_cast<float>(camFwd.x), static_cast<float>(camFwd.y),
-                          static_cast<float>(camFwd.z)};
-    const float right[3] = {static_cast<float>(camRight.x), static_cast<float>(camRight.y),
-                            static_cast<float>(camRight.z)};
-    const float upv[3] = {static_cast<float>(camUp.x), static_cast<float>(camUp.y),
-                          static_cast<float>(camUp.z)};
+    PassUniforms now;
+    toFloats(m, now.model);
+    toFloats(mvp, now.modelViewProj);
+    toFloats(vp, now.viewProj);
+    const Vec3d* cameraVectors[3] = {&camFwd, &camRight, &camUp};
+    float* cameraFloats[3] = {now.camFwd, now.camRight, now.camUp};
+    for (int i = 0; i < 3; ++i) {
+        cameraFloats[i][0] = static_cast<float>(cameraVectors[i]->x);
+        cameraFloats[i][1] = static_cast<float>(cameraVectors[i]->y);
+        cameraFloats[i][2] = static_cast<float>(cameraVectors[i]->z);
+    }
     Matrix4x4 n(m);
     invertInPlace(n);
     // Upper-left 3 x 3 of the transposed inverse, column-major.
-    float normal[9];
     for (int col = 0; col < 3; ++col) {
         for (int row = 0; row < 3; ++row) {
-            normal[col * 3 + row] = static_cast<float>(*n.cells[col * 4 + row]);
+            now.normal[col * 3 + row] = static_cast<float>(*n.cells[col * 4 + row]);
         }
     }
-    const float colour[4] = {color.r, color.g, color.b, color.a};
-    for (auto& [num, p] : passTable()) {
-        if (num == SHADER_EMPTY) {
-            continue;
-        }
-        glUseProgram(p.program);
-        glUniformMatrix4fv(p.modelMatrixLoc, 1, GL_FALSE, mF);
-        glUniformMatrix4fv(p.modelViewProjMatrixLoc, 1, GL_FALSE, mvpF);
-        glUniformMatrix4fv(p.viewProjMatrixLoc, 1, GL_FALSE, vpF);
-        glUniformMatrix3fv(p.normalMatrixLoc, 1, GL_FALSE, normal);
-        glUniform1i(p.shadowMapLoc, 1);
-        glUniform3fv(p.camFwdLoc, 1, fwd);
-        glUniform3fv(p.camRightLoc, 1, right);
-        glUniform3fv(p.camUpLoc, 1, upv);
-        glUniform4fv(p.colorLoc, 1, colour);
+    now.colour[0] = color.r;
+    now.colour[1] = color.g;
+    now.colour[2] = color.b;
+    now.colour[3] = color.a;
+
+    // A group whose values stay bit for bit what they were keeps its serial,
+    // so no program takes it again.
+    PassUniforms& kept = passUniforms();
+    const auto same = [](const float* a, const float* b, size_t count) {
+        return std::memcmp(a, b, count * sizeof(float)) == 0;
+    };
+    if (kept.modelSerial == 0 || !same(kept.model, now.model, 16) ||
+        !same(kept.modelViewProj, now.modelViewProj, 16) || !same(kept.normal, now.normal, 9)) {
+        std::memcpy(kept.model, now.model, sizeof now.model);
+        std::memcpy(kept.modelViewProj, now.modelViewProj, sizeof now.modelViewProj);
+        std::memcpy(kept.normal, now.normal, sizeof now.normal);
+        kept.modelSerial = ++lastGroupSerial;
+    }
+    if (kept.viewSerial == 0 || !same(kept.viewProj, now.viewProj, 16) ||
+        !same(kept.camFwd, now.camFwd, 3) || !same(kept.camRight, now.camRight, 3) ||
+        !same(kept.camUp, now.camUp, 3)) {
+        std::memcpy(kept.viewProj, now.viewProj, sizeof now.viewProj);
+        std::memcpy(kept.camFwd, now.camFwd, sizeof now.camFwd);
+        std::memcpy(kept.camRight, now.camRight, sizeof now.camRight);
+        std::memcpy(kept.camUp, now.camUp, sizeof now.camUp);
+        kept.viewSerial = ++lastGroupSerial;
+    }
+    if (kept.colourSerial == 0 || !same(kept.colour, now.colour, 4)) {
+        std::memcpy(kept.colour, now.colour, sizeof now.colour);
+        kept.colourSerial = ++lastGroupSerial;
     }
     if (currentNum != 0) {
         bindCurrentProgram();
@@ -443,9 +488,18 @@ void ShaderMgr::setObjId(uint32_t id) {
     if (inShadowPass) {
         return;
     }
+    // Each program is bound only to take the id; the last one stays bound
+    // and current, so it also takes the pass's uniforms.
+    auto& table = passTable();
+    ShaderProgram* last = nullptr;
     for (const auto& [num, location] : objIdLocations) {
         currentNum = num;
-        bindCurrentProgram();
+        const auto it = table.find(num);
+        last = it == table.end() ? nullptr : &it->second;
+        glUseProgram(last == nullptr ? 0 : last->program);
         glUniform1ui(location, id);
+    }
+    if (last != nullptr) {
+        uploadChangedGroups(currentNum, *last);
     }
 }

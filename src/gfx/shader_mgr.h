@@ -69,13 +69,20 @@ struct ShaderProgram {
     int camUpLoc = -1;
     bool lit = false;
     bool writesObjId = false;
+    // The serials of the pass's uniform groups this program holds (0: none
+    // yet); the shader manager uploads a group at bind time when it moved on.
+    uint64_t modelGroupSerial = 0;
+    uint64_t viewGroupSerial = 0;
+    uint64_t colourGroupSerial = 0;
 };
 
 // The graphics state shared by all drawing: the shader programs of the
 // normal and the shadow pass, the model and projection matrix stacks and the
 // view matrix, the drawing colour, depth test and scissor, and the object
-// ids that drawables write for picking. Matrix and colour changes reach
-// every program of the current pass at once.
+// ids that drawables write for picking. A matrix or colour change is worked
+// out once for the current pass and reaches the bound program at once; every
+// other program of the pass takes it when it is bound, so each draws with
+// what the last change of its pass left, as if all had taken every change.
 //
 // Threads: every operation that touches GL runs on the main thread, which
 // owns the context. allocObjId and releaseObjId make no GL call and may be
@@ -112,7 +119,12 @@ public:
     // the table lacks.
     [[nodiscard]] uint32_t getProgram(int num);
     [[nodiscard]] int getUniformLocation(int num, const std::string& name);
-    void setShadowPass(bool on) { inShadowPass = on; }
+    void setShadowPass(bool on) {
+        if (on) {
+            beginShadowPass();
+        }
+        inShadowPass = on;
+    }
 
     // Matrices: the operations act on the top of the active stack and
     // multiply on the right.
@@ -133,8 +145,9 @@ public:
     [[nodiscard]] Matrix4x4 getShadowMatrix() const;
     static void frustumMatrix(Matrix4x4& out, double left, double right, double bottom,
                               double top, double zNear, double zFar);
-    // Uploads matrices, camera vectors and colour into every program of the
-    // current pass except SHADER_EMPTY, then rebinds the current program.
+    // Works out the matrices, camera vectors and colour for the programs of
+    // the current pass (SHADER_EMPTY takes none), then rebinds the current
+    // program, which takes what changed; the others take it when bound.
     void updateMatrices();
 
     // Colour.
@@ -158,6 +171,12 @@ public:
     // The id the next draws write (nothing in the shadow pass). Leaves the
     // highest-numbered id-writing program (SHADER_2D) current and bound.
     void setObjId(uint32_t id);
+
+    // Changes at every frame's shadow pass, whether it draws or not, and at
+    // every switch into the shadow pass: what a shadow pass works out for
+    // the main pass after it (a skeletal model's pose) is stamped with it.
+    void beginShadowPass() { ++shadowPassSerial; }
+    [[nodiscard]] uint64_t currentShadowPassSerial() const { return shadowPassSerial; }
 
     // Entry num of a table, inserted empty when missing.
     ShaderProgram& programEntry(std::map<int, ShaderProgram>& table, int num);
@@ -194,9 +213,39 @@ public:
     float shadowFar = 1000.0f;
 
 private:
+    // What the last upload of a pass worked out, in the form the programs
+    // take it: the model group (model, model-view-projection and normal
+    // matrices), the view group (view-projection matrix and camera vectors)
+    // and the colour, each with a serial that moves on when its values do
+    // (0: no upload in this pass yet).
+    struct PassUniforms {
+        float model[16] = {};
+        float modelViewProj[16] = {};
+        float normal[9] = {};
+        float viewProj[16] = {};
+        float camFwd[3] = {};
+        float camRight[3] = {};
+        float camUp[3] = {};
+        float colour[4] = {};
+        uint64_t modelSerial = 0;
+        uint64_t viewSerial = 0;
+        uint64_t colourSerial = 0;
+    };
+
     [[nodiscard]] std::map<int, ShaderProgram>& passTable() {
         return inShadowPass ? shadowPrograms : programs;
     }
+    [[nodiscard]] PassUniforms& passUniforms() {
+        return inShadowPass ? shadowUniforms : normalUniforms;
+    }
+    // Uploads the groups of the current pass that moved on since the program
+    // (bound, of the current pass) last took them.
+    void uploadChangedGroups(int num, ShaderProgram& p);
+
+    PassUniforms normalUniforms;
+    PassUniforms shadowUniforms;
+    uint64_t lastGroupSerial = 0;
+    uint64_t shadowPassSerial = 0;
 
     // Guarded by objIdMutex.
     std::mutex objIdMutex;

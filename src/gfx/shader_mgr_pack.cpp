@@ -54,6 +54,9 @@ void ShaderMgr::loadShaders() {
     packDigest = sha256Binary(*pack);
     pack->rewind();
     litShaders.clear();
+    // What changed before the programs existed never reaches them.
+    normalUniforms = PassUniforms();
+    shadowUniforms = PassUniforms();
     for (auto* table : {&programs, &shadowPrograms}) {
         for (auto& [num, entry] : *table) {
             const uint32_t p = loadProgram(*pack);

@@ -153,13 +153,18 @@ void evaluateBones(Skeleton& skeleton, const Animation* animation, double t,
         } else {
             bone.update(bone.localMatrix);
         }
-        if (bone.boneId >= 0 && bone.boneId < kBoneMatrixCount) {
-            boneMatrices[bone.boneId] = bone.skinMatrix;
-        }
-        for (const uint64_t m : bone.meshIndices) {
-            if (m < model.numMeshes()) {
-                rigidMeshes.push_back(RigidMeshDraw{model.getMesh(m), bone.worldMatrix});
-            }
+        placeBone(bone, boneMatrices, model, rigidMeshes);
+    }
+}
+
+void placeBone(const Bone& bone, Matrix4x4* boneMatrices, const Model& model,
+               std::vector<RigidMeshDraw>& rigidMeshes) {
+    if (bone.boneId >= 0 && bone.boneId < kBoneMatrixCount) {
+        boneMatrices[bone.boneId] = bone.skinMatrix;
+    }
+    for (const uint64_t m : bone.meshIndices) {
+        if (m < model.numMeshes()) {
+            rigidMeshes.push_back(RigidMeshDraw{model.getMesh(m), bone.worldMatrix});
         }
     }
 }

@@ -10,6 +10,7 @@
 
 class Animation;
 struct AnimationChannel;
+class Bone;
 class Mesh;
 class Model;
 class Skeleton;
@@ -45,11 +46,25 @@ inline constexpr int kBoneMatrixCount = 150;
 // key list is empty.
 [[nodiscard]] Matrix4x4 channelTransform(const AnimationChannel& channel, double t);
 
+// The results of one bone evaluation of a skeletal model: the world and the
+// skinning matrix of every bone, keys 1..n in order.
+struct BonePose {
+    std::vector<Matrix4x4> world;
+    std::vector<Matrix4x4> skin;
+};
+
 // A mesh drawn rigidly with a bone's world matrix.
 struct RigidMeshDraw {
     Mesh* mesh = nullptr;
     Matrix4x4 matrix;
 };
+
+// The bone's results put to use: its skinning matrix into boneMatrices at
+// its id (ids outside 0..149 and -1 write nothing) and its rigid meshes (of
+// model) with its world matrix appended to rigidMeshes (mesh indices past
+// the mesh list are skipped).
+void placeBone(const Bone& bone, Matrix4x4* boneMatrices, const Model& model,
+               std::vector<RigidMeshDraw>& rigidMeshes);
 
 // Poses every bone of the skeleton at time t, keys 1..n in order so parents are
 // current before their children: the local transform comes from the bone's

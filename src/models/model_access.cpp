@@ -458,7 +458,13 @@ void ModelAccess::draw() {
         }
     }
     if (!shadowPass || castsShadow) {
+        if (!shadowPass) {
+            reusePose(renderer);
+        }
         model->draw();
+        if (shadowPass) {
+            keepPose(renderer);
+        }
         drawChildren();
     }
     if (shadowPass) {
@@ -466,6 +472,29 @@ void ModelAccess::draw() {
     }
     finishDraw(renderer);
     drawEffects();
+}
+
+void ModelAccess::keepPose(const ShaderMgr& renderer) {
+    if (skeletalModel == nullptr) {
+        return;
+    }
+    skeletalModel->keepPose(keptPose);
+    keptPoseModel = skeletalModel;
+    keptPoseAnimation = skeletalModel->getCurrentAnimation();
+    keptPoseSerial = renderer.currentShadowPassSerial();
+    poseWaiting = true;
+}
+
+void ModelAccess::reusePose(const ShaderMgr& renderer) {
+    if (!poseWaiting) {
+        return;
+    }
+    poseWaiting = false;
+    if (skeletalModel != nullptr && keptPoseModel == skeletalModel &&
+        keptPoseAnimation == skeletalModel->getCurrentAnimation() &&
+        keptPoseSerial == renderer.currentShadowPassSerial()) {
+        (void)skeletalModel->restorePose(keptPose);
+    }
 }
 
 void ModelAccess::drawChildren() {

@@ -9,11 +9,13 @@
 #include "core/matrix4x4.h"
 #include "core/timer.h"
 #include "core/vec3d.h"
+#include "models/bone_evaluation.h"
 #include "models/char_anim_type.h"
 #include "models/model.h"
 #include "scene/base/entity_effect_gfx.h"
 #include "scene/base/timed_effect.h"
 
+class Animation;
 class ShaderMgr;
 class SkeletalModel;
 
@@ -30,6 +32,11 @@ class SkeletalModel;
 // skeleton) and up to four timed effects that follow it (a ground image, a
 // poisoned mark, a casting star, a weapon or armour glow). It deletes them
 // when they are replaced or cleared and when it is destroyed.
+//
+// A skeletal model's bones are evaluated once per frame: the pose the shadow
+// pass evaluates for the handle is kept and drawn again by the main pass
+// after it, as long as the handle still plays the same animation of the same
+// model.
 class ModelAccess {
 public:
     using Colour = Model::Colour;
@@ -188,6 +195,11 @@ private:
     void replaceChild(int attachPoint, std::unique_ptr<ModelAccess> child);
     // Step 5 of draw: the children at their attach points with this model's bones.
     void drawChildren();
+    // In the shadow pass: keeps the pose the model's draw evaluated.
+    void keepPose(const ShaderMgr& renderer);
+    // In the main pass: puts back the pose kept by the shadow pass just
+    // before it, when it still fits; a kept pose serves one draw.
+    void reusePose(const ShaderMgr& renderer);
     void placeEffect(TimedEffect* effect);
 
     static inline int detailLevel = 3;
@@ -214,4 +226,12 @@ private:
     std::unique_ptr<TimedEffect> castStarEffect;
     std::unique_ptr<EntityEffectGfx> entityEffect;
     bool pulsing = false;
+    // The pose of the last shadow-pass draw, with what it was evaluated for
+    // (model, animation, the shader manager's shadow-pass serial); waiting
+    // until the main pass takes it or a later shadow pass replaces it.
+    BonePose keptPose;
+    const SkeletalModel* keptPoseModel = nullptr;
+    const Animation* keptPoseAnimation = nullptr;
+    uint64_t keptPoseSerial = 0;
+    bool poseWaiting = false;
 };

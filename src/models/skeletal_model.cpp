@@ -44,6 +44,7 @@ void SkeletalModel::resetContent() {
     skeleton = std::make_unique<Skeleton>();
     animations.clear();
     currentAnimation = nullptr;
+    poseRestored = false;
 }
 
 void SkeletalModel::rebuildBoneMeshes() {
@@ -78,8 +79,41 @@ void SkeletalModel::initialize() {
 }
 
 void SkeletalModel::evaluateBones(const Animation* animation, double t) {
+    poseRestored = false;
     rigidMeshes.clear();
     ::evaluateBones(*skeleton, animation, t, getBones(), *this, rigidMeshes);
+}
+
+void SkeletalModel::keepPose(BonePose& pose) const {
+    const uint64_t count = skeleton->numBones();
+    pose.world.resize(count);
+    pose.skin.resize(count);
+    for (uint64_t key = 1; key <= count; ++key) {
+        if (const Bone* bone = skeleton->getBone(key)) {
+            pose.world[key - 1] = bone->worldMatrix;
+            pose.skin[key - 1] = bone->skinMatrix;
+        }
+    }
+}
+
+bool SkeletalModel::restorePose(const BonePose& pose) {
+    const uint64_t count = skeleton->numBones();
+    if (pose.world.size() != count || pose.skin.size() != count) {
+        return false;
+    }
+    rigidMeshes.clear();
+    Matrix4x4* matrices = getBones();
+    for (uint64_t key = 1; key <= count; ++key) {
+        Bone* bone = skeleton->getBone(key);
+        if (bone == nullptr) {
+            continue;
+        }
+        bone->worldMatrix = pose.world[key - 1];
+        bone->skinMatrix = pose.skin[key - 1];
+        placeBone(*bone, matrices, *this, rigidMeshes);
+    }
+    poseRestored = true;
+    return true;
 }
 
 double SkeletalModel::currentPoseTime() const {
@@ -94,7 +128,11 @@ void SkeletalModel::draw() {
     const int noted = shaderMgr->currentShader();
     shaderMgr->useShader(kBoneShader);
     setupDraw();
-    evaluateBones(currentAnimation, currentPoseTime());
+    if (poseRestored) {
+        poseRestored = false;
+    } else {
+        evaluateBones(currentAnimation, currentPoseTime());
+    }
     for (RigidMeshDraw& rigid : rigidMeshes) {
         shaderMgr->pushMatrix();
         shaderMgr->multMatrix(rigid.matrix);

@@ -42,8 +42,8 @@ public:
     // current timer and initialises the meshes once.
     void initialize() override;
     // GL (main thread): poses the bones at the current timer's reading
-    // (clamped to the animation's duration) and draws the rigid and skinned
-    // meshes.
+    // (clamped to the animation's duration), or takes the pose restorePose
+    // put back, and draws the rigid and skinned meshes.
     void draw() override;
 
     // With fewer than 2 bones the meshes are transformed, otherwise the root bone.
@@ -88,6 +88,7 @@ public:
     [[nodiscard]] uint64_t getAnimationCount() const { return animations.size(); }
     [[nodiscard]] Animation* getAnimation(uint64_t index) const;
     [[nodiscard]] bool hasAnimation() const { return currentAnimation != nullptr; }
+    [[nodiscard]] const Animation* getCurrentAnimation() const { return currentAnimation; }
 
     // Bones and attach points.
     [[nodiscard]] Matrix4x4 getBoneMatrix(uint64_t boneIndex) const;
@@ -102,6 +103,13 @@ public:
     [[nodiscard]] double currentPoseTime() const;
     // Poses the bones at time t without drawing (what draw does first).
     void evaluateBones(const Animation* animation, double t);
+    // Copies the results of the last evaluation into pose.
+    void keepPose(BonePose& pose) const;
+    // Puts a kept pose back in place of an evaluation (the bones, the bone
+    // matrices and the rigid meshes as that evaluation left them), so the
+    // next draw poses nothing itself. False, with nothing changed, for a
+    // pose of another bone count.
+    bool restorePose(const BonePose& pose);
 
     // Editing.
     void setAttachBone(int attachPoint, uint16_t boneIndex);
@@ -148,4 +156,6 @@ private:
     std::map<int, Matrix4x4> attachOffsets;
     std::map<int, uint16_t> charAnimIndex;
     std::vector<RigidMeshDraw> rigidMeshes;
+    // restorePose put a pose back that the next draw takes as it stands.
+    bool poseRestored = false;
 };

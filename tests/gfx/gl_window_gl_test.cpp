@@ -204,6 +204,44 @@ TEST_F(GlWindowGl, shadowPassDrawsTheScreenFromTheSun) {
     EXPECT_EQ(env().screen.shadowDraws, 0);
 }
 
+// The map is cleared when a pass drew into it, once, and not again while
+// no pass draws: a depth written into it behind the window's back stays.
+TEST_F(GlWindowGl, theShadowMapIsClearedOnlyWhileItMayHoldDepths) {
+    const auto depthAt = [&](int x, int y) {
+        float depth = -1.0f;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, window().shadowFbo);
+        glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        return depth;
+    };
+    const auto mark = [&](float depth) {
+        glBindFramebuffer(GL_FRAMEBUFFER, window().shadowFbo);
+        glClearDepth(depth);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glClearDepth(1.0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    };
+    Light sun;
+    sun.position = Vec3d(0.0, 20.0, 30.0);
+    LightMgr::instance()->sunLight = &sun;
+    window().shadowsEnabled = true;
+    env().clock.tick();
+    window().shadowPass();
+    LightMgr::instance()->sunLight = nullptr;
+    window().shadowsEnabled = false;
+    EXPECT_LT(depthAt(256, 256), 1.0f) << "the quad drawn from the sun";
+
+    window().shadowPass();
+    EXPECT_EQ(depthAt(256, 256), 1.0f) << "cleared after the pass that drew";
+    EXPECT_EQ(depthAt(5, 5), 1.0f);
+
+    mark(0.25f);
+    window().shadowPass();
+    window().shadowPass();
+    EXPECT_NEAR(depthAt(256, 256), 0.25f, 1e-4f) << "cleared again though nothing drew";
+    mark(1.0f);
+}
+
 TEST_F(GlWindowGl, presentCopiesTheSceneIntoTheWindow) {
     window().setClearColor(Vec3d(0.0, 0.0, 1.0));
     env().screen.objId = 3;

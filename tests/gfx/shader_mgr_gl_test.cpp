@@ -15,11 +15,21 @@ class ShaderMgrGl : public GlShaderTest {
 protected:
     ShaderMgr* mgr = ShaderMgr::instance();
 
-    // The value of a uniform of a normal-pass program, read back from GL.
-    std::vector<float> uniform(int num, const char* name, int count) {
+    // The value of a uniform of a normal-pass program as it stands in GL.
+    std::vector<float> held(int num, const char* name, int count) {
         const GLuint p = mgr->programs[num].program;
         std::vector<float> v(static_cast<size_t>(count));
         glGetUniformfv(p, glGetUniformLocation(p, name), v.data());
+        return v;
+    }
+
+    // The value a normal-pass program draws with: read once it is bound as
+    // drawing code binds it; the current program is bound again after.
+    std::vector<float> uniform(int num, const char* name, int count) {
+        const int saved = mgr->currentShader();
+        mgr->useShader(num);
+        std::vector<float> v = held(num, name, count);
+        mgr->useShader(saved);
         return v;
     }
 };
@@ -55,6 +65,49 @@ TEST_F(ShaderMgrGl, colourReachesEveryProgramButTheEmptyOne) {
     }
     EXPECT_EQ(glGetUniformLocation(mgr->programs[SHADER_EMPTY].program, "u_color"), -1);
     mgr->setColorRgba(1, 1, 1, 1);
+}
+
+// A change reaches the bound program at once and any other program of the
+// pass only when it is bound, not by a switch to every program.
+TEST_F(ShaderMgrGl, aChangeReachesTheBoundProgramAtOnceAndAnotherWhenItIsBound) {
+    mgr->useShader(SHADER_NORM);
+    mgr->setColorRgba(0.25, 0.25, 0.25, 1.0);
+    mgr->useShader(SHADER_DEFAULT);
+    mgr->setColorRgba(0.5, 0.75, 1.0, 1.0);
+    EXPECT_EQ(held(SHADER_DEFAULT, "u_color", 4), (std::vector<float>{0.5f, 0.75f, 1.0f, 1.0f}));
+    EXPECT_EQ(held(SHADER_NORM, "u_color", 4), (std::vector<float>{0.25f, 0.25f, 0.25f, 1.0f}));
+    mgr->useShader(SHADER_NORM);
+    EXPECT_EQ(held(SHADER_NORM, "u_color", 4), (std::vector<float>{0.5f, 0.75f, 1.0f, 1.0f}));
+    mgr->setColorRgba(1, 1, 1, 1);
+}
+
+// What a program draws with is what the last change of its own pass left,
+// whenever it is bound: a change in the shadow pass stays there, and a stack
+// top replaced without an upload (loadIdentity) does not reach it.
+TEST_F(ShaderMgrGl, aProgramDrawsWithWhatTheLastChangeOfItsPassLeft) {
+    mgr->projectionStack.top() = Matrix4x4();
+    mgr->viewMatrix = Matrix4x4();
+    mgr->selectModelStack();
+    mgr->useShader(SHADER_TEXT);
+    mgr->setColorRgba(0.5, 0.5, 0.5, 1.0);
+    mgr->pushMatrix();
+    mgr->translate(1.0, 2.0, 3.0);
+    mgr->setShadowPass(true);
+    mgr->translate(0.0, 4.0, 0.0);
+    mgr->useShader(SHADER_BONE);
+    const GLuint shadowBone = mgr->shadowPrograms[SHADER_BONE].program;
+    GLfloat shadowModel[16] = {};
+    glGetUniformfv(shadowBone, glGetUniformLocation(shadowBone, "u_modelViewProjMatrix"),
+                   shadowModel);
+    EXPECT_EQ(shadowModel[13], 6.0f);
+    mgr->setShadowPass(false);
+    mgr->loadIdentity();
+    EXPECT_EQ(uniform(SHADER_SIMPLE, "u_color", 4), (std::vector<float>{0.5f, 0.5f, 0.5f, 1.0f}));
+    EXPECT_EQ(uniform(SHADER_BONE, "u_modelMatrix", 16)[13], 2.0f);
+    mgr->popMatrix();
+    mgr->setColorRgba(1, 1, 1, 1);
+    EXPECT_EQ(uniform(SHADER_BONE, "u_modelMatrix", 16)[13], 0.0f);
+    EXPECT_EQ(uniform(SHADER_SIMPLE, "u_color", 4), (std::vector<float>{1.0f, 1.0f, 1.0f, 1.0f}));
 }
 
 TEST_F(ShaderMgrGl, translateUploadsTheModelMatrix) {

@@ -1,9 +1,11 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <iostream>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -143,6 +145,60 @@ TEST_F(SkeletalDraw, aTwoBoneModelBendsWithItsAnimationTime) {
     }
     // After drawing, the shared model is back on its own timer.
     EXPECT_EQ(model->currentTimer, &model->timer);
+}
+
+// One frame poses a skeletal model once: the main pass draws the pose its
+// shadow pass evaluated, though the handle's timer moved on between them.
+// The next frame poses it afresh; a main pass with no shadow pass before it,
+// a second draw, or a change of animation in between evaluate as before.
+TEST_F(SkeletalDraw, theMainPassDrawsThePoseItsShadowPassEvaluated) {
+    ManualClock clock;
+    auto model = makeTwoBoneModel(2, false);  // animation 0: 90 degrees over 1 s
+    ModelAccess handle(model.get(), 7);
+    handle.setTextureOverride(white);
+    handle.setAnimation(0);
+    OffscreenTarget target(200, 200);
+    setMatrices(ortho(-2, 2, -0.5, 3.5), Matrix4x4());
+    const auto upperBone = [&] { return model->getBoneMatrix(1); };
+    const auto same = [](const Matrix4x4& a, const Matrix4x4& b) {
+        return std::equal(std::begin(a.values), std::end(a.values), std::begin(b.values));
+    };
+    const auto draw = [&](bool shadowPass) {
+        target.clear(0, 0, 0, 1);
+        renderer->setShadowPass(shadowPass);
+        testing::internal::CaptureStderr();  // the mesh's own image is not loaded here
+        handle.draw();
+        testing::internal::GetCapturedStderr();
+        renderer->setShadowPass(false);
+        glFinish();
+    };
+
+    draw(true);
+    const Matrix4x4 upright = upperBone();
+    clock.advance(900);
+    draw(false);
+    EXPECT_TRUE(litAt(target, 0.0, 1.8)) << "the shadow pass's upright pose";
+    EXPECT_FALSE(litAt(target, -0.8, 1.0));
+    EXPECT_TRUE(same(upperBone(), upright));
+
+    draw(true);
+    const Matrix4x4 bent = upperBone();
+    EXPECT_FALSE(same(bent, upright)) << "a new frame poses afresh";
+    draw(false);
+    EXPECT_TRUE(same(upperBone(), bent));
+    EXPECT_FALSE(litAt(target, 0.0, 1.8));
+
+    clock.advance(50);
+    draw(false);
+    EXPECT_FALSE(same(upperBone(), bent)) << "a second main-pass draw evaluates";
+
+    draw(true);
+    const Matrix4x4 kept = upperBone();
+    handle.setAnimation(1);
+    clock.advance(500);
+    draw(false);
+    EXPECT_FALSE(same(upperBone(), kept)) << "another animation is evaluated";
+    EXPECT_EQ(gltest::takeGlError(), 0u);
 }
 
 TEST_F(SkeletalDraw, aLoopingAnimationRestartsAtTheFirstDrawPastItsEnd) {
