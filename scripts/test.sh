@@ -12,9 +12,13 @@
 # test_programs and threaded_test_programs), no benchmarks, and read the
 # packs the plain tree generated instead of generating them again.
 # Each later pass gets a share of the time left when it starts and is cut
-# where its share ends; one that cannot start in time is skipped. The last
-# line names every pass and whether it ran whole, was cut (and where) or was
-# skipped (and why), with the wall time of each pass that started. A test
+# where its share ends; one that cannot start in time is skipped. A pass that
+# may be cut runs its tests from a start that the commit chooses, wrapping
+# around, so that the runs of successive commits cover the whole suite
+# between them. The last line names every pass and whether it ran whole, was
+# cut (and the slice of tests it ran) or was skipped (and why), with the wall
+# time of each pass that started and the share of its build's compilations
+# that came from the compiler cache. A test
 # that fails runs once more, alone: one that passes then does not fail its
 # pass but is named in the last line, and the failure messages of its first
 # run are printed just above it. The exit code is non-zero when any test or
@@ -31,8 +35,11 @@ start=$(date +%s)
 budget=${EQ_TEST_BUDGET:-4500}
 deadline=$((start + budget))
 jobs=${EQ_TEST_JOBS:-$(nproc)}
-# Clones in other folders (CI's fresh clone) share the compiler cache.
-export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
+# Clones in other folders (CI's fresh clone) share the compiler cache: paths
+# below the checkout are hashed relative to it, and no object's command line
+# holds the checkout's path (eq_tree_paths in CMakeLists.txt). Room for the
+# four trees of a commit and the one before it.
+export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-25G}
 
 now() { date +%s; }
 summary=()
@@ -53,55 +60,123 @@ on_display() {
 # Failure messages of tests that failed once, printed before the last line.
 failure_notes=()
 
+# The commit being tested (its first twelve hex digits), or "none" outside a
+# git checkout.
+commit=$(git -C "$root" rev-parse --short=12 HEAD 2>/dev/null || echo none)
+
+# cache_counts: "hits misses" of the compiler cache so far (0 0 without one).
+cache_counts() {
+  if command -v ccache >/dev/null; then
+    ccache --print-stats 2>/dev/null | awk -F'\t' '
+      $1 == "direct_cache_hit" || $1 == "preprocessed_cache_hit" { hits += $2 }
+      $1 == "cache_miss" { misses += $2 }
+      END { print hits + 0, misses + 0 }'
+  else
+    echo 0 0
+  fi
+}
+
+# cache_since HITS MISSES: how many of the compilations since those counts
+# came from the compiler cache, as the pass's summary says it.
+cache_since() {
+  local hits misses
+  read -r hits misses < <(cache_counts)
+  hits=$((hits - $1))
+  misses=$((misses - $2))
+  local all=$((hits + misses))
+  if [ "$all" -eq 0 ]; then
+    echo "nothing compiled"
+  else
+    echo "$hits of $all compilations from the cache ($((100 * hits / all))%)"
+  fi
+}
+
 # run_suite DIR UNTIL [ctest selection...]: runs the tests, stopping any that
 # still run at Unix time UNTIL (none: no stop), then runs the failed ones once
-# more. Sets suite_ran, suite_total, suite_failed (failed both times),
-# suite_cut (tests stopped or never started because time ran out) and
-# suite_flaky (the names of tests that passed only on the second run).
+# more. With a stop time the tests run from a start that the commit chooses
+# (test number = commit hash modulo the number of tests) to the last, then
+# from the first. Sets suite_ran, suite_total, suite_failed (failed both
+# times), suite_cut (tests stopped or never started because time ran out),
+# suite_slice (with a cut: the slice that ran) and suite_flaky (the names of
+# tests that passed only on the second run).
 run_suite() {
   local dir=$1 until=$2
   shift 2
   local log=$dir/test-pass.log
   local command=(ctest --test-dir "$dir" -j"$jobs" --output-on-failure --timeout 300 "$@")
-  if [ "$until" != none ]; then
-    # ctest takes a time of day, the next one to come.
-    command+=(--stop-time "$(date -d "@$until" '+%H:%M:%S')")
-  fi
-  on_display "${command[@]}" 2>&1 | tee "$log"
+  local failed_list=$dir/Testing/Temporary/LastTestsFailed.log
   suite_total=$(ctest --test-dir "$dir" -N "$@" | sed -n 's/^Total Tests: //p')
+  suite_slice=""
+  : >"$log"
+  rm -f "$failed_list"
+  local start=1 count
+  count=$(ctest --test-dir "$dir" -N | sed -n 's/^Total Tests: //p')
+  if [ "$until" = none ]; then
+    on_display "${command[@]}" 2>&1 | tee "$log"
+  else
+    if [ "$commit" != none ] && [ "${count:-0}" -gt 0 ]; then
+      start=$(( 16#${commit:0:7} % count + 1 ))
+    fi
+    # Test numbers: the whole suite's (-I); a selection narrows them.
+    local part failures="" parts=("$start,$count")
+    [ "$start" -gt 1 ] && parts+=("1,$((start - 1))")
+    for part in "${parts[@]}"; do
+      # ctest takes a time of day, the next one to come: a part that would
+      # start after the stop would run until the same time tomorrow.
+      [ "$(now)" -lt "$until" ] || break
+      on_display "${command[@]}" -I "$part" --stop-time "$(date -d "@$until" '+%H:%M:%S')" \
+        2>&1 | tee -a "$log"
+      # Each run rewrites the list of its failed tests; the rerun wants all.
+      [ -f "$failed_list" ] && failures+=$(cat "$failed_list")$'\n'
+    done
+    if [ -n "$failures" ]; then
+      printf '%s' "$failures" | sed '/^$/d' >"$failed_list"
+    fi
+  fi
   # Tests that time ran out on are ended by ctest as time-outs, reported just
   # before or after its "stop time" line (at most one per job before it):
   # they count as cut, not failed.
-  read -r suite_ran suite_failed stopped < <(awk -v jobs="$jobs" '
+  local last
+  read -r suite_ran suite_failed stopped last < <(awk -v jobs="$jobs" -v start="$start" -v count="${count:-1}" '
     / Test +#[0-9]+: / {
       n++
       timeout[n] = /\*\*\*Timeout/
       # Skipped and disabled tests (opt-in writers) are not failures.
       bad[n] = /\*\*\*/ && !/\*\*\*Skipped/ && !/\*\*\*Not Run \(Disabled\)/
+      number[n] = $0
+      sub(/.* Test +#/, "", number[n])
+      sub(/:.*/, "", number[n])
     }
     /The stop time has been passed/ { stop = n + 1 }
     END {
+      last = start
       for (i = 1; i <= n; i++) {
         if (stop && timeout[i] && i > stop - 1 - jobs) { continue }
         ran++
         failed += bad[i]
+        # The test furthest from the start, counting on from it around the end.
+        if ((number[i] - start + count) % count > (last - start + count) % count) { last = number[i] }
       }
-      print ran + 0, failed + 0, (stop ? 1 : 0)
+      print ran + 0, failed + 0, (stop ? 1 : 0), last
     }' "$log")
   suite_cut=$(( ${suite_total:-0} - suite_ran ))
   if [ "$stopped" = 0 ] && [ "$suite_cut" -gt 0 ]; then
-    # Ended without reaching its stop time yet short of tests: ctest itself failed.
-    suite_failed=$((suite_failed + suite_cut))
+    if [ "$until" = none ] || [ "$(now)" -lt "$until" ]; then
+      # Ended before its stop time yet short of tests: ctest itself failed.
+      suite_failed=$((suite_failed + suite_cut))
+    fi
+  fi
+  if [ "$suite_cut" -gt 0 ] && [ "$until" != none ]; then
+    suite_slice="tests #$start to #$last of #1 to #$count, wrapping, the start chosen by commit $commit"
   fi
   suite_flaky=()
-  local failed_list=$dir/Testing/Temporary/LastTestsFailed.log
   if [ "$suite_failed" -gt 0 ] && [ "$suite_failed" -le 20 ] && [ -f "$failed_list" ]; then
     local first still
     # "number:name" lines of the tests that failed.
     first=$(cat "$failed_list")
     # Each failed test's result line, then each failure with the lines that explain it.
     failure_notes+=("$(awk '/\*\*\*(Failed|Exception|Timeout)/ { print; next }
-      /: Failure$|runtime error:|ERROR: AddressSanitizer|WARNING: ThreadSanitizer/ { left = 8 }
+      /: Failure$|runtime error:|ERROR: AddressSanitizer|ERROR: LeakSanitizer|WARNING: ThreadSanitizer/ { left = 8 }
       left > 0 { print; left-- }' "$log" | cut -c1-400 | head -n 80)")
     on_display ctest --test-dir "$dir" --rerun-failed -j1 --output-on-failure --timeout 300 "$@" \
       2>&1 | tee "$dir/test-rerun.log"
@@ -129,7 +204,7 @@ describe() {
     failed=1
     summary+=("$name failed (no test ran)")
   elif [ "$suite_cut" -gt 0 ]; then
-    summary+=("$name cut after $suite_ran of $suite_total tests (time budget)")
+    summary+=("$name cut after $suite_ran of $suite_total tests (time budget): ran $suite_slice")
   else
     summary+=("$name whole ($suite_ran tests)")
   fi
@@ -180,12 +255,19 @@ min_pass=180
 
 # begin_pass NAME: notes the start of a pass; end_pass adds its wall time to
 # the pass's summary entry (the first one it added).
+# The compiler cache's share is that of everything the pass compiled.
 begin_pass() {
   pass_start=$(now)
   pass_entry=${#summary[@]}
+  read -r pass_hits pass_misses < <(cache_counts)
   echo "== $1 pass: $((deadline - pass_start))s of the ${budget}s budget left"
 }
-end_pass() { summary[pass_entry]+=" in $(( $(now) - pass_start ))s"; }
+end_pass() {
+  local cache
+  cache=$(cache_since "$pass_hits" "$pass_misses")
+  echo "== compiler cache: $cache"
+  summary[pass_entry]+=" in $(( $(now) - pass_start ))s, $cache"
+}
 
 # What every sanitizer tree leaves out: benchmarks, and generating the packs
 # (the plain tree's, in content/, are the same bytes).

@@ -8,6 +8,4 @@ eq_test(create_character_screen_tests THREADS
   PACKS pack1.zla pack2.zla pack3.zla pack4.zla pack5.zla pack6.zla pack7.zla pack8.zla pack9.zla
     records
   PROPERTIES TIMEOUT 300)
-target_compile_definitions(create_character_screen_tests PRIVATE
-  EQ_RECORDS_GEN="$<TARGET_FILE:eq_records_gen>")
 add_dependencies(create_character_screen_tests eq_records_gen)

@@ -11,8 +11,6 @@ eq_test(normal_start_tests THREADS
   PACKS pack1.zla pack2.zla pack3.zla pack4.zla pack5.zla pack6.zla pack7.zla pack8.zla
     pack9.zla records
   PROPERTIES RESOURCE_LOCK http_port_80 RUN_SERIAL TRUE TIMEOUT 900)
-target_compile_definitions(normal_start_tests PRIVATE
-  EQ_RECORDS_GEN="$<TARGET_FILE:eq_records_gen>")
 add_dependencies(normal_start_tests eq_records_gen)
 
 # The normal start driven through its screens against the stand-in login,
@@ -27,6 +25,4 @@ eq_test(real_client_journey_tests THREADS
   PACKS pack1.zla pack2.zla pack3.zla pack4.zla pack5.zla pack6.zla pack7.zla pack8.zla
     pack9.zla records
   PROPERTIES RESOURCE_LOCK http_port_80 RUN_SERIAL TRUE TIMEOUT 900)
-target_compile_definitions(real_client_journey_tests PRIVATE
-  EQ_RECORDS_GEN="$<TARGET_FILE:eq_records_gen>")
 add_dependencies(real_client_journey_tests eq_records_gen)

@@ -5,8 +5,6 @@ eq_test(session_world_entry_tests THREADS
   SOURCES world_entry_test.cpp session_marker_test.cpp
   DEPS eq_session eq_test_support
   PACKS pack5.zla pack8.zla)
-target_compile_definitions(session_world_entry_tests PRIVATE
-  EQ_RECORDS_GEN="$<TARGET_FILE:eq_records_gen>")
 add_dependencies(session_world_entry_tests eq_records_gen)
 
 # World entry through the window's run loop on the generated content against

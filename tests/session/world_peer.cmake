@@ -6,6 +6,4 @@ eq_test(session_world_peer_tests THREADS
   SOURCES world_peer_test.cpp
   DEPS eq_session eq_test_support eq_test_peer
   PACKS pack3.zla pack5.zla pack8.zla records)
-target_compile_definitions(session_world_peer_tests PRIVATE
-  EQ_RECORDS_GEN="$<TARGET_FILE:eq_records_gen>")
 add_dependencies(session_world_peer_tests eq_records_gen)

@@ -6,6 +6,4 @@ eq_test(session_world_threads_tests THREADS
   SOURCES world_threads_test.cpp
   DEPS eq_session eq_test_world eq_test_peer eq_test_png
   PACKS pack1.zla pack2.zla pack3.zla pack5.zla pack7.zla pack9.zla records quests)
-target_compile_definitions(session_world_threads_tests PRIVATE
-  EQ_RECORDS_GEN="$<TARGET_FILE:eq_records_gen>")
 add_dependencies(session_world_threads_tests eq_records_gen)
