@@ -39,7 +39,7 @@ jobs=${EQ_TEST_JOBS:-$(nproc)}
 # below the checkout are hashed relative to it, and no object's command line
 # holds the checkout's path (eq_tree_paths in CMakeLists.txt). Room for the
 # four trees of a commit and the one before it.
-export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-25G}
+export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-10G}
 
 now() { date +%s; }
 summary=()
@@ -253,6 +253,21 @@ share() {
 # A pass needs at least this long to be worth starting.
 min_pass=180
 
+# make_room: when the disk holding the checkout has less than 15 GB free,
+# removes the trees of the passes that have run (a later pass needs none of
+# them), so that the next tree finds room to build.
+make_room() {
+  local free_kb tree
+  free_kb=$(df -Pk "$root" | awk 'NR == 2 { print $4 }')
+  [ "${free_kb:-0}" -lt $((15 * 1024 * 1024)) ] || return 0
+  for tree in "${finished_trees[@]}"; do
+    [ -d "$tree" ] || continue
+    echo "== disk: $((free_kb / 1024 / 1024)) GB free; removing $tree, whose pass has run"
+    rm -rf "$tree"
+  done
+}
+finished_trees=()
+
 # begin_pass NAME: notes the start of a pass; end_pass adds its wall time to
 # the pass's summary entry (the first one it added).
 # The compiler cache's share is that of everything the pass compiled.
@@ -283,6 +298,7 @@ else
   summary+=("plain failed (build)")
 fi
 end_pass
+finished_trees+=(build)
 plain_ok=$(( failed == 0 ))
 
 skip_reason() {
@@ -302,14 +318,18 @@ if [ -n "$reason" ]; then
   summary+=("asan skipped ($reason)")
 else
   begin_pass asan
+  make_room
   until=$(share 50)
   build_until build-asan "$until" -DCMAKE_BUILD_TYPE=Debug -DEQ_SANITIZE=address "${sanitizer_tree[@]}" \
     -- test_programs
   if built asan $?; then
-    ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 run_suite build-asan "$until"
+    # Leaks are found; the suppressions name only system libraries.
+    ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0" \
+      UBSAN_OPTIONS=print_stacktrace=1 run_suite build-asan "$until"
     describe asan
   fi
   end_pass
+  finished_trees+=(build-asan)
 fi
 
 # Fuzz targets, in parallel on half the cores.
@@ -318,6 +338,7 @@ if [ -n "$reason" ]; then
   summary+=("fuzz skipped ($reason)")
 else
   begin_pass fuzz
+  make_room
   until=$(share 60)
   mkdir -p build-fuzz
   fuzz_log=build-fuzz/fuzz-pass.log
@@ -347,6 +368,8 @@ if [ -n "$reason" ]; then
   summary+=("tsan skipped ($reason)")
 else
   begin_pass tsan
+  finished_trees+=(build-fuzz)
+  make_room
   until=$(( deadline ))
   build_until build-tsan "$until" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEQ_SANITIZE=thread \
     "${sanitizer_tree[@]}" -- threaded_test_programs
