@@ -152,6 +152,12 @@ protected:
     NetAddress localAddress;
     bool ignoreConnReset = false;
     bool shutdownOnClose = true;
+    // The transport keeps datagram bounds: each recvRaw hands over one
+    // datagram, and a frame never spans two (its sender writes one frame per
+    // datagram). Each datagram is then read on its own: a frame that it does
+    // not hold whole is dropped before the next one is read, where a stream
+    // would wait for the rest.
+    bool datagrams = false;
 
     // The send side: written only by the thread that holds the caller's
     // send lock.

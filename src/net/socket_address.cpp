@@ -3,13 +3,14 @@
 #include <cctype>
 #include <charconv>
 
+#include "net/escaped_text.h"
 #include "net/socket_log.h"
 
 NetAddress makeAddress(const std::string& addressText, uint16_t port) {
     NetAddress address;
     address.ip = netParseIpv4(addressText);
     if (address.ip == kNetNoAddress) {
-        socketLog(": socket error: unable to convert ", addressText);
+        socketLog(": socket error: unable to convert ", EscapedText{addressText});
     }
     address.port = netToNet16(port);
     return address;

@@ -234,10 +234,26 @@ FrameHeader Socket::receiveFrame(uint8_t* dest, uint64_t capacity, const Deadlin
         const uint64_t length = frontFrameLength();
         return length < FRAME_META_SIZE || length - FRAME_META_SIZE > capacity;
     };
-    const auto target = [&] {
-        return rxLength >= FRAME_META_SIZE ? frontFrameLength() : maxMessageSize();
+    const auto frameBuffered = [&] {
+        return rxLength >= FRAME_META_SIZE && rxLength >= frontFrameLength();
     };
-    while (rxLength < target() && !frameKnownBad()) {
+    for (;;) {
+        if (datagrams && rxLength > 0) {
+            // What is left of the last datagram: no later datagram adds to
+            // it, so it holds a whole frame now or it is dropped.
+            if (!magicAt(0)) {
+                resyncRx();
+            }
+            if (frameBuffered() || frameKnownBad()) {
+                break;
+            }
+            socketLog(": socket error: discarding ", rxLength,
+                      " bytes of a datagram that hold no whole frame");
+            rxLength = 0;
+        }
+        if (!datagrams && (frameBuffered() || frameKnownBad())) {
+            break;
+        }
         if (rxLength > MAX_DATAGRAM_SIZE) {
             socketLog(": socket error: should never get here");
             rxLength = 0;

@@ -1,5 +1,6 @@
 #include "net/tcp_socket.h"
 
+#include "net/escaped_text.h"
 #include "net/socket_log.h"
 
 TcpSocket::TcpSocket() {
@@ -19,7 +20,7 @@ TcpSocket::TcpSocket(const std::string& addressText, uint16_t port) : TcpSocket(
     }
     const uint32_t ip = netParseIpv4(addressText);
     if (ip == kNetNoAddress) {
-        socketLog(": TcpSocket error: unable to convert ", addressText);
+        socketLog(": TcpSocket error: unable to convert ", EscapedText{addressText});
         return;
     }
     localAddress = NetAddress{ip, netToNet16(port)};

@@ -40,6 +40,7 @@ AesKey loginSessionKey() {
 
 UdpSocket::UdpSocket() {
     shutdownOnClose = false;
+    datagrams = true;
 }
 
 void UdpSocket::openHandle() {

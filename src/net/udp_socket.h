@@ -10,9 +10,10 @@ class AesKey;
 
 // The transport the client opens: one datagram handle with a fixed peer.
 // Sends go to the peer; receives accept datagrams from anyone and record the
-// sender in lastSender (the caller decides whom to believe). Closed without
-// shutdown. The peer belongs to the send side: it is changed between sends,
-// under the caller's send lock, also while another thread receives.
+// sender in lastSender (the caller decides whom to believe), and read each
+// datagram on its own (see Socket::datagrams). Closed without shutdown. The
+// peer belongs to the send side: it is changed between sends, under the
+// caller's send lock, also while another thread receives.
 // lastSender belongs to the receiving thread, which writes it on every
 // receive.
 class UdpSocket : public Socket {

@@ -27,6 +27,14 @@ Bytes bytesOf(const BinaryData& record) {
     return Bytes(record.buffer(), record.buffer() + record.fullSize());
 }
 
+Bytes concat(std::initializer_list<Bytes> chunks) {
+    Bytes out;
+    for (const Bytes& p : chunks) {
+        out.insert(out.end(), p.begin(), p.end());
+    }
+    return out;
+}
+
 Bytes frameBytes(const Bytes& payload, uint16_t number, uint8_t index, uint8_t count) {
     const size_t length = payload.size() + 12;
     Bytes f(length);

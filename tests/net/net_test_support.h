@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ inline std::string toHex(const Bytes& b) {
     return toHex(b.data(), b.size());
 }
 Bytes bytesOf(const BinaryData& record);
+// The chunks one behind the other.
+Bytes concat(std::initializer_list<Bytes> chunks);
 
 // One frame as the wire carries it, built here byte by byte.
 Bytes frameBytes(const Bytes& payload, uint16_t number, uint8_t index, uint8_t count);

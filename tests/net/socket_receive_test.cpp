@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "net/aes_key.h"
 #include "net/msg_type.h"
@@ -13,14 +15,6 @@
 #include "net/udp_socket.h"
 
 namespace {
-
-Bytes concat(std::initializer_list<Bytes> chunks) {
-    Bytes out;
-    for (const Bytes& p : chunks) {
-        out.insert(out.end(), p.begin(), p.end());
-    }
-    return out;
-}
 
 bool contains(const std::string& log, const std::string& text) {
     return log.find(text) != std::string::npos;
@@ -280,12 +274,103 @@ TEST(ReceiveLimit, partialFrameDoesNotBlockPastTheLimit) {
         Timer timer;
         EXPECT_EQ(socket.rxWithTimeout(dest.data(), 1, dest.size(), 0.2), 0u);
         fastest = std::min(fastest, timer.getSeconds());
-        // The rest of the frame arriving later completes it.
+        // A frame never spans datagrams: the rest arriving later is dropped
+        // too, and the whole frame behind it is read.
+        testing::internal::CaptureStderr();
         sender.sendTo(port, Bytes(frame.begin() + 8, frame.end()));
-        EXPECT_EQ(socket.rxWithTimeout(dest.data(), 1, dest.size(), 1.0), 4u);
+        sender.sendTo(port, frameBytes({5, 6}, 2, 0, 1));
+        EXPECT_EQ(socket.rxWithTimeout(dest.data(), 1, dest.size(), 1.0), 2u);
+        testing::internal::GetCapturedStderr();
     }
     EXPECT_LT(fastest, 0.25);
 }
+
+// What the receives make of datagrams on a real datagram socket: each one
+// is read on its own, and what is left of it that holds no whole frame is
+// dropped with one line before the next one is read.
+struct DatagramCase {
+    const char* name;
+    struct Datagram {
+        // From a second port, one the receiver never heard of.
+        bool foreign;
+        Bytes bytes;
+    };
+    std::vector<Datagram> sent;
+    // What each of the receives that follow returns, in order.
+    std::vector<Bytes> received;
+    size_t dropLines;
+};
+
+void PrintTo(const DatagramCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const Bytes kCutFrame = frameBytes({1, 2, 3, 4}, 1, 0, 1);
+
+const DatagramCase kDatagramCases[] = {
+    {"aClaimOfSixtyFiveThousandBytesFromAForeignPort",
+     {{true, fromHex("1fa5f8fde800000000000000")}, {false, frameBytes({7, 7}, 2, 0, 1)}},
+     {{7, 7}},
+     1},
+    {"theMagicAloneFromThePeersPort",
+     {{false, fromHex("1fa5f8")}, {false, frameBytes({7, 7}, 2, 0, 1)}},
+     {{7, 7}},
+     1},
+    // Each half is dropped where it arrives: the second has no magic in
+    // front, so it is resynchronised first.
+    {"aFrameCutAcrossTwoDatagrams",
+     {{false, Bytes(kCutFrame.begin(), kCutFrame.begin() + 8)},
+      {false, Bytes(kCutFrame.begin() + 8, kCutFrame.end())},
+      {false, frameBytes({5, 6}, 2, 0, 1)}},
+     {{5, 6}},
+     2},
+    {"garbageBehindAWholeFrame",
+     {{false, concat({frameBytes({1}, 3, 0, 1), {9, 9, 9}})}, {false, frameBytes({2}, 4, 0, 1)}},
+     {{1}, {2}},
+     1},
+    {"severalFramesInOneDatagram",
+     {{false,
+       concat({frameBytes({1}, 5, 0, 2), frameBytes({2}, 5, 1, 2), frameBytes({3}, 6, 0, 1)})}},
+     {{1, 2}, {3}},
+     0},
+    {"fragmentsInADatagramEach",
+     {{false, frameBytes({4, 5}, 7, 2, 3)},
+      {false, frameBytes({2, 3}, 7, 1, 3)},
+      {false, frameBytes({0, 1}, 7, 0, 3)}},
+     {{0, 1, 2, 3, 4, 5}},
+     0},
+};
+
+class DatagramReceive : public ::testing::TestWithParam<DatagramCase> {};
+
+TEST_P(DatagramReceive, readsEachDatagramOnItsOwn) {
+    UdpSocket socket;
+    ASSERT_TRUE(socket.bind("127.0.0.1", 0));
+    const uint16_t port = getPort(socket.getLocalAddress());
+    RawUdpEndpoint peer;
+    RawUdpEndpoint stranger;
+    for (const DatagramCase::Datagram& d : GetParam().sent) {
+        (d.foreign ? stranger : peer).sendTo(port, d.bytes);
+    }
+    Bytes dest(65471);
+    testing::internal::CaptureStderr();
+    for (const Bytes& expected : GetParam().received) {
+        const uint64_t n = socket.rxWithTimeout(dest.data(), 1, dest.size(), 1.0);
+        EXPECT_EQ(Bytes(dest.begin(), dest.begin() + static_cast<long>(n)), expected);
+    }
+    // Nothing is left over for a later receive.
+    EXPECT_EQ(socket.rxWithTimeout(dest.data(), 1, dest.size(), 0.05), 0u);
+    const std::string log = testing::internal::GetCapturedStderr();
+    size_t drops = 0;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        drops += contains(line, " bytes of a datagram that hold no whole frame") ? 1 : 0;
+    }
+    EXPECT_EQ(drops, GetParam().dropLines) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Net, DatagramReceive, ::testing::ValuesIn(kDatagramCases),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 TEST(ReceiveLimit, silenceYieldsTheTimeoutTypeWithinTheLimit) {
     double fastest = 1e9;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -75,6 +76,43 @@ TEST(Address, hostNamesAreNotResolved) {
                          ": socket error: unable to convert localhost"));
     EXPECT_EQ(a.ip, 0xFFFFFFFFu);
 }
+
+// An address text that came from a server or a file: the line naming it
+// stays one line, its control and high bytes escaped as messages print them.
+struct ForgedAddressCase {
+    const char* name;
+    void (*convert)(const std::string& text);
+    const char* line;
+};
+
+void PrintTo(const ForgedAddressCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const char kForgedAddress[] = "\x01no such host\nFORGED-LINE \xe2\x80\xa6\x1b[31m\xff";
+
+const ForgedAddressCase kForgedAddressCases[] = {
+    {"handOverAddress", [](const std::string& text) { (void)makeAddress(text, 11015); },
+     ": socket error: unable to convert "},
+    {"streamServerAddress", [](const std::string& text) { TcpSocket server(text, 0); },
+     ": TcpSocket error: unable to convert "},
+};
+
+class ForgedAddress : public ::testing::TestWithParam<ForgedAddressCase> {};
+
+TEST_P(ForgedAddress, printsEscapedOnOneLine) {
+    testing::internal::CaptureStderr();
+    GetParam().convert(kForgedAddress);
+    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string escaped = std::string(GetParam().line) +
+                                R"(\x01no such host\x0aFORGED-LINE \xe2\x80\xa6\x1b[31m\xff)";
+    EXPECT_TRUE(contains(log, escaped + "\n")) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Net, ForgedAddress, ::testing::ValuesIn(kForgedAddressCases),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 TEST(UdpSocket, setPeerRedirectsTheSameHandle) {
     RawUdpEndpoint first;
@@ -170,28 +208,37 @@ TEST(UdpSocket, serverLearnsTheClientFromItsFrame) {
                          ": UDP error: clients should not wait for clients"));
 }
 
-TEST(TcpSocket, carriesFramesBothWays) {
-    TcpSocket server("127.0.0.1", 0);
-    const uint16_t port = getPort(server.getLocalAddress());
-    ASSERT_NE(port, 0);
-    TcpSocket accepted;
-    bool acceptedOk = false;
-    // accept listens first, then blocks: the client retries until it listens.
-    std::thread serverThread([&] { acceptedOk = server.accept(accepted); });
-    TcpSocket client;
-    bool connected = false;
-    testing::internal::CaptureStderr();
-    for (int i = 0; i < 100 && !connected; ++i) {
-        connected = client.connect("127.0.0.1", port);
-        if (!connected) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+// A server stream socket on 127.0.0.1 and a client connected to it.
+class TcpPair : public ::testing::Test {
+protected:
+    void SetUp() override {
+        port = getPort(server.getLocalAddress());
+        ASSERT_NE(port, 0);
+        bool acceptedOk = false;
+        // accept listens first, then blocks: the client retries until it
+        // listens.
+        std::thread serverThread([&] { acceptedOk = server.accept(accepted); });
+        bool connected = false;
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < 100 && !connected; ++i) {
+            connected = client.connect("127.0.0.1", port);
+            if (!connected) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
         }
+        testing::internal::GetCapturedStderr();
+        serverThread.join();
+        ASSERT_TRUE(connected);
+        ASSERT_TRUE(acceptedOk);
     }
-    testing::internal::GetCapturedStderr();
-    serverThread.join();
-    ASSERT_TRUE(connected);
-    ASSERT_TRUE(acceptedOk);
 
+    TcpSocket server{"127.0.0.1", 0};
+    uint16_t port = 0;
+    TcpSocket accepted;
+    TcpSocket client;
+};
+
+TEST_F(TcpPair, carriesFramesBothWays) {
     const BinaryData record = recordOf(5, Bytes(3000, 4));
     EXPECT_EQ(client.sendPlain(record), record.fullSize());
     EXPECT_EQ(client.sendPlain(recordOf(6, {1})), 17u);
@@ -206,6 +253,22 @@ TEST(TcpSocket, carriesFramesBothWays) {
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(contains(log, ": TcpSocket error: server should not connect")) << log;
     EXPECT_TRUE(contains(log, ": socket error: clients cannot wait for clients")) << log;
+}
+
+// A stream keeps its stream reading: a frame that arrives in pieces, behind
+// bytes that are no frame, is waited for and read whole.
+TEST_F(TcpPair, readsAFrameThatArrivesInPieces) {
+    const Bytes frame = frameBytes({1, 2, 3, 4}, 1, 0, 1);
+    const Bytes first = concat({{9, 9}, Bytes(frame.begin(), frame.begin() + 8)});
+    ASSERT_EQ(client.sendRaw(first.data(), first.size()), first.size());
+    Bytes dest(100);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(accepted.rxWithTimeout(dest.data(), 1, dest.size(), 0.1), 0u);
+    ASSERT_EQ(client.sendRaw(frame.data() + 8, frame.size() - 8), frame.size() - 8);
+    EXPECT_EQ(accepted.rxWithTimeout(dest.data(), 1, dest.size(), 2.0), 4u);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Bytes(dest.begin(), dest.begin() + 4), Bytes({1, 2, 3, 4}));
+    EXPECT_TRUE(contains(log, ": socket error: front rx fail")) << log;
 }
 
 // The login replaces the session key while a character screen or the game

@@ -491,6 +491,43 @@ TEST_F(ReceiveThread, ignoresDatagramsFromThePeersAddressOnAnotherPort) {
     EXPECT_TRUE(game->handoverStamps.empty());
 }
 
+struct StrayCase {
+    const char* name;
+    // The server's command that sends the stray datagram.
+    const char* command;
+};
+
+void PrintTo(const StrayCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const StrayCase kStrayCases[] = {
+    // A frame header that claims 65,000 bytes, alone in its datagram.
+    {"aClaimOfSixtyFiveThousandBytesFromAForeignPort", "garbage from=3 1fa5f8fde800000000000000"},
+    {"theMagicAloneFromThePeersPort", "garbage 1fa5f8"},
+};
+
+class ReceiveThreadStrays : public ReceiveThread,
+                            public ::testing::WithParamInterface<StrayCase> {};
+
+// A datagram that holds no whole frame costs nothing but itself: the ping
+// right behind it is answered at once, not after the silence ends the
+// session.
+TEST_P(ReceiveThreadStrays, costNothingButThemselves) {
+    ask("stranger");
+    start();
+    ask(GetParam().command);
+    ask("send AesPingMsg time=3.5");
+    // A receive waits 0.3 s at most; the rest is the server's own pace.
+    EXPECT_EQ(server.ask("wait AesPingMsg 1 1"), (Words{"ok", "1"}));
+    settle();
+    game->inbox.drain();
+    EXPECT_EQ(ui->calls(), Words{"syncClock 3.5"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Session, ReceiveThreadStrays, ::testing::ValuesIn(kStrayCases),
+                         [](const auto& i) { return std::string(i.param.name); });
+
 TEST_F(ReceiveThread, silenceRaisesTheWarningThenTheEndAndBeingHeardClearsBoth) {
     start();
     clock.advance(20000);

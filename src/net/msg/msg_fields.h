@@ -12,6 +12,7 @@
 #include "core/binary_data.h"
 #include "core/byte_array.h"
 #include "core/vec3d.h"
+#include "net/escaped_text.h"
 #include "net/msg.h"
 
 // A message's wire form as data: one MsgField per field in wire order. The
@@ -194,12 +195,6 @@ ReadResult readFields(void* owner, FieldList fields, BinaryData& in);
 // "(hidden)". Texts print quoted with escapes, byte arrays and arrays of u8
 // as <hex>, other arrays as [a,b], nested records as {type:<hex>}.
 void printFields(std::ostream& out, const void* owner, FieldList fields);
-// Writes a text chosen by the other side (a message text, a player's name)
-// so that it stays on one line and reads back unambiguously: '"' and '\'
-// get a backslash, and every byte below 32, 127 and every byte above as
-// \xNN (two lower-case hex digits), the form the test peer prints too. A
-// line end inside a name would otherwise start a forged log line.
-void printEscaped(std::ostream& out, std::string_view text);
 
 // The message's record: its type, then its fields.
 [[nodiscard]] BinaryData packFields(const Msg& msg, FieldList fields);

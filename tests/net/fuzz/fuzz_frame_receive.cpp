@@ -2,7 +2,8 @@
 //
 // Input: one mode byte, one capacity byte, then chunks, each a 16-bit
 // big-endian length and that many bytes; every chunk is what one transport
-// receive hands over.
+// receive hands over. The mode byte picks the receive (its value modulo 3)
+// and the transport (a stream below 3 modulo 6, else datagrams).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -33,10 +34,15 @@ public:
         if (n > 0) {
             std::memcpy(dest, chunk.data(), n);
         }
+        lastChunk = n;
         return n;
     }
 
+    void keepDatagramBounds() { datagrams = true; }
+
     std::deque<std::vector<uint8_t>> chunks;
+    // The length of the chunk handed over last.
+    uint64_t lastChunk = 0;
 
 protected:
     // The limits run on the manual clock, which a wait moves instead of
@@ -66,6 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ManualClock clock;
     FuzzSocket socket(&clock);
     const uint8_t mode = data[0] % 3;
+    const bool datagrams = data[0] % 6 >= 3;
+    if (datagrams) {
+        socket.keepDatagramBounds();
+    }
     // Capacities from 0 to 510, and the full message size.
     const uint64_t capacity = data[1] == 255 ? Socket::maxMessageSize() : data[1] * 2u;
     size_t pos = 2;
@@ -92,6 +102,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         }
         if (socket.getRxLength() > RX_BUFFER_SIZE) {
+            std::abort();
+        }
+        // Datagrams are never joined: what is buffered is the rest of the
+        // last one.
+        if (datagrams && socket.getRxLength() > socket.lastChunk) {
             std::abort();
         }
     }
