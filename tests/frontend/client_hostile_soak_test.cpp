@@ -28,9 +28,8 @@ using Clock = std::chrono::steady_clock;
 // leave kinds or frame ways out (game_server.py's skip=).
 #if defined(EQ_SANITIZER_BUILD)
 constexpr double kSoakSeconds = 60.0;
-// ASan's quarantine and shadow memory grow with what the stream makes the
-// client allocate and free before they level off.
-constexpr double kMemoryGrowthMb = 96.0;
+// The sanitizers' allocators keep more for themselves as the client frees.
+constexpr double kMemoryGrowthMb = 48.0;
 #else
 constexpr double kSoakSeconds = 15.0;
 constexpr double kMemoryGrowthMb = 32.0;
@@ -139,6 +138,12 @@ TEST_F(ClientHostileSoak, answersDrawsAndKeepsItsMemoryThroughTheHostileStream) 
     const double seconds = environmentNumber("EQ_SOAK_SECONDS", kSoakSeconds);
     const int seed = static_cast<int>(environmentNumber("EQ_SOAK_SEED", kSeed));
     const long first = static_cast<long>(environmentNumber("EQ_SOAK_FIRST", 0));
+    // AddressSanitizer keeps up to 256 MB of freed memory in quarantine,
+    // which would read as the client's growth: a client of an ASan build
+    // (it inherits this) keeps 16 MB.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asanOptions = asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "";
+    setenv("ASAN_OPTIONS", (asanOptions + "quarantine_size_mb=16").c_str(), 1);
     ClientProcess client(layout, "soak", ClientProgram::NormalStart);
     const unsigned long window = windowAside(client);
     ASSERT_NE(window, 0u) << client.err();
