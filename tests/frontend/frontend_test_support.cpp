@@ -9,7 +9,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <iostream>
 
 #include "core/binary_data.h"
 #include "net/frame.h"
@@ -36,6 +39,12 @@ HttpStub::HttpStub(Mode mode, std::string reply) : mode_(mode), reply_(std::move
     const sockaddr_in address = loopback(80);
     if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         listen(fd, 4) != 0 || pipe(stopFds_) != 0) {
+        // Another program on the port: the tests that need the stub fail
+        // on it, and the reason shows.
+        const int error = errno;
+        std::cerr << "HttpStub: cannot listen on 127.0.0.1:80: " << std::strerror(error)
+                  << (error == EADDRINUSE ? " (another program holds the port)" : "")
+                  << std::endl;
         if (fd >= 0) {
             close(fd);
         }

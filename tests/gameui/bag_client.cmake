@@ -3,7 +3,7 @@
 # login server, which after the start stands in for the game server: drags
 # with xdotool, the ".bagcfg" written on leaving and read on the next entry.
 # It moves the pointer over its window, so it runs alone.
-eq_test(gameui_bag_client_tests THREADS
+eq_test(gameui_bag_client_tests THREADS PRIVATE_NETWORK
   SOURCES bag_client_test.cpp
   DEPS eq_client_process eq_test_peer eq_frontend_test_support eq_test_support eq_test_png
   PACKS pack1.zla pack2.zla pack3.zla pack4.zla pack5.zla pack6.zla pack7.zla pack8.zla

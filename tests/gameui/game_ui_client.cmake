@@ -2,7 +2,7 @@
 # stand-in login server, which after the start stands in for the game
 # server: a chat line and an ALT shortcut typed with xdotool, the ".uicfg"
 # written on leaving. It types into its window, so it runs alone.
-eq_test(gameui_client_tests THREADS
+eq_test(gameui_client_tests THREADS PRIVATE_NETWORK
   SOURCES game_ui_client_test.cpp
   DEPS eq_client_process eq_test_peer eq_frontend_test_support eq_test_support eq_test_png
   PACKS pack1.zla pack2.zla pack3.zla pack4.zla pack5.zla pack6.zla pack7.zla pack8.zla

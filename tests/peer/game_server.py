@@ -171,6 +171,21 @@ words override what the script puts in (text form as for send).
                                  SECONDS, so a client in a long scripted run
                                  never hears nothing from its server for
                                  long; off (the default) stops them
+    hostile start SEED SECONDS [rate=N] [first=INDEX] [skip=NAME,...]
+                                 the hostile stream (below) for SECONDS
+                                 at N items a second (20) from item INDEX
+                                 (0), without the kinds or frame ways
+                                 named (skip=claim-more,frame)
+    hostile item SEED INDEX [skip=NAME,...]
+                                 that one item now, as the stream sends it
+    hostile status               ok running|done items=N replies=N
+                                 maxgap=SECONDS gapstart=SECONDS
+                                 gapitems=FIRST-LAST: items sent, the
+                                 client's ping replies, the longest time
+                                 without one since the start (to now while
+                                 it runs), where it began and the items
+                                 sent in it
+    hostile stop                 ends the stream early: its status
 
 What it does with creatures by itself:
 - with echo on, a client AesWalkMsg or AesRunMsg of the own player is
@@ -191,6 +206,30 @@ id and socket:
 - a client AesGetGuildMembersMsg by an AesGuildMembersMsg of its guild
   (Wardens when it names none) listing GUILD_MEMBERS.
 
+The hostile stream, for a client in the world: every 1/N seconds an item,
+and every 0.5 s a ping, from the socket the client listens to (game server
+1 at first). Item I of seed SEED is about one class of what the client's
+receive thread takes from a game server, class I modulo their number (all
+but AesForceLogoutMsg, which ends the session), and does one seeded kind
+of harm to it (HOSTILE_KINDS): every field at an extreme (NaN, infinities,
+the ends of each integer range, empty, over-long and control-laden texts
+that begin with FORGED, nested records cut, changed, of random bytes or of
+another type, lists to 255 elements); a count or length that lies; the
+payload cut short or extended; another type number, or no AES layer; the
+frames abused (FRAME_WAYS: fragments shuffled, missing, repeated,
+interleaved, indexes and counts beyond, bad checksums, bytes before and
+after, two frames in one datagram, a frame claiming more than its
+datagram, the three magic bytes alone, a bare header claiming 65,000
+bytes, random and empty datagrams, a message over the client's size, a
+stranger's port); a duplicate id; plain naks (never eleven "Fail34" in a
+row); dialog-opening messages in bursts; the world entry repeated; or a
+hand-over, to a port that opens only up to 2 s later, to the other game
+socket or to the same one, after which the stream follows the client
+there. The client's ping replies are timed for the status. An item is
+reproducible from the seed and its index alone (but for the AES layer's
+random IVs, and a hostile hand-over's stamp, which is taken from the
+hand-overs before it).
+
 Side channel: every datagram it handles or sends, or loses on purpose, is
 also written to stdout as one line beginning with "dgram ", never as an
 answer, in the order things happen:
@@ -202,7 +241,10 @@ a message, its layer and the message as peer.py unpack decodes it ("aes
 CLASS fields", "plain CLASS fields", or "aes undecodable REASON HEX" /
 "undecodable HEX" when it reads as no message), "fragment" for a frame that
 does not complete one, "bad HEX" for a datagram that is no sound frame, and
-for garbage sent "raw HEX", "framed HEX" or "aes garbage HEX".
+for garbage sent "raw HEX", "framed HEX" or "aes garbage HEX". DIR item
+is an item of the hostile stream, before its datagrams: FRAME "-", WHAT
+"hostile SEED:INDEX KIND CLASS [WAY]"; each of its datagrams is an out
+line whose WHAT begins with that text and ": ".
 """
 
 import heapq
@@ -217,7 +259,8 @@ import tempfile
 import time
 
 import messages
-from peer import IDLE_LIMIT_S, LOOPBACK, aes_decode, aes_encode, cut_frames, parse_frame
+from peer import IDLE_LIMIT_S, LOOPBACK, MAGIC, aes_decode, aes_encode, build_frame, cut_frames
+from peer import parse_frame
 from peer import Reassembly, record_ok, tohex, unhex
 
 # One frame carries any message the server sends.
@@ -502,6 +545,8 @@ class GameServer:
         self.logouts = {}
         # Periodic pings: (socket, seconds, values, next due) or None.
         self.pings = None
+        # The hostile stream (hostile start), or None.
+        self.hostile = None
 
     # ---- sockets and the side channel
 
@@ -639,6 +684,8 @@ class GameServer:
 
     def handle_message(self, s, port, layer, cls, values, text):
         self.handled.append((s, cls, values, text[len(layer) + 1:]))
+        if self.hostile is not None:
+            self.hostile.heard(s, cls, values)
         if cls == "AckIdMsg":
             self.resends.pop((s, values["ackedId"]), None)
             return
@@ -708,6 +755,8 @@ class GameServer:
         dues += list(self.logouts.values())
         if self.pings:
             dues.append(self.pings[3])
+        if self.hostile is not None and self.hostile.next_due() is not None:
+            dues.append(self.hostile.next_due())
         return min(dues) if dues else None
 
     def run_timers(self):
@@ -733,6 +782,8 @@ class GameServer:
                 r.due = now + self.resend_interval
                 if r.left <= 0:
                     del self.resends[key]
+        if self.hostile is not None:
+            self.hostile.run(now)
 
     def pump(self, extra_fds, until):
         """Handles datagrams and timers until one of extra_fds is readable
@@ -1087,6 +1138,839 @@ class GameServer:
             return "fail state"
         self.echoing = state == "on"
         return "ok"
+
+    def cmd_hostile(self, what, *words):
+        opts = dict(w.split("=", 1) for w in words if "=" in w)
+        args = [int(w) if w.isdigit() else float(w) for w in words if "=" not in w]
+        skip = [n for n in opts.get("skip", "").split(",") if n]
+        if what == "start" and len(args) == 2:
+            self.hostile = HostileStream(self, int(args[0]), args[1], float(opts.get("rate", 20)),
+                                         skip, int(opts.get("first", 0)))
+            return "ok"
+        if what == "item" and len(args) == 2:
+            if self.hostile is None:
+                self.hostile = HostileStream(self, int(args[0]), 0.0, 1.0, skip, 0)
+            self.hostile.item(int(args[1]), int(args[0]))
+            return "ok"
+        if what in ("status", "stop") and self.hostile is not None:
+            if what == "stop":
+                self.hostile.stop()
+            return self.hostile.status()
+        return "fail " + ("no stream" if what in ("status", "stop") else "usage")
+
+
+# ---- the hostile stream
+
+# What the client's receive thread takes from its game server, in one fixed
+# order: the types it handles itself, then the classes of its 78 queues in
+# pump order. Item i of the stream is about class i modulo their number, so
+# any run of that many items touches every one. AesForceLogoutMsg is left
+# out: it ends the session, as it should.
+HOSTILE_CLASSES = (
+    "AckMsg", "AckIdMsg", "AesPingMsg", "AesRainChangeMsg", "AesLogoutStoppedMsg",
+    "AesGameInitMsg", "AesHandoverMsg",
+    "AesWalkMsg", "AesRunMsg", "AesMoveRejectMsg", "AesStopMovementMsg", "AesBattleModeMsg",
+    "AesAddEntityMsg", "AesRemoveEntityMsg", "AesSwingMsg", "AesGreetMsg", "AesHungerMsg",
+    "AesVitalsChangeMsg", "AesLogoutNoticeMsg", "AesChatMsg", "AesRepResponseMsg",
+    "AesRepChangedMsg", "AesCheckRepResponseMsg", "AesPlayerConnectedMsg", "AesPfResponseMsg",
+    "AesSkillChangedMsg", "AesSkillDownChangedMsg", "AesCastChargeMsg", "AesCastMsg",
+    "AesCastFailedMsg", "AesDmgMsg", "AesEffectChangeMsg", "AesWhInventoryMsg", "AesRestatMsg",
+    "AesEquipEndMsg", "AesEquipChangeMsg", "AesEquipMsg", "AesUnequipMsg", "AesOwnerUpdateMsg",
+    "AesGroundInfoMsg", "AesDropItemMsg", "AesPickUpResponseMsg", "AesPlayerPickedUpMsg",
+    "AesTradeStatusMsg", "AesExpMsg", "AesConsumeResponseMsg", "AesPgpMsg", "AesShopListMsg",
+    "AesPurchaseResponseMsg", "AesRepairResponseMsg", "AesSellResponseMsg", "NakMsg",
+    "AesSpellListMsg", "AesSpellResponseMsg", "AesCitizenshipResponseMsg",
+    "AesCreateGuildRespMsg", "AesDisbandGuildMsg", "AesJoinGuildRequestMsg",
+    "AesJoinGuildResponseMsg", "AesKickGuildMemberMsg", "AesGuildMembersMsg",
+    "AesCritChangeMsg", "AesManuMsg", "AesAlchemyMsg", "AesFishingMsg", "AesReviveMsg",
+    "AesPlayerKillMsg", "AesPendingShutdownMsg", "AesSpecialUseMsg", "AesFootstepMsg",
+    "AesPretendMsg", "AesAdminKickMsg", "AesAdminBanMsg", "AesAdminNameChangeMsg",
+    "AesPartyMsg", "AesPartyListMsg", "AesPartyVitalMsg", "AesQuestListMsg",
+    "AesQuestsUpdateMsg", "AesQuestRequestMsg", "AesPopupMsg", "AesPvpCapeMsg",
+    "AesHeroCapeMsg", "AesUpgradeResponseMsg")
+# Messages that open a dialog, a prompt or a box in the client's interface,
+# sent in bursts so each finds the last one still open.
+DIALOG_OPENERS = ("AesTradeStatusMsg", "AesPartyMsg", "AesPopupMsg", "AesJoinGuildRequestMsg",
+                  "AesShopListMsg", "AesSpellListMsg", "AesWhInventoryMsg",
+                  "AesLogoutNoticeMsg", "AesVitalsChangeMsg", "AesReviveMsg",
+                  "AesPendingShutdownMsg", "AesQuestRequestMsg", "AesPlayerKillMsg")
+# What an item does with its class, and how often (weights of the seeded
+# choice).
+HOSTILE_KINDS = (("extreme", 34), ("lying", 10), ("truncated", 10), ("wrongtype", 10),
+                 ("frame", 16), ("duplicate", 4), ("dialog", 8), ("reentry", 3),
+                 ("handover", 2), ("nak", 3))
+# The ways of the frame kind. The first three leave a frame that claims more
+# bytes than its datagram holds (the three magic bytes alone, a bare header
+# claiming 65,000 bytes, a whole frame whose header claims a few more).
+FRAME_WAYS = ("magic-only", "claim-65000", "claim-more", "split", "missing", "interleave",
+              "repeat-fragment", "index-beyond", "count-zero", "count-255", "bad-checksum",
+              "trailing", "two-frames", "garbage-front", "random", "empty", "tiny-length",
+              "oversize", "stranger")
+# Every text the stream writes is empty or begins with the mark (or a line
+# break and then the mark), so a client line that starts with received text
+# starts with it.
+HOSTILE_MARK = "FORGED"
+F32_EXTREMES = (float("nan"), float("inf"), float("-inf"), 3.4028234663852886e38,
+                -3.4028234663852886e38, 1.401298464324817e-45, -0.0, 0.0, 1e30, -1e30,
+                2147483648.0, -2147483904.0, 4294967296.0, 1.4e15)
+F64_EXTREMES = (float("nan"), float("inf"), float("-inf"), 1.7976931348623157e308,
+                -1.7976931348623157e308, 5e-324, -0.0, 0.0, 1e15, -1e15, 1.4e15,
+                9.3e18, -9.3e18, 1.8446744073709552e19, 2147483648.0)
+# The stream's own pings, so a client that still answers shows it.
+HOSTILE_PING_S = 0.5
+# A port handed over before it is open opens after a seeded wait of up
+# to this long; a client whose ready messages all went before it opened is
+# handed over to it once more after this.
+LATE_OPEN_MAX_S = 2.0
+LATE_READY_WAIT_S = 1.5
+# Sockets of ports opened late are numbered from here.
+FIRST_LATE_SOCKET = 10
+# Naks "Fail34" end the session after ten in a row; a burst stays short and
+# ends with a message that resets the count.
+FAIL34_BURST = 3
+# The most bytes of fields the stream packs into one message, so that (but
+# for the oversize frame way) every message fits one frame.
+MESSAGE_ROOM = 60000
+# The largest message the client takes (with its default fragment size).
+CLIENT_MESSAGE_CAP = 65471
+
+
+def kit_records():
+    """The record and quest kits' records by record type."""
+    by_type = {}
+    for folder in (KIT_RECORDS, KIT_QUESTS):
+        if not os.path.isdir(folder):
+            continue
+        for name in sorted(os.listdir(folder)):
+            if name.endswith(".rec"):
+                record = read_record_file(os.path.join(folder, name))
+                by_type.setdefault(record.type, []).append(record)
+    return by_type
+
+
+def extreme_number(rng, fmt):
+    code = fmt[-1]
+    if code == "f":
+        return rng.choice(F32_EXTREMES)
+    if code == "d":
+        return rng.choice(F64_EXTREMES)
+    bits = 8 * struct.calcsize(fmt)
+    if code.islower():
+        low, high = -(1 << (bits - 1)), (1 << (bits - 1)) - 1
+        return rng.choice((low, high, -1, 0, 1, low + 1, high - 1, rng.randint(low, high)))
+    high = (1 << bits) - 1
+    return rng.choice((0, 1, high, high - 1, 1 << (bits - 1), (1 << (bits - 1)) - 1,
+                       50 & high, 100 & high, rng.randint(0, high)))
+
+
+def hostile_text(rng, cap):
+    """A marked text: empty, at its cap, beyond it, or with line breaks,
+    terminal escapes, format directives and every byte value."""
+    mark = HOSTILE_MARK
+    every = "".join(chr(b) for b in range(256))
+    pick = rng.randrange(10)
+    if pick == 0:
+        return ""
+    if pick == 1:
+        return (mark + "x" * cap)[:cap]
+    if pick == 2:
+        return mark + "y" * cap
+    if pick == 3:
+        return "\n" + mark + "-LINE \x1b[31mred\x1b[0m \xff\xfe"
+    if pick == 4:
+        return mark + "\x01no such host\n" + mark + "-LINE \x1b[31m\xff"
+    if pick == 5:
+        return mark + " %s%n%x%p{0}\\x41\r" + mark + "\x00tail"
+    if pick == 6:
+        start = rng.randrange(256)
+        return (mark + every[start:] + every[:start])[:cap]
+    if pick == 7:
+        return mark + "\x9b31m\x85\x7f\x08\x08\x08\x07"
+    if pick == 8:
+        return mark + "".join(chr(rng.randrange(256)) for _ in range(rng.randrange(cap)))
+    return mark + "-%d" % rng.randrange(1 << 30)
+
+
+class HostileStream:
+    """A seeded stream of hostile messages to a client that has entered the
+    world, driven by the server's timers: at a rate, item after item, each
+    reproducible from the seed and its index alone (its datagrams' bytes but
+    for the AES layer's random IVs), on the socket the client listens to;
+    pings between them; the client's ping replies timed. Every item is
+    written to the side channel first as "dgram item S PORT - hostile
+    SEED:INDEX KIND CLASS WAY", and each datagram it sends as "dgram out"
+    with that tag in front of its WHAT."""
+
+    def __init__(self, server, seed, seconds, rate, skip, first):
+        self.server, self.seed, self.skip = server, seed, set(skip)
+        now = time.monotonic()
+        self.start, self.end = now, now + seconds
+        self.rate, self.first, self.index, self.due = rate, first, first, now
+        self.ping_due = now
+        self.at = self.before = 1
+        self.kit = kit_records()
+        # The stamp of the last hand-over from each socket that the client
+        # acknowledged (and so applied: the stream's stamps only grow).
+        self.stamps = {}
+        self.stamp = 1000.0
+        self.late = []
+        self.next_late = FIRST_LATE_SOCKET
+        # (due, order, action) of what an item left for later.
+        self.tasks, self.order = [], 0
+        self.replies = []
+        self.items = 0
+        self.tag = ""
+        self.ready_seen = 0
+        # A hand-over sent and not yet acknowledged: (from socket, its id,
+        # to socket, its stamp), or None.
+        self.moving = None
+        self.stopped, self.stopped_at = False, None
+
+    # ---- timing
+
+    def running(self):
+        return not self.stopped and time.monotonic() < self.end
+
+    def next_due(self):
+        dues = [t[0] for t in self.tasks[:1]]
+        if self.running():
+            dues += [self.due, self.ping_due]
+        return min(dues) if dues else None
+
+    def run(self, now):
+        while self.tasks and self.tasks[0][0] <= now:
+            heapq.heappop(self.tasks)[2]()
+        if not self.running():
+            return
+        if self.ping_due <= now:
+            self.tag = "hostile ping"
+            self.send(self.at, "AesPingMsg", {"time": now - self.start, "activityWord": 0})
+            self.ping_due = now + HOSTILE_PING_S
+        # A server that fell behind skips ahead rather than flooding.
+        self.due = max(self.due, now - 1.0)
+        while self.due <= now and self.running():
+            try:
+                self.item(self.index)
+            except Exception as e:  # one bad item is reported, the stream goes on
+                self.server.log("item", self.at, self.server.destination(self.at), "-",
+                                "hostile %d:%d failed: %s %s" % (self.seed, self.index,
+                                                                 type(e).__name__, e))
+            self.index += 1
+            self.items += 1
+            self.due += 1.0 / self.rate
+
+    def later(self, seconds, action):
+        """Runs the action after the seconds, under the current item's tag."""
+        tag = self.tag
+
+        def tagged():
+            self.tag = tag
+            action()
+        self.order += 1
+        heapq.heappush(self.tasks, (time.monotonic() + seconds, self.order, tagged))
+
+    def heard(self, s, cls, values):
+        """A message from the client: its ping replies are timed, its
+        acknowledgement of a hand-over under way moves the stream along."""
+        if cls == "AesPingMsg":
+            self.replies.append((time.monotonic(), self.index))
+        if (cls == "AckIdMsg" and self.moving is not None and
+                (s, values["ackedId"]) == self.moving[:2]):
+            self.follow()
+
+    def status(self):
+        """ok STATE items=N replies=N maxgap=SECONDS gapstart=SECONDS
+        gapitems=FIRST-LAST: the longest time without a ping reply from the
+        start (or a reply) to the next reply, or to the end (now while it
+        runs), where it began counted from the start, and the items sent in
+        it."""
+        end = self.stopped_at if self.stopped else min(time.monotonic(), self.end)
+        marks = ([(self.start, self.first)] + [r for r in self.replies if r[0] <= end] +
+                 [(end, self.index)])
+        gap, at, first, last = max((b[0] - a[0], a[0], a[1], b[1])
+                                   for a, b in zip(marks, marks[1:]))
+        return "ok %s items=%d replies=%d maxgap=%.2f gapstart=%.2f gapitems=%d-%d" % (
+            "running" if self.running() else "done", self.items, len(self.replies), gap,
+            at - self.start, first, last)
+
+    def stop(self):
+        if not self.stopped:
+            self.stopped, self.stopped_at = True, min(time.monotonic(), self.end)
+
+    # ---- sending
+
+    def log_item(self, text):
+        self.tag = "hostile %d:%d %s" % (self.seed, self.index, text)
+        self.server.log("item", self.at, self.server.destination(self.at), "-", self.tag)
+
+    def emit(self, s, datagram, frame, what):
+        """A datagram from socket s; from the socket that handed the client
+        over while s is a port that has not opened yet (the client drops
+        those: they come from its old server)."""
+        if s not in self.server.socks:
+            s = self.before if self.before in self.server.socks else 1
+        self.server.emit(s, datagram, frame, self.tag + ": " + what)
+
+    def next_id(self, s):
+        got = self.server.next_id.get(s, 1)
+        self.server.next_id[s] = (got + 1) & 0xFFFFFFFF
+        return got
+
+    def record(self, cls, values, s=None):
+        """The class's record with a fresh id of the socket (when it has
+        one); a writer that cannot pack (an inconsistent ground grid) gives
+        its empty record of type 0."""
+        if has_id(cls) and "id" not in values:
+            values["id"] = self.next_id(self.at if s is None else s)
+        writer = messages.pack(cls, values)
+        if writer.type is not None:
+            return struct.pack(">QQ", writer.type, 0)
+        return messages.record(cls, writer.bytes_with(None))
+
+    def send_bytes(self, s, record, plain=False):
+        """One record as one message, through the AES layer unless plain."""
+        message = record if plain else aes_encode(self.server.key, record)
+        number = self.server.take_frame_number()
+        frames = cut_frames(message, FRAGMENT, number)
+        what = ("plain " if plain else "aes ") + self.short(record)
+        for index, frame in enumerate(frames):
+            self.emit(s, frame, "%d:%d/%d" % (number, index, len(frames)), what)
+
+    def send(self, s, cls, values, plain=False):
+        record = self.record(cls, values, s)
+        self.send_bytes(s, record, plain)
+        return record
+
+    @staticmethod
+    def short(data):
+        """A record as the peers decode it, or its first bytes in hex."""
+        text = record_text(data)
+        return text if len(text) <= 400 else text[:400] + "..."
+
+    def frame(self, message, number=None, index=0, count=1):
+        return build_frame(message, self.server.take_frame_number() if number is None
+                           else number, index, count)
+
+    def raw(self, s, datagram, what):
+        self.emit(s, datagram, "-", "%s %s" % (what, tohex(datagram[:64])))
+
+    # ---- items
+
+    def item(self, index, seed=None):
+        """Item index of the seed (the stream's unless given): its class by
+        the index, its kind, way and values by a generator seeded with the
+        seed and the index."""
+        if seed is not None:
+            self.seed = seed
+        rng = random.Random("%d:%d" % (self.seed, index))
+        cls = HOSTILE_CLASSES[index % len(HOSTILE_CLASSES)]
+        kinds = [(k, w) for k, w in HOSTILE_KINDS if k not in self.skip]
+        kind = rng.choices([k for k, _ in kinds], [w for _, w in kinds])[0]
+        getattr(self, "item_" + kind)(rng, cls)
+
+    def hostile_values(self, rng, fields):
+        """Values of the fields at their extremes (message ids included;
+        the sender replaces those)."""
+        values = {}
+        for f in fields:
+            if isinstance(f, messages.Group):
+                values.update(self.hostile_values(rng, f.fields))
+            elif isinstance(f, messages.Number):
+                values[f.name] = extreme_number(rng, f.fmt)
+            elif isinstance(f, (messages.BoolByte, messages.Flags, messages.Choice)):
+                for name in f.names():
+                    values[name] = rng.random() < 0.5
+            elif isinstance(f, messages.Text):
+                values[f.name] = hostile_text(rng, f.cap)
+            elif isinstance(f, messages.ByteArray):
+                n = rng.choice((f.low, f.high, rng.randint(f.low, f.high)))
+                values[f.name] = bytes(rng.randrange(256) for _ in range(n))
+            elif isinstance(f, messages.Nested):
+                values[f.name] = self.hostile_record(rng, f.accept)
+            elif isinstance(f, (messages.Vec3Parts, messages.Vec3Block)):
+                fmt = f.fmt if isinstance(f, messages.Vec3Parts) else ">d"
+                values[f.name] = tuple(extreme_number(rng, fmt) for _ in range(3))
+            elif isinstance(f, messages.Array):
+                values[f.name] = self.hostile_array(rng, f)
+            elif isinstance(f, messages.Interleaved):
+                for a in f.arrays:
+                    values[a.name] = self.hostile_array(rng, a)
+            elif isinstance(f, messages.List):
+                values[f.name] = self.hostile_list(rng, f)
+            elif isinstance(f, messages.GroundGrid):
+                values.update(self.hostile_grid(rng))
+        return values
+
+    @staticmethod
+    def hostile_array(rng, a):
+        got = [extreme_number(rng, a.fmt) for _ in range(a.n)]
+        return bytes(got) if a.fmt == ">B" else got
+
+    def hostile_list(self, rng, f):
+        """Up to 255 hostile elements, as many as fit half a datagram."""
+        n = min(f.high, rng.choice((0, 1, 2, rng.randrange(3, 40), 255)))
+        items, room = [], MESSAGE_ROOM // 2
+        for _ in range(n):
+            one = self.hostile_values(rng, f.fields)
+            values = [one[sub.name] for sub in f.fields]
+            item = values[0] if len(values) == 1 else values
+            w = messages.Writer()
+            f.pack(w, {f.name: [item]})
+            room -= len(w.bytes_with(None))
+            if room < 0:
+                break
+            items.append(item)
+        return items
+
+    def hostile_record(self, rng, accept):
+        """A nested record: one of the kits' of a type the field takes,
+        that record cut short, changed in a few bytes or made of random
+        bytes, one of a type it does not take, or an empty one."""
+        types = sorted(accept) if accept else sorted(t for t in self.kit if t != 206) or [18]
+        rtype = rng.choice(types)
+        own = self.kit.get(rtype) or [messages.Rec(rtype, b"")]
+        base = rng.choice(own)
+        pick = rng.randrange(6)
+        if pick == 0:
+            return base
+        if pick == 1:
+            return messages.Rec(rtype, base.payload[:rng.randrange(len(base.payload) + 1)])
+        if pick == 2:
+            payload = bytearray(base.payload)
+            for _ in range(rng.randint(1, 4)):
+                if payload:
+                    payload[rng.randrange(len(payload))] = rng.randrange(256)
+            return messages.Rec(rtype, bytes(payload))
+        if pick == 3:
+            return messages.Rec(rtype, bytes(rng.randrange(256)
+                                             for _ in range(rng.randrange(300))))
+        if pick == 4:
+            others = sorted(t for t in self.kit if not accept or t not in accept)
+            return rng.choice(self.kit[rng.choice(others)]) if others else messages.Rec(0)
+        return messages.Rec(0)
+
+    def hostile_grid(self, rng):
+        """A ground grid near the own tile with hostile records and effects,
+        or bounds that describe more tiles than the bytes hold."""
+        if rng.random() < 0.5:
+            w, h = rng.randint(1, 6), rng.randint(1, 6)
+            n = w * h
+            cells = [self.hostile_record(rng, None) if rng.random() < 0.5 else messages.Rec(0)
+                     for _ in range(n)]
+            effects = [rng.randrange(1 << 16) for _ in range(n)]
+            return {"minX": OWN_TILE[0] - 2, "minZ": OWN_TILE[1] - 2, "maxX": OWN_TILE[0] - 3 + w,
+                    "maxZ": OWN_TILE[1] - 3 + h, "cellCount": n, "cellRecords": cells,
+                    "cellEffects": effects}
+        bounds = [extreme_number(rng, ">h") for _ in range(4)]
+        return {"minX": bounds[0], "minZ": bounds[1], "maxX": bounds[2], "maxZ": bounds[3],
+                "cellCount": 0, "cellRecords": [], "cellEffects": []}
+
+    def extreme_writer(self, rng, cls):
+        """A writer of the class's fields at their extremes, booleans and
+        flags bytes with bits beyond 0 and 1 now and then; lists shrink
+        until the message fits one datagram."""
+        for _ in range(8):
+            values = self.hostile_values(rng, messages.CLASSES[cls].fields)
+            values.pop("id", None)
+            if has_id(cls):
+                values["id"] = self.next_id(self.at)
+            if cls == "AesHandoverMsg":
+                values["handoverStamp"] = self.stale_stamp(rng)
+            w = messages.pack(cls, values)
+            if sum(len(p) for p in w.parts) <= MESSAGE_ROOM:
+                break
+        for f in messages.CLASSES[cls].fields:
+            if isinstance(f, (messages.BoolByte, messages.Flags)) and rng.random() < 0.3:
+                name = f.names()[0]
+                if name in w.owners:
+                    at = w.owners.index(name)
+                    w.parts[at] = bytes(rng.choice((2, 0x80, 0xFF, 0xFE))
+                                        for _ in range(len(w.parts[at])))
+        return w
+
+    def stale_stamp(self, rng):
+        """A stamp the client drops for the current socket: not greater than
+        the one it last applied from there."""
+        last = self.stamps.get(self.at)
+        if last is None:
+            return rng.choice(F32_EXTREMES)
+        return rng.choice((last, last - 1.0, float("-inf"), float("nan"), -last))
+
+    def sender(self, cls, exact):
+        """The socket a record of the class goes from. A hand-over that the
+        client applied would take it off the stream's sockets: one whose
+        stamp is the stream's stale one (exact) goes from the socket whose
+        last stamp the client knows, which drops it; any other from the
+        stranger, which the client does not listen to."""
+        if cls != "AesHandoverMsg" or (exact and self.at in self.stamps):
+            return self.at
+        return self.stranger()
+
+    def stranger(self):
+        if 3 not in self.server.socks:
+            self.server.open_socket(3)
+            self.server.next_id.setdefault(3, 1)
+        return 3
+
+    def item_extreme(self, rng, cls):
+        self.log_item("extreme " + cls)
+        w = self.extreme_writer(rng, cls)
+        self.send_bytes(self.sender(cls, True), messages.record(cls, w.bytes_with(None)))
+
+    def item_duplicate(self, rng, cls):
+        """A message twice with one id, or again after others."""
+        self.log_item("duplicate " + cls)
+        w = self.extreme_writer(rng, cls)
+        record = messages.record(cls, w.bytes_with(None))
+        s = self.sender(cls, True)
+        self.send_bytes(s, record)
+        self.later(rng.uniform(0.0, 2.0), lambda: self.send_bytes(s, record))
+
+    def item_lying(self, rng, cls):
+        """A count or length that claims more (or fewer) than follows."""
+        w = self.extreme_writer(rng, cls)
+        lies = []
+        for f in self.flat_fields(messages.CLASSES[cls].fields):
+            name = f.names()[0] if f.names() else None
+            if name in w.owners and isinstance(
+                    f, (messages.Text, messages.ByteArray, messages.List, messages.Nested,
+                        messages.GroundGrid)):
+                lies.append((f, w.owners.index(name)))
+        payload = w.bytes_with(None)
+        if not lies:
+            self.log_item("lying %s record-length" % cls)
+            record = messages.record(cls, payload)
+            claim = rng.choice((len(payload) + 1, max(len(payload) - 1, 0), 0xFFFFFFFF,
+                                1 << 63))
+            self.send_bytes(self.sender(cls, False),
+                            record[:8] + struct.pack(">Q", claim) + record[16:])
+            return
+        f, at = rng.choice(lies)
+        part = w.parts[at]
+        if isinstance(f, (messages.Text, messages.ByteArray)):
+            n = struct.unpack(">I", part[:4])[0]
+            claim = rng.choice((n + 1, n + rng.randrange(2, 5000), 0xFFFFFFFF, 0x80000000,
+                                0 if n else 1))
+            w.parts[at] = struct.pack(">I", claim) + part[4:]
+        elif isinstance(f, messages.List):
+            width = struct.calcsize(f.fmt)
+            n = int.from_bytes(part[:width], "big")
+            claim = rng.choice((n + 1, (1 << 8 * width) - 1, 0 if n else 2))
+            w.parts[at] = claim.to_bytes(width, "big") + part[width:]
+        elif isinstance(f, messages.Nested):
+            n = struct.unpack(">Q", part[8:16])[0]
+            claim = rng.choice((n + 1, n + 1000, max(n - 1, 0), (1 << 64) - 1, 1 << 63))
+            w.parts[at] = part[:8] + struct.pack(">Q", claim) + part[16:]
+        else:
+            claim = rng.choice((-32768, 32767))
+            w.parts[at] = part[:4] + struct.pack(">hh", claim, claim)
+        self.log_item("lying %s %s=%d" % (cls, f.names()[0], claim))
+        self.send_bytes(self.sender(cls, False), messages.record(cls, w.bytes_with(None)))
+
+    @staticmethod
+    def flat_fields(fields):
+        for f in fields:
+            if isinstance(f, messages.Group):
+                yield from HostileStream.flat_fields(f.fields)
+            else:
+                yield f
+
+    def item_truncated(self, rng, cls):
+        """The payload cut short (at a field's edge or anywhere), or longer
+        than its fields."""
+        w = self.extreme_writer(rng, cls)
+        payload = w.bytes_with(None)
+        edges = [0]
+        for p in w.parts:
+            edges.append(edges[-1] + len(p))
+        if payload and rng.random() < 0.7:
+            cut = rng.choice(edges[:-1]) if rng.random() < 0.5 else rng.randrange(len(payload))
+            self.log_item("truncated %s at=%d of %d" % (cls, cut, len(payload)))
+            payload = payload[:cut]
+        else:
+            more = bytes(rng.randrange(256) for _ in range(rng.randint(1, 64)))
+            self.log_item("truncated %s extended=%d" % (cls, len(more)))
+            payload += more
+        self.send_bytes(self.sender(cls, True), messages.record(cls, payload))
+
+    def item_wrongtype(self, rng, cls):
+        """The class's payload under another number: another class's, one
+        with the high bits set, a reserved or unused one, a record type of
+        the world, a request's; or sent plain, without the AES layer."""
+        w = self.extreme_writer(rng, cls)
+        payload = w.bytes_with(None)
+        pick = rng.randrange(7)
+        if pick == 0:
+            rtype = messages.CLASSES[rng.choice(HOSTILE_CLASSES)].type
+        elif pick == 1:
+            rtype = rng.choice((1 << 32, 1 << 63, 0xFFFFFFFF << 32)) | messages.CLASSES[cls].type
+        elif pick == 2:
+            rtype = rng.choice(sorted(messages.RESERVED))
+        elif pick == 3:
+            rtype = rng.choice((17, 24, 37, 41, 47, 55, 61, 68, 70, 72, 73, 75, 135, 166, 175,
+                                177, 179, 181, 188, 192, 194, 199, 216, 255, 0xFFFFFFFF))
+        elif pick == 4:
+            rtype = rng.choice(sorted(messages.RECORD_TYPES))
+        elif pick == 5:
+            rtype = rng.choice((12, 14, 67, 85, 88, 92, 95, 111, 113, 129, 143, 205))
+        else:
+            rtype = messages.CLASSES[cls].type
+        if rtype == messages.CLASSES["AesForceLogoutMsg"].type:
+            rtype = messages.CLASSES["AesLogoutNoticeMsg"].type
+        record = struct.pack(">QQ", rtype, len(payload)) + payload
+        plain = pick == 6 or rng.random() < 0.1
+        self.log_item("wrongtype %s type=%d%s" % (cls, rtype, " plain" if plain else ""))
+        handover = rtype & 0xFFFFFFFF == messages.CLASSES["AesHandoverMsg"].type
+        s = self.sender("AesHandoverMsg", cls == "AesHandoverMsg") if handover else self.at
+        self.send_bytes(s, record, plain)
+
+    def item_nak(self, rng, cls):
+        """Plain naks with hostile texts, or a short run of "Fail34" closed
+        by a message the client decodes, which resets its count."""
+        if rng.random() < 0.5:
+            text = hostile_text(rng, messages.TEXT_CAP)
+            self.log_item("nak " + cls)
+            self.send(self.at, "NakMsg", {"id": 0, "text": text}, plain=True)
+            return
+        n = rng.randint(1, FAIL34_BURST)
+        self.log_item("nak %s fail34=%d" % (cls, n))
+        for _ in range(n):
+            self.send(self.at, "NakMsg", {"id": 0, "text": "Fail34"}, plain=True)
+        self.send(self.at, "AesPingMsg", {"time": 1.0, "activityWord": 0})
+
+    def item_dialog(self, rng, cls):
+        """Two to five messages that open a dialog, prompt or box, one right
+        after the other, with hostile texts now and then."""
+        picks = [rng.choice(DIALOG_OPENERS) for _ in range(rng.randint(2, 5))]
+        self.log_item("dialog %s %s" % (cls, ",".join(picks)))
+        for name in picks:
+            values = SAMPLES[name](self.server) if name in SAMPLES else {}
+            if name == "AesLogoutNoticeMsg":
+                values = {"seconds": rng.choice((1.0, 30.0, 1e9, float("nan"), -5.0))}
+            elif name == "AesVitalsChangeMsg":
+                values = {"hpChange": -32768, "hp": 0, "mp": rng.randrange(65536),
+                          "sp": rng.randrange(65536)}
+            elif name == "AesPopupMsg":
+                values = {"text": HOSTILE_MARK + " box %d %s" % (self.index, hostile_text(rng, 900))}
+            for f in self.flat_fields(messages.CLASSES[name].fields):
+                if isinstance(f, messages.Text) and rng.random() < 0.3:
+                    values[f.name] = hostile_text(rng, f.cap)
+            self.send(self.at, name, values)
+
+    def item_reentry(self, rng, cls):
+        """The world entry once more, as it was or at its extremes, up to
+        three times."""
+        n = rng.randint(1, 3)
+        extreme = rng.random() < 0.5
+        self.log_item("reentry %s times=%d%s" % (cls, n, " extreme" if extreme else ""))
+        for _ in range(n):
+            if extreme:
+                w = self.extreme_writer(rng, "AesGameInitMsg")
+                self.send_bytes(self.at, messages.record("AesGameInitMsg", w.bytes_with(None)))
+            else:
+                values = dict(self.server.init_fields)
+                values["player"] = read_record_file(self.server.init_record)
+                self.send(self.at, "AesGameInitMsg", values)
+
+    def item_handover(self, rng, cls):
+        """The client moved on: to a port opened only after a wait, to
+        another open game socket, or to the same socket again; the notice,
+        the ready text and number and the map id at their extremes."""
+        values = {"serverAddress": LOOPBACK, "mapId": extreme_number(rng, ">H"),
+                  "notice": hostile_text(rng, messages.TEXT_CAP),
+                  "initText": hostile_text(rng, messages.TEXT_CAP),
+                  "initNumber": extreme_number(rng, ">H")}
+        if rng.random() < 0.5:
+            values["mapId"] = rng.randrange(35)
+        pick = rng.randrange(3)
+        if self.at not in self.server.socks or self.moving is not None:
+            self.log_item("handover %s none: %s" % (cls, "port %s not open yet" % self.at
+                                                  if self.moving is None else "one under way"))
+            return
+        if pick == 0:
+            wait = rng.uniform(0.1, LATE_OPEN_MAX_S)
+            to, port = self.next_late, self.reserve_port()
+            self.next_late += 1
+            self.log_item("handover %s late=%d wait=%.2f map=%d" % (cls, port, wait,
+                                                                    values["mapId"]))
+            self.hand_over(to, port, values)
+            self.later(wait, lambda: self.open_late(to, port))
+            return
+        to = self.at if pick == 1 else (2 if self.at != 2 else 1)
+        self.log_item("handover %s to=%s map=%d" % (cls, to, values["mapId"]))
+        self.hand_over(to, self.server.port_of(to), values)
+
+    def hand_over(self, to, port, values):
+        """A hand-over the client applies (its stamp the largest yet), from
+        the socket it listens to, resent until the client acknowledges it:
+        only then does the stream follow the client there, so a hand-over
+        that a hostile frame before it swallowed moves neither."""
+        self.stamp += 1.0
+        values = dict(values, serverPort=port, handoverStamp=self.stamp)
+        record = self.send(self.at, "AesHandoverMsg", values)
+        self.server.resends[(self.at, values["id"])] = Resend(
+            self.at, record, False, time.monotonic() + self.server.resend_interval,
+            self.server.resend_times)
+        self.moving = (self.at, values["id"], to, self.stamp)
+
+    def follow(self):
+        """The client took the hand-over under way: it listens to the new
+        socket now, and keeps the stamp for the old one."""
+        old, _, to, stamp = self.moving
+        self.moving = None
+        self.stamps[old] = stamp
+        self.before, self.at = old, to
+        self.ready_seen = len(self.server.handled_of("AesReadyForInitMsg", to))
+        if to in self.server.socks:
+            self.later(LATE_READY_WAIT_S, lambda: self.ready_or_again(to))
+
+    @staticmethod
+    def reserve_port():
+        """A port no socket holds now (nothing answers there until it
+        opens)."""
+        probe = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        probe.bind((LOOPBACK, 0))
+        port = probe.getsockname()[1]
+        probe.close()
+        return port
+
+    def open_late(self, s, port):
+        sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        try:
+            sock.bind((LOOPBACK, port))
+        except OSError as e:
+            sock.close()
+            self.server.log("item", s, self.server.destination(s), "-",
+                            "hostile late port %d did not open: %s" % (port, e))
+            return
+        self.server.socks[s] = sock
+        self.server.next_id.setdefault(s, 1)
+        self.late.append(s)
+        if s == self.at:
+            self.later(LATE_READY_WAIT_S, lambda: self.ready_or_again(s))
+        # Only the sockets the stream may still send from stay open.
+        keep = {self.at, self.before, self.moving[2] if self.moving else None}
+        for old in self.late[:-2]:
+            if old not in keep:
+                self.server.socks.pop(old).close()
+                self.late.remove(old)
+
+    def ready_or_again(self, s):
+        """A client whose ready messages all went before the port opened is
+        handed over to it once more, from it."""
+        if s != self.at or self.moving is not None or not self.running():
+            return
+        if len(self.server.handled_of("AesReadyForInitMsg", s)) > self.ready_seen:
+            return
+        self.tag = "hostile %d:%d handover again" % (self.seed, self.index)
+        self.hand_over(s, self.server.port_of(s), {"serverAddress": LOOPBACK, "mapId": 28})
+
+    def item_frame(self, rng, cls):
+        """A message of the class (or bytes that are none) with its frames
+        abused."""
+        ways = [w for w in FRAME_WAYS if w not in self.skip]
+        way = rng.choice(ways)
+        extreme = rng.random() < 0.5
+        if cls == "AesHandoverMsg":
+            # Only the stale stamp keeps a whole one harmless.
+            extreme = True
+            if self.at not in self.stamps:
+                cls = "AesChatMsg"
+        self.log_item("frame %s %s" % (cls, way))
+        w = self.extreme_writer(rng, cls) if extreme else None
+        if w is None:
+            values = SAMPLES[cls](self.server) if cls in SAMPLES else {}
+            try:
+                record = self.record(cls, values)
+            except (struct.error, TypeError, KeyError):
+                record = self.record("AesChatMsg", {"text": HOSTILE_MARK})
+        else:
+            record = messages.record(cls, w.bytes_with(None))
+        message = aes_encode(self.server.key, record)
+        s = self.at
+        if way == "magic-only":
+            self.raw(s, MAGIC, way)
+        elif way == "claim-65000":
+            self.raw(s, MAGIC + struct.pack(">H", 65000) + bytes(7), way)
+        elif way == "claim-more":
+            frame = self.frame(message)
+            more = rng.randint(1, 64)
+            self.raw(s, frame[:3] + struct.pack(">H", len(frame) + more) + frame[5:], way)
+        elif way == "split":
+            self.fragments(s, message, rng, shuffle=True)
+        elif way == "missing":
+            self.fragments(s, message, rng, drop=True)
+        elif way == "interleave":
+            other = aes_encode(self.server.key, self.record("AesChatMsg", {
+                "text": HOSTILE_MARK + " between", "sender": HOSTILE_MARK}))
+            a = self.pieces(message, rng)
+            b = self.pieces(other, rng)
+            na, nb = self.server.take_frame_number(), self.server.take_frame_number()
+            frames = []
+            for k in range(max(len(a), len(b))):
+                if k < len(a):
+                    frames.append(build_frame(a[k], na, k, len(a)))
+                if k < len(b):
+                    frames.append(build_frame(b[k], nb, k, len(b)))
+            for f in frames:
+                self.raw(s, f, way)
+        elif way == "repeat-fragment":
+            self.fragments(s, message, rng, repeat=True)
+        elif way == "index-beyond":
+            pieces = self.pieces(message, rng)
+            number = self.server.take_frame_number()
+            for k, p in enumerate(pieces):
+                index = k if k + 1 < len(pieces) else rng.choice((len(pieces), 200, 255))
+                self.raw(s, build_frame(p, number, index, len(pieces)), way)
+        elif way == "count-zero":
+            self.raw(s, self.frame(message, count=0), way)
+        elif way == "count-255":
+            self.raw(s, self.frame(message, count=255), way)
+        elif way == "bad-checksum":
+            frame = bytearray(self.frame(message))
+            frame[rng.randrange(10, len(frame))] ^= 1 << rng.randrange(8)
+            self.raw(s, bytes(frame), way)
+        elif way == "trailing":
+            self.raw(s, self.frame(message) + bytes(rng.randrange(1, 256)
+                                                    for _ in range(rng.randint(1, 40))), way)
+        elif way == "two-frames":
+            self.raw(s, self.frame(message) + self.frame(aes_encode(
+                self.server.key, self.record("AesPingMsg", {"time": 2.0}))), way)
+        elif way == "garbage-front":
+            front = bytes(rng.randrange(256) for _ in range(rng.randint(1, 40)))
+            self.raw(s, front.replace(MAGIC[:1], b"\x00") + self.frame(message), way)
+        elif way == "random":
+            self.raw(s, bytes(rng.randrange(256) for _ in range(rng.randint(1, 2000))), way)
+        elif way == "empty":
+            self.raw(s, b"", way)
+        elif way == "tiny-length":
+            frame = self.frame(message)
+            self.raw(s, frame[:3] + struct.pack(">H", rng.choice((0, 5, 11))) + frame[5:], way)
+        elif way == "oversize":
+            big = bytes(rng.randrange(256) for _ in range(CLIENT_MESSAGE_CAP + 100))
+            number = self.server.take_frame_number()
+            for k, p in enumerate((big[:FRAGMENT], big[FRAGMENT:])):
+                self.raw(s, build_frame(p, number, k, 2), way)
+        else:
+            self.send_bytes(self.stranger(), record)
+
+    def pieces(self, message, rng):
+        n = rng.randint(2, 5)
+        size = max(1, -(-len(message) // n))
+        return [message[i:i + size] for i in range(0, len(message), size)]
+
+    def fragments(self, s, message, rng, shuffle=False, drop=False, repeat=False):
+        pieces = self.pieces(message, rng)
+        number = self.server.take_frame_number()
+        frames = [build_frame(p, number, k, len(pieces)) for k, p in enumerate(pieces)]
+        if shuffle:
+            rng.shuffle(frames)
+        if drop and len(frames) > 1:
+            del frames[rng.randrange(len(frames))]
+        if repeat:
+            frames.insert(rng.randrange(len(frames) + 1), rng.choice(frames))
+        for f in frames:
+            self.raw(s, f, "fragment")
 
 
 # Commands whose arguments are the rest of the line, not words.

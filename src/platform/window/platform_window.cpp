@@ -35,11 +35,28 @@ void pumpSystemEvents() {
     }
 }
 
+// An X server refuses connections for a moment while it resets after its
+// last client left (Xvfb does, between test programs): the display is
+// tried this many times, this far apart, before the window fails.
+constexpr int kDisplayTries = 30;
+constexpr uint32_t kDisplayRetryMs = 100;
+
 bool videoReady() {
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
         return true;
     }
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    // Only X11: when the display cannot be opened SDL would go on to its
+    // other drivers (Wayland, KMSDRM, then an EGL one that needs no display
+    // at all), whose contexts GLEW cannot load through GLX. SDL_VIDEODRIVER
+    // in the environment still overrides this.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    for (int tries = 1; SDL_InitSubSystem(SDL_INIT_VIDEO) != 0; ++tries) {
+        if (tries == kDisplayTries) {
+            return false;
+        }
+        SDL_Delay(kDisplayRetryMs);
+    }
+    return true;
 }
 
 }  // namespace

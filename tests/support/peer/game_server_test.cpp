@@ -12,13 +12,16 @@
 // back in the client's classes, their records in the world model's readers.
 // It answers shop list requests by their kind, guild member requests by
 // their guild and, when told, a logout request with its notice and the
-// forced logout; it enters Edda and adds the keepers around the start.
+// forced logout; it enters Edda and adds the keepers around the start. Its
+// hostile stream repeats each item from the seed and index and runs at its
+// rate, timing the client's ping replies.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -977,6 +980,71 @@ TEST_F(GameServerPeer, entersEddaWithTheKeepersNearTheStartWhenAsked) {
     const auto again = receive<AesAddEntityMsg>();
     ASSERT_NE(again.npc.get(), nullptr);
     EXPECT_EQ(again.npc->name, "Warehouse Keeper");
+}
+
+}  // namespace
+
+namespace {
+
+// The item lines ("item 1 PORT - hostile SEED:INDEX ...") of a server's side
+// channel, in order.
+std::vector<std::string> itemLines(const PythonPeer& server) {
+    std::vector<std::string> items;
+    for (const std::string& line : server.datagramLines()) {
+        const size_t at = line.find(" hostile ");
+        if (line.rfind("item ", 0) == 0 && at != std::string::npos) {
+            items.push_back(line.substr(at + 1));
+        }
+    }
+    return items;
+}
+
+// One item of the hostile stream is the same item whenever it is asked for:
+// its kind, class, way and values come from the seed and its index alone.
+TEST_F(GameServerPeer, hostileItemsRepeatFromTheirSeedAndIndex) {
+    introduce();
+    PythonPeer other("game_server.py", {keyHex(key), "9"});
+    ASSERT_TRUE(other.started());
+    // Its items go to a port nobody reads.
+    ASSERT_EQ(other.ask("client 9")[0], "ok");
+    for (const int index : {0, 6, 17, 40, 83, 84, 120, 255}) {
+        for (PythonPeer* s : {&server, &other}) {
+            ASSERT_EQ(s->ask("hostile item 5 " + std::to_string(index) + " skip=handover")[0],
+                      "ok");
+        }
+    }
+    const std::vector<std::string> items = itemLines(server);
+    EXPECT_EQ(items.size(), 8u);
+    EXPECT_EQ(items, itemLines(other));
+    ASSERT_EQ(server.ask("hostile item 6 17 skip=handover")[0], "ok");
+    EXPECT_NE(itemLines(server).back(), items[2]);
+    EXPECT_EQ(server.ask("hostile status")[0], "ok");
+}
+
+// Started, the stream sends its items at its rate and pings between them
+// for its time, and times the client's ping replies.
+TEST_F(GameServerPeer, hostileStreamRunsAtItsRateAndTimesThePingReplies) {
+    introduce();
+    // This client only answers pings; it follows no hand-over.
+    ASSERT_EQ(server.ask("hostile start 3 2 rate=20 skip=handover,frame,reentry")[0], "ok");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+    int pings = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        BinaryData record = client.rxAesWithTimeout(key, 0.1);
+        if (record.getType() == TYPE_AES_PING) {
+            ++pings;
+            client.sendAes(AesPingMsg(1.0, 0).pack(), key);
+        }
+    }
+    const std::string status = server.askLine("hostile status");
+    EXPECT_EQ(status.rfind("ok done items=", 0), 0u) << status;
+    const int items = std::atoi(status.c_str() + status.find("items=") + 6);
+    EXPECT_GE(items, 36) << status;
+    EXPECT_LE(items, 44) << status;
+    EXPECT_GE(pings, 3);
+    EXPECT_GE(std::atoi(status.c_str() + status.find("replies=") + 8), 3) << status;
+    EXPECT_LT(std::atof(status.c_str() + status.find("maxgap=") + 7), 1.5) << status;
+    EXPECT_EQ(linesWith(server.datagramLines(), " failed: "), 0u);
 }
 
 }  // namespace
