@@ -11,54 +11,23 @@
 // after. Run under a display (xvfb-run -a).
 #include <benchmark/benchmark.h>
 
-#include <GL/glew.h>
-
 #include <memory>
 #include <string>
 
-#include "audio/recording_audio_engine.h"
-#include "audio/sound_system.h"
 #include "core/binary_data.h"
-#include "core/config_mgr.h"
-#include "core/timer.h"
 #include "gameui/game_ui_screen.h"
-#include "gfx/camera.h"
-#include "gfx/font.h"
-#include "gfx/gl_window.h"
-#include "scene/environment.h"
-#include "scene/map_table.h"
-#include "scene/terrain.h"
-#include "session/game_screen.h"
-#include "support/common/private_data_home.h"
 #include "support/ratio_main.h"
-#include "support/world/world_scene.h"
+#include "support/world_frame.h"
 
 namespace {
 
-constexpr int kMap = 28;
-constexpr double kHomeX = 42.5;
-constexpr double kHomeZ = 57.5;
-constexpr int kHistoryLines = 500;
+using worldframe::frameOf;
+using worldframe::World;
 
-struct World {
-    ControlledTimer clock;
-    Camera camera{&clock, 0.0, 0.0, 10.0};
-    GlWindow window{&camera, &clock};
-    std::unique_ptr<GameScreen> game;
-    // Why the frames cannot be measured; empty when they can.
-    std::string fault;
-};
+constexpr int kHistoryLines = 500;
 
 GameUiScreen& interfaceOf(GameScreen& game) {
     return static_cast<GameUiScreen&>(game.interface());
-}
-
-void frameOf(World& w) {
-    w.clock.tick();
-    w.game->update();
-    w.window.shadowPass();
-    w.window.renderFrame();
-    glFinish();
 }
 
 // The four dialogs open, or all of them closed.
@@ -78,32 +47,9 @@ void showDialogs(World& w, bool shown) {
 World& world() {
     static World* w = [] {
         auto* made = new World();
-        if (usePrivateDataHome().empty()) {
-            made->fault = "no fresh application-data folder";
+        if (!worldframe::open(*made)) {
             return made;
         }
-        ConfigMgr* config = ConfigMgr::getInstance();
-        config->setValue(ConfigKey::FULL_SCREEN_EXCLUSIVE, "0", false);
-        config->setValue(ConfigKey::CONTENT_DIR, EQ_BENCH_CONTENT_DIR, false);
-        config->setValue(ConfigKey::SOUND_ENABLED, "0", false);
-        config->setValue(ConfigKey::MUSIC_ENABLED, "0", false);
-        if (!made->window.create("Emberquill", 800, 450, 24)) {
-            made->fault = "no window (run under xvfb-run -a)";
-            return made;
-        }
-        made->window.pickInterval = 1.0 / 60.0;
-        SoundSystem::reset([] { return std::make_unique<RecordingAudioEngine>(); });
-        (void)SoundSystem::instance().createSources();
-        SoundSystem::instance().startEngine("bench start: ");
-        loadFontPack();
-        {
-            const worldscene::WorldScene scene;
-            if (!scene.ready()) {
-                made->fault = "the content did not load";
-                return made;
-            }
-        }
-        Environment::resetForTesting();
         GameUiScreen::install();
         made->game = std::make_unique<GameScreen>(&made->camera, &made->window, nullptr);
         setGameUiFactory({});
@@ -115,15 +61,11 @@ World& world() {
             made->fault = "content/records/edda.51.rec does not hold a 50-item bag";
             return made;
         }
-        game.terrain = getMap(kMap);
-        game.player.setPosition({kHomeX, game.terrain->getHeight(kHomeX, kHomeZ), kHomeZ});
-        game.player.setTerrain(game.terrain);
         game.player.learnSpell(13);
         game.player.learnSpell(15);
         game.player.learnSpell(27);
-        game.inWorld = true;
+        worldframe::placeAtHome(game);
         game.gameInitReceived = true;
-        game.environment->setClock(43200.0, 1.0, 6, 2, 18, 2, 0.4, 0.6);
         GameUiScreen& ui = interfaceOf(game);
         ui.onEnter();
         for (DialogGfx* dialog : ui.allDialogs()) {
@@ -132,8 +74,7 @@ World& world() {
         for (int i = 0; i < kHistoryLines; ++i) {
             ui.addLocalChatLine("Bram", "history line " + std::to_string(i));
         }
-        made->window.currentScreen = &game;
-        made->window.pushScreen(&game);
+        worldframe::show(*made);
         showDialogs(*made, true);
         for (int i = 0; i < 3; ++i) {
             frameOf(*made);

@@ -10,64 +10,34 @@
 // printed before and after. Run under a display (xvfb-run -a).
 #include <benchmark/benchmark.h>
 
-#include <GL/glew.h>
-
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "audio/recording_audio_engine.h"
-#include "audio/sound_system.h"
-#include "core/config_mgr.h"
-#include "core/timer.h"
-#include "gfx/camera.h"
-#include "gfx/font.h"
-#include "gfx/gl_window.h"
-#include "scene/environment.h"
-#include "scene/map_table.h"
-#include "scene/terrain.h"
-#include "session/game_screen.h"
-#include "support/common/private_data_home.h"
 #include "support/default_flags.h"
 #include "support/machine_load.h"
 #include "support/ratio_reporter.h"
-#include "support/world/world_scene.h"
+#include "support/world_frame.h"
 #include "world/npc.h"
 
 namespace {
 
-constexpr int kMap = 28;
+using worldframe::frameOf;
+using worldframe::ground;
+using worldframe::kHomeX;
+using worldframe::kHomeZ;
+
 constexpr int kCreatures = 200;
-// A flat stretch of the map for the own player.
-constexpr double kHomeX = 42.5;
-constexpr double kHomeZ = 57.5;
 // The kinds the world pictures show.
 constexpr uint16_t kKinds[] = {2, 3, 5, 6, 11, 12, 13, 15, 16, 17, 19, 20, 23, 25, 29, 30};
 
-struct World {
-    ControlledTimer clock;
-    Camera camera{&clock, 0.0, 0.0, 10.0};
-    GlWindow window{&camera, &clock};
-    std::unique_ptr<GameScreen> game;
+struct World : worldframe::World {
     // The creatures while the empty world is drawn, else empty.
     std::vector<std::unique_ptr<Entity>> parked;
-    // Why the frames cannot be measured; empty when they can.
-    std::string fault;
 };
-
-Vec3d ground(double x, double z) {
-    return {x, getMap(kMap)->getHeight(x, z), z};
-}
-
-void frameOf(World& w) {
-    w.clock.tick();
-    w.game->update();
-    w.window.shadowPass();
-    w.window.renderFrame();
-    glFinish();
-}
 
 // The game screen shows the creatures or none.
 void showCreatures(World& w, bool shown) {
@@ -80,42 +50,15 @@ void showCreatures(World& w, bool shown) {
 World& world() {
     static World* w = [] {
         auto* made = new World();
-        if (usePrivateDataHome().empty()) {
-            made->fault = "no fresh application-data folder";
+        if (!worldframe::open(*made)) {
             return made;
         }
-        ConfigMgr* config = ConfigMgr::getInstance();
-        config->setValue(ConfigKey::FULL_SCREEN_EXCLUSIVE, "0", false);
-        config->setValue(ConfigKey::CONTENT_DIR, EQ_BENCH_CONTENT_DIR, false);
-        config->setValue(ConfigKey::SOUND_ENABLED, "0", false);
-        config->setValue(ConfigKey::MUSIC_ENABLED, "0", false);
-        if (!made->window.create("Emberquill", 800, 450, 24)) {
-            made->fault = "no window (run under xvfb-run -a)";
-            return made;
-        }
-        made->window.pickInterval = 1.0 / 60.0;
-        SoundSystem::reset([] { return std::make_unique<RecordingAudioEngine>(); });
-        (void)SoundSystem::instance().createSources();
-        SoundSystem::instance().startEngine("bench start: ");
-        loadFontPack();
-        {
-            const worldscene::WorldScene scene;
-            if (!scene.ready()) {
-                made->fault = "the content did not load";
-                return made;
-            }
-        }
-        Environment::resetForTesting();
         made->game = std::make_unique<GameScreen>(&made->camera, &made->window, nullptr);
         GameScreen& game = *made->game;
         game.build();
         game.Screen::onEnter();
         game.player.name = "Ann";
-        game.terrain = getMap(kMap);
-        game.player.setPosition(ground(kHomeX, kHomeZ));
-        game.player.setTerrain(game.terrain);
-        game.inWorld = true;
-        game.environment->setClock(43200.0, 1.0, 6, 2, 18, 2, 0.4, 0.6);
+        worldframe::placeAtHome(game);
         // 20 x 10 in front of her, 0.75 apart: all in view of the camera
         // the frame step sets.
         for (int i = 0; i < kCreatures; ++i) {
@@ -127,8 +70,7 @@ World& world() {
             game.entities.push_back(std::move(npc));
         }
         game.entitiesNeedPrepare = true;
-        made->window.currentScreen = &game;
-        made->window.pushScreen(&game);
+        worldframe::show(*made);
         for (int i = 0; i < 3; ++i) {
             frameOf(*made);
         }
