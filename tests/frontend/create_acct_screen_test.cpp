@@ -439,7 +439,11 @@ TEST_P(CreateAcctAnswers, showTheirTextKeepTheStepAndOpenThePromptOnlyForOldVers
         ASSERT_TRUE(reachCodeStep());
     }
     ASSERT_TRUE(told(c.script));
-    screen->times.replyWait = kSilentWait;
+    // Only an answer that never comes is waited for briefly: a loaded
+    // machine may bring the others later than that.
+    if (std::string(c.script).find("silent") != std::string::npos) {
+        screen->times.replyWait = kSilentWait;
+    }
     if (c.step == Step::Form) {
         fillForm("secret", "secret");
         screen->onButtonClicked(&screen->createButton);

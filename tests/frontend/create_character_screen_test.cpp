@@ -589,9 +589,10 @@ TEST_F(CreateCharacterExchange, warriorGoesOutAsTheSixStatBytesAfterTheFiveLooks
 }
 
 TEST_F(CreateCharacterExchange, anAckAfterThreeSilentWaitsLeadsToTheNewCard) {
-    // The answer lands halfway through the fourth wait.
-    create().times.receiveWait = 0.3;
-    ASSERT_TRUE(told("delay create 1.05"));
+    // The answer lands halfway through the fourth wait, 0.3 s from either
+    // end of it, so a loaded machine still sees three silent waits.
+    create().times.receiveWait = 0.6;
+    ASSERT_TRUE(told("delay create 2.1"));
     CreateCharacterScreen& s = create();
     type("Nova");
     clickTimes(s.lookRows[CreateCharacterScreen::kHairStyleRow].nextButton, 5);

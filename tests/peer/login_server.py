@@ -416,7 +416,9 @@ class LoginServer(GameServer):
 
     def take_creation(self, values):
         """Answers a character creation as scripted; the new character's
-        record is made at once, so a delay holds back only the answer."""
+        record is made at once, and a delay counts from the request's
+        arrival, however long the record tool took on a loaded machine."""
+        arrived = time.monotonic()
         answer = self.create_answer
         if answer[0] == "ack":
             try:
@@ -425,7 +427,8 @@ class LoginServer(GameServer):
                 answer = ("refuse", "Character not made: %s" % e)
             else:
                 answer = ("made", made)
-        self.later(self.delays["create"], lambda: self.answer_creation(answer))
+        left = self.delays["create"] - (time.monotonic() - arrived)
+        self.later(max(0.0, left), lambda: self.answer_creation(answer))
 
     def created_record(self, values):
         """The owner record of the requested character, by the record kit's
