@@ -34,10 +34,9 @@ InitialScreen::~InitialScreen() {
     delete createAcctScreen;
     delete loginScreen;
     delete updatePrompt;
-    for (LabelGfx* widget : {backdropLabel, titleLabel, versionLabel, statusLabel,
-                             static_cast<LabelGfx*>(loginButton),
-                             static_cast<LabelGfx*>(createAccountButton),
-                             static_cast<LabelGfx*>(exitButton)}) {
+    for (LabelGfx* widget :
+         {backdropLabel, titleLabel, versionLabel, statusLabel, static_cast<LabelGfx*>(loginButton),
+          static_cast<LabelGfx*>(createAccountButton), static_cast<LabelGfx*>(exitButton)}) {
         delete widget;
     }
 }
