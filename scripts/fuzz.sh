@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # fuzz.sh [SECONDS [TARGET...]]: configures a clang build folder (build-fuzz)
-# with the libFuzzer targets and the address and undefined sanitizers, builds
+# with the libFuzzer targets and the address, undefined and float-cast-overflow
+# sanitizers (the last is not part of the undefined group everywhere), builds
 # the targets listed in build-fuzz/fuzz-targets.txt (or only those named) and
 # runs each for SECONDS (default 60) from its committed seeds, with
 # -malloc_limit_mb=512 -rss_limit_mb=2048 and then the target's own options.

@@ -75,8 +75,11 @@ int runClient(const std::string& noticeForFreeLock, ContentDigestHook digestHook
     mainWindow->setClearColor(Vec3d(0, 0, 0));
 
     // Never deleted: screens are switched, not destroyed, and this one, its
-    // widgets and the screens it makes live until the process ends.
-    InitialScreen& screen = *new InitialScreen(&mainCamera, mainWindow.get());
+    // widgets and the screens it makes live until the process ends, held
+    // here so that they stay reachable to the end.
+    static InitialScreen* firstScreen = nullptr;
+    firstScreen = new InitialScreen(&mainCamera, mainWindow.get());
+    InitialScreen& screen = *firstScreen;
 
     const std::string lockPath = appDataPath() + kInstanceLockName;
     platform::InstanceLock lock(lockPath);

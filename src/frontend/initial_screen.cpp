@@ -31,6 +31,15 @@ InitialScreen::InitialScreen(Camera* camera_, GlWindow* window_) : Screen(camera
 InitialScreen::~InitialScreen() {
     joinLoader();
     joinKeyMaker();
+    // The account screen points to the login screen, so it goes first.
+    delete createAcctScreen;
+    delete loginScreen;
+    delete updatePrompt;
+    for (LabelGfx* widget :
+         {backdropLabel, titleLabel, versionLabel, statusLabel, static_cast<LabelGfx*>(loginButton),
+          static_cast<LabelGfx*>(createAccountButton), static_cast<LabelGfx*>(exitButton)}) {
+        delete widget;
+    }
 }
 
 void InitialScreen::build() {

@@ -3,6 +3,7 @@
 // which finds the entity or the ground point under the cursor.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 
 #include "core/ray.h"
@@ -209,8 +210,17 @@ void GameScreen::walkToPoint(const Vec3d& point) {
     }
     walkTarget = terrain->getSquareCentre(goal.x, goal.z);
     const double tile = terrain->getStride();
-    walkSteps = static_cast<uint64_t>(std::ceil(std::abs(walkTarget.x - player.position.x) / tile) +
-                                      std::ceil(std::abs(walkTarget.z - player.position.z) / tile));
+    // The own position is the server's: one far off the map gives the largest
+    // budget, one that is not a number none (nor a walk, by its distance).
+    const double steps = std::ceil(std::abs(walkTarget.x - player.position.x) / tile) +
+                         std::ceil(std::abs(walkTarget.z - player.position.z) / tile);
+    constexpr uint64_t kMostSteps = std::numeric_limits<uint64_t>::max();
+    walkSteps = 0;
+    if (steps >= static_cast<double>(kMostSteps)) {
+        walkSteps = kMostSteps;
+    } else if (steps >= 0.0) {
+        walkSteps = static_cast<uint64_t>(steps);
+    }
     if (player.distanceTo(walkTarget) >= tile / 2.0) {
         pendingAction = PendingAction::Walk;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <limits>
 
 #include "world/armor.h"
 #include "world/gold.h"
@@ -125,7 +126,14 @@ uint32_t Player::bagWeight() const {
             sum += slot->getWeight();
         }
     }
-    return static_cast<uint32_t>(std::ceil(sum));
+    // Server counts can weigh beyond 32 bits: such a bag weighs the most it
+    // can, so nothing more fits into it.
+    const double weight = std::ceil(sum);
+    constexpr uint32_t kHeaviest = std::numeric_limits<uint32_t>::max();
+    if (!(weight < static_cast<double>(kHeaviest) + 1.0)) {
+        return kHeaviest;
+    }
+    return weight > 0.0 ? static_cast<uint32_t>(weight) : 0;
 }
 
 uint64_t Player::carryableCount(const Item& item) const {

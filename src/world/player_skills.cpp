@@ -328,7 +328,9 @@ double Player::castProbability(int32_t circle, double hindrance) const {
     if (hasBits(bonusFlags, kCastingBonusBits)) {
         p += 0.11;
     }
-    return p < 0.01 ? 0.01 : std::min(p, 1.0);
+    // A rain level that is not a number (or endless rain on no skill) makes p
+    // not a number: the floor holds then too.
+    return !(p >= 0.01) ? 0.01 : std::min(p, 1.0);
 }
 
 double Player::castProbabilityForRequirement(int32_t requirement, double hindrance) const {

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 
 #include "world/armor.h"
 #include "world/player.h"
@@ -17,10 +18,17 @@ std::array<const Item*, 8> wornItems(const Player& p) {
             p.wornHelmet(), p.wornShield(),  p.wornCape(), p.wieldedWeapon()};
 }
 
-// Whole seconds from now to an end time on a clock; 0 once it has passed.
+// Whole seconds from now to an end time on a clock; 0 once it has passed (or
+// is not a number), the largest count for an end the server put beyond 64
+// bits of seconds (or at infinity).
 uint64_t secondsUntil(double end, const Timer& clock) {
     const double now = clock.getSeconds();
-    return now < end ? static_cast<uint64_t>(end - now) : 0;
+    if (!(now < end)) {
+        return 0;
+    }
+    constexpr uint64_t kLongest = std::numeric_limits<uint64_t>::max();
+    const double left = end - now;
+    return left < static_cast<double>(kLongest) ? static_cast<uint64_t>(left) : kLongest;
 }
 
 }  // namespace

@@ -130,11 +130,12 @@ TEST_F(InitialScreenTest, noticeModeReportsTheNoticeOnceAndNeverReadsTheReply) {
     ASSERT_TRUE(stub.listening());
     screen.notice = "GAME OVER";
     screen.build();
-    // Buttons that loading would have made stay hidden under a notice.
-    ButtonGfx login(&camera, &window, 354);
-    ButtonGfx createAccount(&camera, &window, 354);
-    screen.loginButton = &login;
-    screen.createAccountButton = &createAccount;
+    // Buttons that loading would have made (the screen's, as those would be)
+    // stay hidden under a notice.
+    screen.loginButton = new ButtonGfx(&camera, &window, 354);
+    screen.createAccountButton = new ButtonGfx(&camera, &window, 354);
+    const ButtonGfx& login = *screen.loginButton;
+    const ButtonGfx& createAccount = *screen.createAccountButton;
     for (int frame = 0; frame < 30; ++frame) {
         screen.update();
     }

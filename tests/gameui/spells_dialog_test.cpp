@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -102,6 +103,16 @@ TEST_F(SpellsDialogTest, aCircleWithoutUsableSpellsKeepsItsTitle) {
     EXPECT_EQ(book().manaColumn.getText(), "");
     EXPECT_EQ(book().titleBlock.getText().rfind("Circle Three\n", 0), 0u);
     EXPECT_NE(book().titleBlock.getText().find("Cast Probability: "), std::string::npos);
+}
+
+TEST_F(SpellsDialogTest, rainThatIsNotANumberShowsTheLowestChance) {
+    Environment::instance()->setRainLevel(std::numeric_limits<double>::quiet_NaN());
+    book().show();
+    book().update(game->player.getManaSaving());
+    Environment::instance()->setRainLevel(0.0);
+
+    const std::string& title = book().titleBlock.getText();
+    EXPECT_EQ(title.substr(title.rfind('\n') + 1), "Cast Probability: 1%");
 }
 
 struct CostCase {

@@ -19,7 +19,9 @@ void createWithoutADisplay() {
     Camera camera{&clock, 0.0, 0.0, 10.0};
     GlWindow window{&camera, &clock};
     const bool created = window.create("Emberquill", 800, 450, 16);
-    std::exit(created || window.created ? 1 : 0);
+    // Ends without exit-time work: the driver that failed has been unloaded,
+    // and what it kept would be reported as leaks of no named library.
+    std::_Exit(created || window.created ? 1 : 0);
 }
 
 TEST(GlWindowDeathTest, creationWithoutADisplayFails) {

@@ -202,6 +202,22 @@ TEST_P(Walks, stepEveryHalfSecondWithinTheBudgetThenStop) {
 INSTANTIATE_TEST_SUITE_P(PendingActions, Walks, ::testing::ValuesIn(kWalkCases),
                          caseName<WalkCase>);
 
+// The server places the own player where it likes: a walk from a position
+// too far for the step count has the largest budget, one from a position
+// that is not a number has none and does not start.
+TEST_F(PendingActions, aWalkFromAServerPositionOffTheMapKeepsItsBudgetInRange) {
+    game->player.position.x = 1e300;
+    game->walkToPoint(Vec3d(14.5, 0, 10.5));
+    EXPECT_EQ(game->walkSteps, std::numeric_limits<uint64_t>::max());
+    EXPECT_EQ(game->pendingAction, PendingAction::Walk);
+
+    game->pendingAction = PendingAction::None;
+    game->player.position.x = std::numeric_limits<double>::quiet_NaN();
+    game->walkToPoint(Vec3d(14.5, 0, 10.5));
+    EXPECT_EQ(game->walkSteps, 0u);
+    EXPECT_EQ(game->pendingAction, PendingAction::None);
+}
+
 // Three tiles across the way east: ground that cannot be walked or living
 // creatures end the walk with a stop; dead ones are stepped over.
 struct BlockCase {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,14 @@ TEST_F(PlayerItems, carryableCountsByFreeSlotsAndWeightLeft) {
     EXPECT_EQ(q.carryableCount(Item(kCopperOre)), 3u);
     put(q, 1, stack(kCopperOre, 4));  // 56: over the limit
     EXPECT_EQ(q.carryableCount(Item(kCopperOre)), 0u);
+}
+
+TEST_F(PlayerItems, aBagBeyondThirtyTwoBitsOfWeightWeighsTheMostItCanAndTakesNothing) {
+    Player p;
+    put(p, 0, Gold(14'000'000'000'000'000'000u));  // weighs 1.4e15
+    EXPECT_EQ(p.bagWeight(), std::numeric_limits<uint32_t>::max());
+    EXPECT_FALSE(p.addToBagIfLight(Item(kOrbOfLight)));
+    EXPECT_EQ(p.carryableCount(Item(kCopperOre)), 0u);
 }
 
 TEST_F(PlayerItems, removingTakesUnitsThenTheItemAndUnequipsFirst) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -261,6 +262,11 @@ const ChanceCase kChanceCases[] = {
     {"circleBelowOneIsOne", -3, 10, 30, 10, 0.0, 0, 0.5},
     {"levelsAboveTheCircle", 2, 20, 20, 50, 0.0, 0, 0.2 * 2.5 + 0.05 + 0.15},
     {"circleAboveTenIsTen", 14, 100, 100, 100, 0.0, 0, 0.4 + 0.5},
+    // The rain level is the server's value, unchecked.
+    {"rainThatIsNotANumberGivesTheFloor", 1, 100, 10, 10, std::numeric_limits<double>::quiet_NaN(),
+     0, 0.01},
+    {"endlessRainTimesNoChanceGivesTheFloor", 1, 0, 10, 10, std::numeric_limits<double>::infinity(),
+     0, 0.01},
 };
 
 class PlayerCastChance : public PlayerRulesTest, public ::testing::WithParamInterface<ChanceCase> {};

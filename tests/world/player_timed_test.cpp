@@ -3,6 +3,8 @@
 // end), the light, unlimited SP and the one-hour countdown.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "entity_test_support.h"
@@ -145,6 +147,17 @@ TEST_F(PlayerTimed, aShorterLightNeverCutsARunningOneAndZeroEndsIt) {
     p.setLightTime(20.0);
     advance(20.0);
     EXPECT_EQ(p.lightTimeLeft(), 0u);
+}
+
+// The seconds come from the server as 32-bit floats, infinite ones too.
+TEST_F(PlayerTimed, aLightOrUnlimitedSpBeyondSixtyFourBitsOfSecondsLastsTheLongestItCan) {
+    Player p;
+    p.applyEffect(28, 3.0e38);
+    EXPECT_EQ(p.lightTimeLeft(), std::numeric_limits<uint64_t>::max());
+    p.setLightTime(30.0);
+    EXPECT_EQ(p.lightTimeLeft(), std::numeric_limits<uint64_t>::max());
+    p.setUnlimitedSpTime(std::numeric_limits<double>::infinity());
+    EXPECT_EQ(p.unlimitedSpTimeLeft(), std::numeric_limits<uint64_t>::max());
 }
 
 TEST_F(PlayerTimed, unlimitedSpSpendsNothingUntilItsEnd) {
