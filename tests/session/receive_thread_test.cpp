@@ -647,6 +647,10 @@ TEST_F(ReceiveThread, theEntrysRainAndWindWinOverARainChangeJustBeforeIt) {
     AesReadyForInitMsg ready("enter world", 1);
     game->sendMsg(ready, 5, false);
     ASSERT_TRUE(eventually([&] { return game->inWorld.load(); })) << "no world entry";
+    // The entry is applied under the game-state lock, which the main
+    // thread's frame holds while it runs the inbox: wait for it as a frame
+    // does.
+    { const std::lock_guard<OrderedMutex> applied(game->gameStateMutex); }
     game->inbox.drain();
     EXPECT_FLOAT_EQ(static_cast<float>(environment->getRainLevel()), 0.1f);
     EXPECT_EQ(environment->wind, Vec3d(1.0, 0.0, -2.0));
