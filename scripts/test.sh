@@ -136,8 +136,10 @@ run_suite() {
   # Tests that time ran out on are ended by ctest as time-outs, reported just
   # before or after its "stop time" line (at most one per job before it):
   # they count as cut, not failed.
-  local last
-  read -r suite_ran suite_failed stopped last < <(awk -v jobs="$jobs" -v start="$start" -v count="${count:-1}" '
+  local last counted=$dir/counted-failures
+  : >"$counted"
+  read -r suite_ran suite_failed stopped last < <(awk -v jobs="$jobs" -v start="$start" \
+    -v count="${count:-1}" -v counted="$counted" '
     / Test +#[0-9]+: / {
       n++
       timeout[n] = /\*\*\*Timeout/
@@ -154,12 +156,21 @@ run_suite() {
         if (stop && timeout[i] && i > stop - 1 - jobs) { continue }
         ran++
         failed += bad[i]
+        if (bad[i]) { print number[i] > counted }
         # The test furthest from the start, counting on from it around the end.
         if ((number[i] - start + count) % count > (last - start + count) % count) { last = number[i] }
       }
       print ran + 0, failed + 0, (stop ? 1 : 0), last
     }' "$log")
   suite_cut=$(( ${suite_total:-0} - suite_ran ))
+  # Only the failures counted above run again: a test that time ran out on
+  # is cut, and passing later would not make up for a failure.
+  if [ -s "$counted" ] && [ -f "$failed_list" ]; then
+    awk -F: 'NR == FNR { keep[$1]; next } $1 in keep' "$counted" "$failed_list" >"$failed_list.kept"
+    mv "$failed_list.kept" "$failed_list"
+  else
+    rm -f "$failed_list"
+  fi
   if [ "$stopped" = 0 ] && [ "$suite_cut" -gt 0 ]; then
     if [ "$until" = none ] || [ "$(now)" -lt "$until" ]; then
       # Ended before its stop time yet short of tests: ctest itself failed.
