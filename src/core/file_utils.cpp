@@ -151,6 +151,23 @@ bool saveFile(const std::string& path, std::string_view bytes) {
     return false;
 }
 
+std::optional<std::string> readUpTo(std::istream& in, const std::string& path,
+                                    size_t maxSize) {
+    std::string bytes(maxSize + 1, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    if (bytes.size() <= maxSize) {
+        return bytes;
+    }
+    in.clear();
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    std::cerr << "unexpected size "
+              << (size > std::streamoff(bytes.size()) ? size : std::streamoff(bytes.size()))
+              << " of " << path << std::endl;
+    return std::nullopt;
+}
+
 bool removePath(const std::string& path) {
     if (isDirectory(path)) {
         std::error_code ec;

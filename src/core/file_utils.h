@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <istream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,3 +56,8 @@ struct FileWriteFailure {
 // line, "error writing file ", the file's base name, the step with the side
 // file's base name and the reason, and gives false.
 bool saveFile(const std::string& path, std::string_view bytes);
+// The rest of an open file when it holds at most maxSize bytes. Never reads
+// more than one byte past the bound: a larger file prints
+// "unexpected size N of PATH" and gives nothing.
+[[nodiscard]] std::optional<std::string> readUpTo(std::istream& in, const std::string& path,
+                                                  size_t maxSize);

@@ -655,21 +655,11 @@ void BagDialog::loadBagConfig() {
         std::cerr << "error opening file " << *path << "\n";
         return;
     }
-    // At most one byte past the file's size, which tells a larger file
-    // without reading it whole.
-    std::string bytes(kFileSize + 1, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<size_t>(in.gcount()));
-    if (bytes.size() > kFileSize) {
-        in.clear();
-        in.seekg(0, std::ios::end);
-        const std::streamoff size = in.tellg();
-        std::cerr << "unexpected size "
-                  << (size > std::streamoff(bytes.size()) ? size : std::streamoff(bytes.size()))
-                  << " of " << *path << "\n";
+    const std::optional<std::string> bytes = readUpTo(in, *path, kFileSize);
+    if (!bytes) {
         return;
     }
-    if (const std::optional<BagLayout> layout = readBagConfig(bytes, *path)) {
+    if (const std::optional<BagLayout> layout = readBagConfig(*bytes, *path)) {
         positions = *layout;
     }
 }

@@ -166,20 +166,11 @@ void GameUiScreen::loadMuteList() {
     if (!in) {
         return;
     }
-    // Read at most one byte past the bound, which tells a larger file.
-    std::string text(kMaxMuteListSize + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(in.gcount()));
-    if (text.size() > kMaxMuteListSize) {
-        in.clear();
-        in.seekg(0, std::ios::end);
-        const std::streamoff size = in.tellg();
-        std::cerr << "unexpected size "
-                  << (size > std::streamoff(text.size()) ? size : std::streamoff(text.size()))
-                  << " of " << path << std::endl;
+    const std::optional<std::string> text = readUpTo(in, path, kMaxMuteListSize);
+    if (!text) {
         return;
     }
-    for (std::string& name : readMuteLines(text)) {
+    for (std::string& name : readMuteLines(*text)) {
         muteList.push_back(std::move(name));
     }
 }
