@@ -26,7 +26,9 @@ struct LitProgram {
 // The process-wide point lights: at most 30, one of them a permanent default
 // light, uploaded once per frame as uniform arrays ("u_lightEnabled",
 // "u_lightPosition", "u_lightDiffuse", "u_lightAmbient", 30 entries each)
-// into every lit program. Main thread only; never destroyed.
+// into every lit program. The lights fill the arrays from the front, and the
+// lit shaders stop at the first entry switched off. Main thread only; never
+// destroyed.
 class LightMgr {
 public:
     static constexpr int kMaxLights = 30;
