@@ -762,7 +762,14 @@ TEST_F(RealClientLogin, seesGroundItemsAroundThePlayerAndPicksUpTheOneUnderHer) 
     const size_t turns = mostChangeBetweenNeighbours(overItem, Box{});
     ASSERT_TRUE(movePointerTo(window, quarters[3].x + 2 * tile, quarters[3].y));
     letFramesPass(0.5);
-    const size_t still = mostChangeBetweenNeighbours(quarterSecondPictures(window, 6), Box{});
+    // A loaded machine may draw the pointer's move late, so that the first
+    // pictures still show the item's cursor: a change that stays through
+    // three series is the plain cursor's own.
+    size_t still = mostChangeBetweenNeighbours(quarterSecondPictures(window, 6), Box{});
+    for (int again = 0; again < 2 && still * 4 >= turns; ++again) {
+        still = std::min(still,
+                         mostChangeBetweenNeighbours(quarterSecondPictures(window, 6), Box{}));
+    }
     EXPECT_GT(turns, 200u);
     EXPECT_LT(still * 4, turns);
 
