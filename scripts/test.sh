@@ -263,6 +263,9 @@ share() {
 
 # A pass needs at least this long to be worth starting.
 min_pass=180
+# Time the last pass leaves for rerunning a test that failed once: ctest's
+# limit on one test.
+rerun_reserve=300
 
 # make_room: when the disk holding the checkout has less than 15 GB free,
 # removes the trees of the passes that have run (a later pass needs none of
@@ -312,13 +315,15 @@ end_pass
 finished_trees+=(build)
 plain_ok=$(( failed == 0 ))
 
+# skip_reason NAME FLAG [RESERVE]: why the pass does not start, if it does
+# not; RESERVE is the time it must leave unused at the end.
 skip_reason() {
-  local name=$1 flag=$2
+  local name=$1 flag=$2 reserve=${3:-0}
   if [ "${!flag:-0}" = 1 ]; then
     echo "asked ($flag=1)"
   elif [ "$plain_ok" != 1 ]; then
     echo "the plain pass failed"
-  elif [ $((deadline - $(now))) -lt "$min_pass" ]; then
+  elif [ $((deadline - reserve - $(now))) -lt "$min_pass" ]; then
     echo "no time left: $((deadline - $(now)))s of ${budget}s"
   fi
 }
@@ -374,14 +379,16 @@ else
 fi
 
 # ThreadSanitizer: the tests whose code runs threads (label "threads").
-reason=$(skip_reason tsan EQ_SKIP_TSAN)
+reason=$(skip_reason tsan EQ_SKIP_TSAN "$rerun_reserve")
 if [ -n "$reason" ]; then
   summary+=("tsan skipped ($reason)")
 else
   begin_pass tsan
   finished_trees+=(build-fuzz)
   make_room
-  until=$(( deadline ))
+  # The last pass stops its tests early enough for one test's rerun (at
+  # most ctest's limit) to end within the budget.
+  until=$(( deadline - rerun_reserve ))
   build_until build-tsan "$until" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEQ_SANITIZE=thread \
     "${sanitizer_tree[@]}" -- threaded_test_programs
   if built tsan $?; then
