@@ -174,8 +174,12 @@ const BadPackCase kBadPacks[] = {
 // A folder that does not exist, so the whole path can be matched.
 constexpr const char* kNoFolder = "/nonexistent/eq-content/";
 
-// Writes the bad pack into the folder and returns the folder for CONTENT_DIR.
-std::string writeBadPack(const TempDir& dir, const char* fileName, BadPack kind) {
+// Writes the bad pack and returns its folder for CONTENT_DIR. The folder is
+// the process's private data folder: the death test's child ends in exit(),
+// which destroys none of its locals but removes that folder.
+std::string writeBadPack(const char* fileName, BadPack kind) {
+    const std::string folder = usePrivateDataHome() + "/";
+    EXPECT_NE(folder, "/");
     switch (kind) {
         case BadPack::Missing:
             return kNoFolder;
@@ -183,7 +187,7 @@ std::string writeBadPack(const TempDir& dir, const char* fileName, BadPack kind)
             // A well-formed record of the wrong type: the client's own key.
             BinaryData record = generateRandomKeyPair().getBinary();
             EXPECT_EQ(record.getType(), kPrivateKeyType);
-            record.save(dir.file(fileName), false);
+            record.save(folder + fileName, false);
             break;
         }
         case BadPack::UndecodableKey: {
@@ -191,11 +195,11 @@ std::string writeBadPack(const TempDir& dir, const char* fileName, BadPack kind)
             const std::array<uint8_t, 64> noKey{};
             record.append(static_cast<uint32_t>(noKey.size()));
             record.appendBytes(noKey.data(), noKey.size());
-            record.save(dir.file(fileName), false);
+            record.save(folder + fileName, false);
             break;
         }
     }
-    return dir.path() + "/";
+    return folder;
 }
 
 // The line that names the pack. A written pack lies in a temporary folder
@@ -223,8 +227,7 @@ TEST_P(LoginScreenDeathTest, endsTheProcessWith566WithoutAUsableKeyPack) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            const TempDir dir;
-            const ScopedContentDir content(writeBadPack(dir, "pack4.zla", GetParam().kind));
+            const ScopedContentDir content(writeBadPack("pack4.zla", GetParam().kind));
             const LoginScreen screen(&camera, &window, nullptr, ByteArray());
         },
         ::testing::ExitedWithCode(566 & 0xFF), errorLinePattern("pack4.zla", GetParam().kind));
@@ -234,8 +237,7 @@ TEST_P(CreateAcctScreenDeathTest, endsTheProcessWith565WithoutAUsableKeyPack) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            const TempDir dir;
-            const ScopedContentDir content(writeBadPack(dir, "pack6.zla", GetParam().kind));
+            const ScopedContentDir content(writeBadPack("pack6.zla", GetParam().kind));
             const CreateAcctScreen screen(&camera, &window, nullptr);
         },
         ::testing::ExitedWithCode(565 & 0xFF), errorLinePattern("pack6.zla", GetParam().kind));

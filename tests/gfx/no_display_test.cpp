@@ -6,6 +6,7 @@
 #include "core/timer.h"
 #include "gfx/camera.h"
 #include "gfx/gl_window.h"
+#include "support/common/private_data_home.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ void createWithoutADisplay() {
     const bool created = window.create("Emberquill", 800, 450, 16);
     // Ends without exit-time work: the driver that failed has been unloaded,
     // and what it kept would be reported as leaks of no named library.
-    std::_Exit(created || window.created ? 1 : 0);
+    exitTestProcess(created || window.created ? 1 : 0);
 }
 
 TEST(GlWindowDeathTest, creationWithoutADisplayFails) {

@@ -22,6 +22,7 @@
 #include "platform/window/input_injection.h"
 #include "platform/window/platform_window.h"
 #include "platform/window/virtual_keys.h"
+#include "support/common/private_data_home.h"
 #include "window_test_support.h"
 
 namespace {
@@ -81,8 +82,7 @@ struct Scenario {
         for (const std::string& f : failures) {
             std::cerr << "FAILED: " << f << std::endl;
         }
-        std::fflush(stderr);
-        std::_Exit(failures.empty() ? 0 : 1);
+        exitTestProcess(failures.empty() ? 0 : 1);
     }
 };
 

@@ -251,8 +251,7 @@ protected:
         EXPECT_EXIT(
             {
                 body();
-                std::fflush(stdout);
-                std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+                exitTestProcess(::testing::Test::HasFailure() ? 1 : 0);
             },
             ::testing::ExitedWithCode(0), "");
     }

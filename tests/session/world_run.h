@@ -126,8 +126,7 @@ struct Scenario {
         for (const std::string& f : failures) {
             std::cerr << "FAILED: " << f << std::endl;
         }
-        std::fflush(stderr);
-        std::_Exit(failures.empty() ? 0 : 1);
+        exitTestProcess(failures.empty() ? 0 : 1);
     }
 };
 

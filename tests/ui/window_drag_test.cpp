@@ -16,6 +16,7 @@
 
 #include "core/config_mgr.h"
 #include "gfx/image_pack.h"
+#include "support/common/private_data_home.h"
 #include "ui/button_gfx.h"
 #include "ui_test_support.h"
 
@@ -71,7 +72,7 @@ void dragAndClickThroughTheWindowSystem() {
 
     if (!window.create("Emberquill", kWidth, kHeight, 16)) {
         std::cerr << "FAILED: create" << std::endl;
-        std::_Exit(1);
+        exitTestProcess(1);
     }
     loadAndSendAllImages();
     screen.build();
@@ -123,8 +124,7 @@ void dragAndClickThroughTheWindowSystem() {
     for (const std::string& f : failures) {
         std::cerr << "FAILED: " << f << std::endl;
     }
-    std::fflush(stderr);
-    std::_Exit(failures.empty() ? 0 : 1);
+    exitTestProcess(failures.empty() ? 0 : 1);
 }
 
 TEST(UiWindow, draggingADialogMovesItAndAClickOnItsButtonReachesTheScreen) {
