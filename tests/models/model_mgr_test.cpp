@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <thread>
+#include <tuple>
 
 #include "core/binary_data.h"
 #include "core/config_mgr.h"
 #include "core/file_utils.h"
 #include "models/animation.h"
+#include "models/bone_mesh.h"
 #include "models/mesh.h"
 #include "models/model.h"
 #include "models/model_table.h"
@@ -152,6 +156,38 @@ TEST_F(ModelPack, charactersAreSkeletalWithAnimationsAndSceneryIsPlain) {
     // Low-detail variants are lighter than their full models.
     EXPECT_LT(ModelMgr::getModel(219)->getMesh(0)->getNumVertices(),
               ModelMgr::getModel(218)->getMesh(0)->getNumVertices());
+}
+
+// The renderer transforms and skins each stored vertex: a corner that
+// several triangles share, with the same normal, texture point and bone, is
+// stored once and reached through the indices.
+TEST_F(ModelPack, generatedMeshesStoreEachSharedCornerOnce) {
+    copyGeneratedPack();
+    install();
+    // Female, male, worm, ant, tree, rock, house.
+    for (const int id : {41, 147, 49, 11, 218, 156, 276}) {
+        const Model* model = ModelMgr::getModel(id);
+        ASSERT_NE(model, nullptr) << id;
+        for (uint64_t m = 0; m < model->numMeshes(); ++m) {
+            const Mesh* mesh = model->getMesh(m);
+            const auto* skinned = dynamic_cast<const BoneMesh*>(mesh);
+            const uint64_t n = mesh->getNumVertices();
+            EXPECT_LT(n, mesh->getNumIndices()) << id << " mesh " << m;
+            const uint32_t* indices = mesh->getIndices();
+            for (uint64_t i = 0; i < mesh->getNumIndices(); ++i) {
+                ASSERT_LT(indices[i], n) << id << " mesh " << m;
+            }
+            std::set<std::tuple<std::array<float, 8>, int32_t>> corners;
+            for (uint64_t v = 0; v < n; ++v) {
+                const float* p = mesh->getVertices() + v * 3;
+                const float* nn = mesh->getNormals() + v * 3;
+                const float* t = mesh->getTexCoords() + v * 2;
+                const int32_t bone = skinned != nullptr ? skinned->getBoneIds()[v * 4] : 0;
+                corners.insert({{p[0], p[1], p[2], nn[0], nn[1], nn[2], t[0], t[1]}, bone});
+            }
+            EXPECT_EQ(corners.size(), n) << id << " mesh " << m << ": a corner stored twice";
+        }
+    }
 }
 
 TEST_F(ModelPack, aLaterLoadReadsTheCachedCopy) {

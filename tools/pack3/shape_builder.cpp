@@ -1,7 +1,11 @@
 #include "shape_builder.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 #include <numbers>
+#include <tuple>
 
 #include "models/bone_mesh.h"
 #include "models/mesh.h"
@@ -104,37 +108,68 @@ void ShapeBuilder::sphere(const Vec3d& c, double rx, double ry, double rz, int r
     }
 }
 
+ShapeBuilder::Welded ShapeBuilder::weld() const {
+    // Corners that agree in everything the mesh stores become one vertex:
+    // a quad's two triangles share two corners and a cap's fan its centre,
+    // so the renderer transforms and skins each corner once. The triangles,
+    // their order and what each corner holds stay as they were.
+    using Key = std::tuple<std::array<float, 8>, int32_t>;
+    std::map<Key, uint32_t> seen;
+    Welded welded;
+    welded.indices.reserve(positions.size());
+    for (uint64_t i = 0; i < positions.size(); ++i) {
+        const Key key{{static_cast<float>(positions[i].x), static_cast<float>(positions[i].y),
+                       static_cast<float>(positions[i].z), static_cast<float>(normals[i].x),
+                       static_cast<float>(normals[i].y), static_cast<float>(normals[i].z),
+                       uvs[i * 2], uvs[i * 2 + 1]},
+                      bones[i]};
+        const auto [at, added] =
+            seen.try_emplace(key, static_cast<uint32_t>(welded.corners.size()));
+        if (added) {
+            welded.corners.push_back(i);
+        }
+        welded.indices.push_back(at->second);
+    }
+    return welded;
+}
+
 void ShapeBuilder::fill(Mesh& mesh, int32_t imageId) const {
-    const uint64_t n = positions.size();
+    fill(mesh, weld(), imageId);
+}
+
+void ShapeBuilder::fill(Mesh& mesh, const Welded& welded, int32_t imageId) const {
+    const uint64_t n = welded.corners.size();
     float* v = mesh.allocateVertices(n);
     float* nn = mesh.allocateNormals(n);
     float* t = mesh.allocateTexCoords(n);
-    uint32_t* idx = mesh.allocateIndices(n);
-    for (uint64_t i = 0; i < n; ++i) {
-        v[i * 3] = static_cast<float>(positions[i].x);
-        v[i * 3 + 1] = static_cast<float>(positions[i].y);
-        v[i * 3 + 2] = static_cast<float>(positions[i].z);
-        nn[i * 3] = static_cast<float>(normals[i].x);
-        nn[i * 3 + 1] = static_cast<float>(normals[i].y);
-        nn[i * 3 + 2] = static_cast<float>(normals[i].z);
-        t[i * 2] = uvs[i * 2];
-        t[i * 2 + 1] = uvs[i * 2 + 1];
-        idx[i] = static_cast<uint32_t>(i);
+    for (uint64_t k = 0; k < n; ++k) {
+        const uint64_t i = welded.corners[k];
+        v[k * 3] = static_cast<float>(positions[i].x);
+        v[k * 3 + 1] = static_cast<float>(positions[i].y);
+        v[k * 3 + 2] = static_cast<float>(positions[i].z);
+        nn[k * 3] = static_cast<float>(normals[i].x);
+        nn[k * 3 + 1] = static_cast<float>(normals[i].y);
+        nn[k * 3 + 2] = static_cast<float>(normals[i].z);
+        t[k * 2] = uvs[i * 2];
+        t[k * 2 + 1] = uvs[i * 2 + 1];
     }
+    uint32_t* idx = mesh.allocateIndices(welded.indices.size());
+    std::copy(welded.indices.begin(), welded.indices.end(), idx);
     mesh.setImage(imageId);
 }
 
 void ShapeBuilder::fill(BoneMesh& mesh, int32_t imageId) const {
-    fill(static_cast<Mesh&>(mesh), imageId);
-    const uint64_t n = positions.size();
+    const Welded welded = weld();
+    fill(static_cast<Mesh&>(mesh), welded, imageId);
+    const uint64_t n = welded.corners.size();
     int32_t* ids = mesh.allocateBoneIds(n * 4);
     float* weights = mesh.allocateBoneWeights(n * 4);
-    for (uint64_t i = 0; i < n; ++i) {
-        ids[i * 4] = bones[i];
-        weights[i * 4] = 1.0f;
-        for (int k = 1; k < 4; ++k) {
-            ids[i * 4 + k] = 0;
-            weights[i * 4 + k] = 0.0f;
+    for (uint64_t k = 0; k < n; ++k) {
+        ids[k * 4] = bones[welded.corners[k]];
+        weights[k * 4] = 1.0f;
+        for (int j = 1; j < 4; ++j) {
+            ids[k * 4 + j] = 0;
+            weights[k * 4 + j] = 0.0f;
         }
     }
 }

@@ -31,12 +31,21 @@ public:
     [[nodiscard]] bool empty() const { return positions.empty(); }
     [[nodiscard]] uint64_t vertexCount() const { return positions.size(); }
 
-    // Fills a plain mesh with the triangles and the texture image.
+    // Fills a plain mesh with the triangles and the texture image; corners
+    // that agree in everything are stored once.
     void fill(Mesh& mesh, int32_t imageId) const;
     // Fills a skinned mesh; every vertex has weight 1 on its bone.
     void fill(BoneMesh& mesh, int32_t imageId) const;
 
 private:
+    // The distinct corners (each the index of its first appearance) and,
+    // for every corner of every triangle in order, which distinct one it is.
+    struct Welded {
+        std::vector<uint64_t> corners;
+        std::vector<uint32_t> indices;
+    };
+    [[nodiscard]] Welded weld() const;
+    void fill(Mesh& mesh, const Welded& welded, int32_t imageId) const;
     void vertex(const Vec3d& p, const Vec3d& n, double u, double v);
 
     int32_t bone = 0;
