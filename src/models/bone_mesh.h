@@ -9,8 +9,9 @@
 // A mesh whose vertices are moved by bones (record type 2): four bone ids and
 // four weights per vertex and an offset matrix per bone id. It draws with the
 // skinning program (4) and uploads, on every draw, bone matrix i x offset
-// matrix i for all 150 ids. Only the offsets of the ids up to the highest one
-// set are stored; the ids above share one matrix.
+// matrix i for the ids 0 up to the highest one its vertices name (all 150
+// without bone arrays): the shader reads no other. Only the offsets of the
+// ids up to the highest one set are stored; the ids above share one matrix.
 class BoneMesh : public virtual Mesh {
 public:
     static constexpr uint32_t kRecordType = 2;
@@ -55,6 +56,8 @@ private:
     void createBoneVBOs();
     // Both bone arrays present with four entries per vertex.
     [[nodiscard]] bool hasBoneArrays() const;
+    // One past the highest valid id the vertices name, at least 1.
+    [[nodiscard]] int bonesNamed() const;
 
     MeshArray<int32_t> boneIds;
     MeshArray<float> boneWeights;
@@ -70,4 +73,6 @@ private:
     // the two programs are linked apart, so their locations may differ.
     int32_t bonesUniform = -1;
     int32_t shadowBonesUniform = -1;
+    // How many bone matrices a draw uploads, set when the mesh is initialised.
+    int uploadedBones = kMaxBones;
 };

@@ -1,6 +1,7 @@
 // The GL side of BoneMesh: bone buffers and the per-draw bone upload. Main thread only.
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <iostream>
 
 #include "gfx/shader_mgr.h"
@@ -39,6 +40,7 @@ void BoneMesh::initialize() {
     shadowBonesUniform = bonesLocation(renderer->shadowPrograms, shaderNum);
     createBoneVBOs();
     renderer->useShader(previous);
+    uploadedBones = hasBoneArrays() ? bonesNamed() : kMaxBones;
     if (!development) {
         boneIds.reset();
         boneWeights.reset();
@@ -85,14 +87,26 @@ void BoneMesh::setupDraw() {
     if (positionBuffer == 0 || vao == 0 || boneMatrices == nullptr) {
         return;
     }
-    for (int i = 0; i < kMaxBones; ++i) {
+    for (int i = 0; i < uploadedBones; ++i) {
         boneProducts[i] = boneMatrices[i] * getOffsetMatrix(i);
         for (int k = 0; k < 16; ++k) {
             boneFloats[i * 16 + k] = static_cast<float>(boneProducts[i].values[k]);
         }
     }
     const int32_t location = renderer->inShadowPass ? shadowBonesUniform : bonesUniform;
-    glUniformMatrix4fv(location, kMaxBones, GL_FALSE, boneFloats);
+    glUniformMatrix4fv(location, uploadedBones, GL_FALSE, boneFloats);
+}
+
+int BoneMesh::bonesNamed() const {
+    // At least id 0, which the unused influences name.
+    int named = 1;
+    const int32_t* ids = boneIds.data();
+    for (uint64_t i = 0; i < numVertices * kInfluencesPerVertex; ++i) {
+        if (ids[i] >= 0 && ids[i] < kMaxBones) {
+            named = std::max(named, ids[i] + 1);
+        }
+    }
+    return named;
 }
 
 void BoneMesh::terminate() {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <iostream>
 #include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -198,6 +199,41 @@ TEST_F(SkeletalDraw, theMainPassDrawsThePoseItsShadowPassEvaluated) {
     clock.advance(500);
     draw(false);
     EXPECT_FALSE(same(upperBone(), kept)) << "another animation is evaluated";
+    EXPECT_EQ(gltest::takeGlError(), 0u);
+}
+
+// A draw uploads the bone matrices its vertices name (ids 0 and 1 here) to
+// the program of its pass and leaves the rest of "u_bones" as it was: no
+// vertex reads them, and 150 products a draw cost more than the drawing.
+TEST_F(SkeletalDraw, aDrawUploadsOnlyTheBonesItsVerticesName) {
+    auto model = makeTwoBoneModel(1, false);
+    ModelAccess handle(model.get(), 7);
+    handle.setTextureOverride(white);
+    handle.setAnimation(0);
+    OffscreenTarget target(64, 64);
+    setMatrices(ortho(-2, 2, -0.5, 3.5), Matrix4x4());
+    const std::array<float, 16> mark{7, 6, 5, 4, 3, 2, 1, 0, 7, 6, 5, 4, 3, 2, 1, 0};
+    for (const bool shadowPass : {false, true}) {
+        SCOPED_TRACE(shadowPass ? "shadow pass" : "main pass");
+        const auto& table = shadowPass ? renderer->shadowPrograms : renderer->programs;
+        const GLuint program = table.at(BoneMesh::kBoneShader).program;
+        const auto bone = [&](int id) {
+            return glGetUniformLocation(program, ("u_bones[" + std::to_string(id) + "]").c_str());
+        };
+        for (const int id : {1, 2, 149}) {
+            glProgramUniformMatrix4fv(program, bone(id), 1, GL_FALSE, mark.data());
+        }
+        renderer->setShadowPass(shadowPass);
+        testing::internal::CaptureStderr();  // the mesh's own image is not loaded here
+        handle.draw();
+        testing::internal::GetCapturedStderr();
+        renderer->setShadowPass(false);
+        for (const int id : {1, 2, 149}) {
+            std::array<float, 16> held{};
+            glGetUniformfv(program, bone(id), held.data());
+            EXPECT_EQ(held == mark, id != 1) << "u_bones[" << id << "]";
+        }
+    }
     EXPECT_EQ(gltest::takeGlError(), 0u);
 }
 
