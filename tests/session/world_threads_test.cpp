@@ -38,6 +38,13 @@ using namespace worldrun;
 constexpr int kWidth = 640;
 constexpr int kHeight = 360;
 constexpr double kSoakSeconds = 10.0;
+// A soak goes on past its seconds until it has done the least work its
+// checks ask for, so that a machine loaded by other tests (a sanitizer
+// build beside a full run) makes it longer, not failed; this is its limit.
+constexpr double kSoakLongestSeconds = 90.0;
+// The least work of a soak: server messages sent, frames drawn.
+constexpr int kLeastMessages = 51;
+constexpr int kLeastFrames = 21;
 constexpr int kCreatures = 6;
 
 // The own player and every listed or fading entity answer to pick ids that
@@ -126,7 +133,7 @@ struct SoakPlan {
         const int sent =
             plan.serve(game, ask, static_cast<int>(own.x), static_cast<int>(own.z));
         soaking = false;
-        s.check(sent > 50, "only " + std::to_string(sent) + " messages in the soak");
+        s.check(sent >= kLeastMessages, "only " + std::to_string(sent) + " messages in the soak");
         s.check(game.inWorld, "the world was left");
         done = true;
     });
@@ -138,14 +145,18 @@ struct SoakPlan {
     s.finish();
 }
 
-// Sends the soak's commands, each chosen by the dice, for the soak's
-// seconds, with the pause after each; the number sent.
+// Sends the soak's commands, each chosen by the dice, with the pause after
+// each: for the soak's seconds, then on until `enough` holds of the number
+// sent, within the longest soak. Returns the number sent.
 int serveFor(const std::function<void(std::mt19937&)>& one,
+             const std::function<bool(int)>& enough,
              std::chrono::milliseconds pause = std::chrono::milliseconds(0)) {
     std::mt19937 dice(11);
-    const auto end = Clock::now() + std::chrono::duration<double>(kSoakSeconds);
+    const auto start = Clock::now();
+    const auto end = start + std::chrono::duration<double>(kSoakSeconds);
+    const auto longest = start + std::chrono::duration<double>(kSoakLongestSeconds);
     int sent = 0;
-    while (Clock::now() < end) {
+    while (Clock::now() < longest && (Clock::now() < end || !enough(sent))) {
         one(dice);
         ++sent;
         std::this_thread::sleep_for(pause);
@@ -198,6 +209,9 @@ void creatureSoak() {
                                       : "add 15 name=\"Soaker" + std::to_string(i) +
                                             "\" town=" + std::to_string(1 + i % 3 / 2) + x + z);
         }
+        const auto enough = [&](int sent) {
+            return sent >= kLeastMessages && picks >= kLeastFrames;
+        };
         std::vector<std::string> refs(kCreatures);
         for (int i = 0; i < kCreatures; ++i) {
             const Words got = ask(adds[static_cast<size_t>(i)]);
@@ -229,10 +243,10 @@ void creatureSoak() {
                     s.check(ask("remove " + ref)[0] == "ok", "remove");
                     break;
             }
-        });
+        }, enough);
         std::cerr << "soak: " << sent << " server messages, " << picks << " picking frames, at most "
                   << mostEntities << " creatures" << std::endl;
-        s.check(picks > 20, "only " + std::to_string(picks) + " picking frames");
+        s.check(picks >= kLeastFrames, "only " + std::to_string(picks) + " picking frames");
         s.check(mostEntities > 0, "no creature reached the world");
         return sent;
     };
@@ -275,6 +289,9 @@ void groundSoak() {
             const Words got = ask(command);
             s.check(!got.empty() && got[0] == "ok", command);
         };
+        const auto enough = [&](int sent) {
+            return sent >= kLeastMessages && frames >= kLeastFrames;
+        };
         const int sent = serveFor([&](std::mt19937& dice) {
             const auto record = [&] { return std::string(kGroundRecords[dice() % 4]); };
             switch (dice() % 4) {
@@ -313,11 +330,11 @@ void groundSoak() {
                     break;
                 }
             }
-        }, kGroundPause);
+        }, enough, kGroundPause);
         std::cerr << "soak: " << sent << " server messages, " << frames << " frames, at most "
                   << mostItems << " ground items, " << mostQuests << " quests and "
                   << mostMembers << " party members" << std::endl;
-        s.check(frames > 20, "only " + std::to_string(frames) + " frames");
+        s.check(frames >= kLeastFrames, "only " + std::to_string(frames) + " frames");
         s.check(mostItems > 0, "no ground item reached the world");
         s.check(mostQuests == 5, "the quest lists did not arrive");
         s.check(mostMembers > 0, "no party list arrived");
