@@ -11,23 +11,36 @@
 # The sanitizer trees build only the test programs their pass runs (targets
 # test_programs and threaded_test_programs), no benchmarks, and read the
 # packs the plain tree generated instead of generating them again.
-# Each later pass gets a share of the time left when it starts and is cut
-# where its share ends; one that cannot start in time is skipped. A pass that
-# may be cut runs its tests from a start that the commit chooses, wrapping
-# around, so that the runs of successive commits cover the whole suite
-# between them. The last line names every pass and whether it ran whole, was
-# cut (and the slice of tests it ran) or was skipped (and why), with the wall
-# time of each pass that started and the share of its build's compilations
-# that came from the compiler cache. A test
-# that fails runs once more, alone: one that passes then does not fail its
-# pass but is named in the last line, and the failure messages of its first
-# run are printed just above it. The exit code is non-zero when any test or
-# target that ran failed (on both runs).
+#
+# The budget is a ceiling: every build, test run and rerun is given a stop
+# time within it and is ended, with every process it started, shortly after
+# that time should it still run, so the command ends within the budget and
+# two minutes whatever hangs. With CI=true this holds for the plain pass as
+# well (a plain pass cut short fails); without it the plain pass runs to its
+# end however long it takes. Each later pass gets a share of the time left
+# when it starts and is cut where its share ends; one that cannot start in
+# time is skipped and says so. A pass that may be cut runs its tests from a
+# start that the commit chooses, wrapping around, so that the runs of
+# successive commits cover the whole suite between them. The last line names
+# every pass and whether it ran whole, was cut (and the slice of tests it
+# ran) or was skipped (and why), with the wall time of each pass that
+# started and the share of its build's compilations that came from the
+# compiler cache.
+#
+# A test that fails runs once more, alone, within the time its pass keeps
+# for that (the longest limit on one test that the pass selects). One that
+# passes then does not fail its pass but is named in the last line, and the
+# failure messages of its first run are printed just above it; one whose
+# rerun did not run or gave no result stays failed. In the sanitizer passes
+# a sanitizer report in a test's first run fails the pass whatever its rerun
+# did. A fuzz pass fails when a target left a reproducer, even when time
+# ended the pass. The exit code is non-zero when any test or target failed.
 #
 # Environment: EQ_TEST_BUDGET, seconds for the whole command (default 4500:
 # CI allows 90 minutes and the command must end before 80); EQ_SKIP_ASAN,
 # EQ_SKIP_FUZZ, EQ_SKIP_TSAN=1 skip a pass; EQ_FUZZ_SECONDS; EQ_TEST_JOBS,
-# parallel tests (default: the number of cores).
+# parallel tests (default: the number of cores); CI=true bounds the plain
+# pass too.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -40,22 +53,28 @@ jobs=${EQ_TEST_JOBS:-$(nproc)}
 # holds the checkout's path (eq_tree_paths in CMakeLists.txt). Room for the
 # four trees of a commit and the one before it.
 export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-10G}
+bounded_plain=0
+[ "${CI:-}" = true ] && bounded_plain=1
+
+# The margins grow with the budget, so that a small budget (the tests of
+# this command) plays out as the full one does. A later pass needs min_pass
+# seconds to be worth starting (180 of 4500). A test run starts only with
+# part_margin seconds left before its stop time (30 of 4500, at least 5).
+# Whatever runs to a stop time is ended stop_slack seconds after it, when
+# ctest should long have stopped by itself.
+min_pass=$((budget / 25))
+part_margin=$((budget / 150 > 5 ? budget / 150 : 5))
+stop_slack=15
 
 now() { date +%s; }
 summary=()
 failed=0
 
-bash scripts/install-deps.sh || exit 1
+timeout --kill-after=5 "$budget" bash scripts/install-deps.sh || exit 1
 
-# on_display COMMAND...: runs the command on the display, or under Xvfb when
-# there is none.
-on_display() {
-  if [ -n "${DISPLAY:-}" ]; then
-    "$@"
-  else
-    xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
-  fi
-}
+# Commands that need a display get Xvfb's when there is none.
+display=()
+[ -n "${DISPLAY:-}" ] || display=(xvfb-run -a -s "-screen 0 1280x1024x24")
 
 # Failure messages of tests that failed once, printed before the last line.
 failure_notes=()
@@ -91,129 +110,190 @@ cache_since() {
   fi
 }
 
-# run_suite DIR UNTIL [ctest selection...]: runs the tests, stopping any that
-# still run at Unix time UNTIL (none: no stop), then runs the failed ones once
-# more. With a stop time the tests run from a start that the commit chooses
-# (test number = commit hash modulo the number of tests) to the last, then
-# from the first. Sets suite_ran, suite_total, suite_failed (failed both
-# times), suite_cut (tests stopped or never started because time ran out),
-# suite_slice (with a cut: the slice that ran) and suite_flaky (the names of
-# tests that passed only on the second run).
-run_suite() {
-  local dir=$1 until=$2
-  shift 2
-  local log=$dir/test-pass.log
-  local command=(ctest --test-dir "$dir" -j"$jobs" --output-on-failure --timeout 300 "$@")
-  local failed_list=$dir/Testing/Temporary/LastTestsFailed.log
-  suite_total=$(ctest --test-dir "$dir" -N "$@" | sed -n 's/^Total Tests: //p')
-  suite_slice=""
-  : >"$log"
-  rm -f "$failed_list"
-  local start=1 count
-  count=$(ctest --test-dir "$dir" -N | sed -n 's/^Total Tests: //p')
+# bounded UNTIL COMMAND...: runs the command; with UNTIL (a Unix time, or
+# none) the command and every process it started are ended stop_slack
+# seconds after UNTIL. Its status: 124 or 137 when it was ended, 124 too
+# when it could not start in time.
+bounded() {
+  local until=$1
+  shift
   if [ "$until" = none ]; then
-    on_display "${command[@]}" 2>&1 | tee "$log"
-  else
-    if [ "$commit" != none ] && [ "${count:-0}" -gt 0 ]; then
-      start=$(( 16#${commit:0:7} % count + 1 ))
+    "$@"
+    return
+  fi
+  local left=$((until + stop_slack - $(now)))
+  [ "$left" -gt 0 ] || return 124
+  timeout --kill-after=5 "$left" "$@"
+}
+
+# bounded_to_log UNTIL LOG COMMAND...: bounded, with the command's output
+# added to LOG and shown as it comes. No pipe: a process that outlives the
+# command cannot keep this waiting for the end of its output.
+bounded_to_log() {
+  local until=$1 log=$2
+  shift 2
+  touch "$log"
+  local from=$(($(stat -c %s "$log") + 1))
+  bounded "$until" "$@" >>"$log" 2>&1 </dev/null &
+  local pid=$!
+  tail -f -s 0.2 -c "+$from" --pid="$pid" "$log"
+  wait "$pid"
+}
+
+# stop_time UNTIL: ctest's --stop-time option for a Unix time. ctest takes a
+# time of day and reads one already past as tomorrow's, which is why a run
+# starts only while part_margin is left before it.
+stop_time() {
+  date -d "@$1" '+%H:%M:%S'
+}
+
+# list_tests DIR UNTIL: writes the tree's whole suite, as ctest lists it in
+# JSON, to DIR/test-list.json; false when ctest could not list it in time.
+list_tests() {
+  bounded "$2" ctest --test-dir "$1" --show-only=json-v1 >"$1/test-list.json" 2>"$1/test-list.err"
+}
+
+# longest_limit LIST [LABEL]: the longest limit on one test, in seconds,
+# among the tests of the listing (those labelled LABEL, when given); a test
+# without a limit of its own has ctest's, 300.
+longest_limit() {
+  python3 - "$@" <<'EOF'
+import json, sys
+tests = json.load(open(sys.argv[1]))["tests"]
+label = sys.argv[2] if len(sys.argv) > 2 else ""
+longest = 300
+for test in tests:
+    props = {p["name"]: p["value"] for p in test.get("properties", [])}
+    if not label or label in (props.get("LABELS") or []):
+        longest = max(longest, int(float(props.get("TIMEOUT") or 300)))
+print(longest)
+EOF
+}
+
+# run_suite DIR END RERUN [--rotate] [--sanitized] [--label LABEL]: runs
+# the tree's tests (those labelled LABEL, when given) until Unix time END
+# (none: no end), then the failed ones once more, alone. Every limit on one
+# test holds (ctest's 300 s, or the test's own). RERUN says where the rerun
+# ends: "within" END, the first run stopping early enough to leave it the
+# longest limit on one test among those selected (or half the time left,
+# when that is less); or "after" END, up to the budget's end, so that the
+# first run takes all the time to END. A test that still runs at its stop
+# time is stopped. --rotate: the tests run from a start that the commit
+# chooses (test number = commit hash modulo the number of tests) to the
+# last, then from the first; else from the first. --sanitized: a sanitizer
+# report in a first run fails the test whatever its rerun does. Sets
+# suite_total, suite_ran, suite_failed (failed and not made up for by a
+# rerun), suite_cut (stopped or never started because time ran out),
+# suite_slice (with a cut: the slice that ran), suite_flaky (names of tests
+# that passed only on their rerun), suite_reported (names of tests whose
+# rerun passed after a first run with a sanitizer report) and suite_error
+# (why no test could run, when none could).
+run_suite() {
+  local dir=$1 end=$2 rerun=$3
+  shift 3
+  local rotate=0 sanitized=0 label="" select=()
+  while [ $# -gt 0 ]; do
+    case $1 in
+      --rotate) rotate=1 ;;
+      --sanitized) sanitized=1 ;;
+      --label) label=$2; select=(-L "$2"); shift ;;
+    esac
+    shift
+  done
+  local log=$dir/test-pass.log rerun_log=$dir/test-rerun.log state=$dir/test-state.json
+  local failed_list=$dir/Testing/Temporary/LastTestsFailed.log
+  local command=(ctest --test-dir "$dir" -j"$jobs" --output-on-failure --timeout 300 "${select[@]}")
+  : >"$log"
+  rm -f "$rerun_log" "$failed_list"
+  mkdir -p "$(dirname "$failed_list")"
+  suite_total=0 suite_ran=0 suite_failed=0 suite_cut=0 suite_slice="" suite_error=""
+  suite_flaky=() suite_reported=()
+  if ! list_tests "$dir" "$end"; then
+    echo "== ctest could not list the tests of $dir:"
+    tail -n 20 "$dir/test-list.err"
+    suite_error="ctest could not list its tests"
+    return
+  fi
+  local until=$end rerun_until=$end
+  if [ "$end" != none ]; then
+    if [ "$rerun" = within ]; then
+      local keep half
+      keep=$(($(longest_limit "$dir/test-list.json" "$label") + part_margin))
+      half=$(($(now) + (end - $(now)) / 2))
+      until=$((end - keep > half ? end - keep : half))
+    else
+      rerun_until=$((end + $(longest_limit "$dir/test-list.json" "$label") + part_margin))
+      [ "$rerun_until" -le "$deadline" ] || rerun_until=$deadline
     fi
-    # Test numbers: the whole suite's (-I); a selection narrows them.
-    local part failures="" parts=("$start,$count")
-    [ "$start" -gt 1 ] && parts+=("1,$((start - 1))")
-    for part in "${parts[@]}"; do
-      # ctest takes a time of day, the next one to come: a part that would
-      # start after the stop would run until the same time tomorrow.
-      [ "$(now)" -lt "$until" ] || break
-      on_display "${command[@]}" -I "$part" --stop-time "$(date -d "@$until" '+%H:%M:%S')" \
-        2>&1 | tee -a "$log"
-      # Each run rewrites the list of its failed tests; the rerun wants all.
-      [ -f "$failed_list" ] && failures+=$(cat "$failed_list")$'\n'
-    done
-    if [ -n "$failures" ]; then
-      printf '%s' "$failures" | sed '/^$/d' >"$failed_list"
-    fi
   fi
-  # Tests that time ran out on are ended by ctest as time-outs, reported just
-  # before or after its "stop time" line (at most one per job before it):
-  # they count as cut, not failed.
-  local last counted=$dir/counted-failures
-  : >"$counted"
-  read -r suite_ran suite_failed stopped last < <(awk -v jobs="$jobs" -v start="$start" \
-    -v count="${count:-1}" -v counted="$counted" '
-    / Test +#[0-9]+: / {
-      n++
-      timeout[n] = /\*\*\*Timeout/
-      # Skipped and disabled tests (opt-in writers) are not failures.
-      bad[n] = /\*\*\*/ && !/\*\*\*Skipped/ && !/\*\*\*Not Run \(Disabled\)/
-      number[n] = $0
-      sub(/.* Test +#/, "", number[n])
-      sub(/:.*/, "", number[n])
-    }
-    /The stop time has been passed/ { stop = n + 1 }
-    END {
-      last = start
-      for (i = 1; i <= n; i++) {
-        if (stop && timeout[i] && i > stop - 1 - jobs) { continue }
-        ran++
-        failed += bad[i]
-        if (bad[i]) { print number[i] > counted }
-        # The test furthest from the start, counting on from it around the end.
-        if ((number[i] - start + count) % count > (last - start + count) % count) { last = number[i] }
-      }
-      print ran + 0, failed + 0, (stop ? 1 : 0), last
-    }' "$log")
-  suite_cut=$(( ${suite_total:-0} - suite_ran ))
-  # Only the failures counted above run again: a test that time ran out on
-  # is cut, and passing later would not make up for a failure.
-  if [ -s "$counted" ] && [ -f "$failed_list" ]; then
-    awk -F: 'NR == FNR { keep[$1]; next } $1 in keep' "$counted" "$failed_list" >"$failed_list.kept"
-    mv "$failed_list.kept" "$failed_list"
-  else
-    rm -f "$failed_list"
+  local count start=1 stopped=0 status
+  count=$(python3 -c 'import json, sys; print(len(json.load(open(sys.argv[1]))["tests"]))' \
+    "$dir/test-list.json")
+  if [ "$rotate" = 1 ] && [ "$commit" != none ] && [ "${count:-0}" -gt 0 ]; then
+    start=$((16#${commit:0:7} % count + 1))
   fi
-  if [ "$stopped" = 0 ] && [ "$suite_cut" -gt 0 ]; then
-    if [ "$until" = none ] || [ "$(now)" -lt "$until" ]; then
-      # Ended before its stop time yet short of tests: ctest itself failed.
-      suite_failed=$((suite_failed + suite_cut))
-    fi
-  fi
-  if [ "$suite_cut" -gt 0 ] && [ "$until" != none ]; then
-    suite_slice="tests #$start to #$last of #1 to #$count, wrapping, the start chosen by commit $commit"
-  fi
-  suite_flaky=()
-  if [ "$suite_failed" -gt 0 ] && [ "$suite_failed" -le 20 ] && [ -f "$failed_list" ]; then
-    local first still
-    # "number:name" lines of the tests that failed.
-    first=$(cat "$failed_list")
-    # Each failed test's result line, then each failure with the lines that explain it.
-    failure_notes+=("$(awk '/\*\*\*(Failed|Exception|Timeout)/ { print; next }
-      /: Failure$|runtime error:|ERROR: AddressSanitizer|ERROR: LeakSanitizer|WARNING: ThreadSanitizer/ { left = 8 }
-      left > 0 { print; left-- }' "$log" | cut -c1-400 | head -n 80)")
-    on_display ctest --test-dir "$dir" --rerun-failed -j1 --output-on-failure --timeout 300 "$@" \
-      2>&1 | tee "$dir/test-rerun.log"
-    # ctest leaves the list as it was when every rerun test passes, so the
-    # numbers of the tests still failing come from the rerun's own log.
-    still=$(sed -n 's/.*Test *#\([0-9]*\): .*\*\*\*\(Failed\|Exception\|Timeout\).*/\1/p' \
-      "$dir/test-rerun.log")
-    local entry
-    while IFS= read -r entry; do
-      if ! grep -qxF -- "${entry%%:*}" <<<"$still"; then
-        suite_flaky+=("${entry#*:}")
+  # Test numbers: the whole suite's (-I); a selection narrows them.
+  local parts=("$start,$count")
+  [ "$start" -gt 1 ] && parts+=("1,$((start - 1))")
+  local part
+  for part in "${parts[@]}"; do
+    if [ "$until" = none ]; then
+      bounded_to_log none "$log" "${display[@]}" "${command[@]}" -I "$part"
+    elif [ $((until - $(now))) -lt "$part_margin" ]; then
+      stopped=1
+      break
+    else
+      bounded_to_log "$until" "$log" "${display[@]}" "${command[@]}" -I "$part" \
+        --stop-time "$(stop_time "$until")"
+      status=$?
+      if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+        echo "== ctest did not end by its stop time: ended"
+        stopped=1
+        break
       fi
-    done <<<"$first"
-    suite_failed=$((suite_failed - ${#suite_flaky[@]}))
+    fi
+  done
+  eval "$(python3 scripts/ctest_results.py first "$dir/test-list.json" "$log" "$start" "$stopped" \
+    "$state" "$failed_list" "$label")"
+  if [ "$suite_cut" -gt 0 ] && [ "$rotate" = 1 ]; then
+    suite_slice="tests #$start to #$suite_slice_last of #1 to #$count, wrapping, the start chosen by commit $commit"
   fi
+  if [ -s "$failed_list" ]; then
+    if [ "$rerun_until" = none ] || [ $((rerun_until - $(now))) -ge "$part_margin" ]; then
+      local stop=()
+      [ "$rerun_until" != none ] && stop=(--stop-time "$(stop_time "$rerun_until")")
+      echo "== running the failed tests once more"
+      bounded_to_log "$rerun_until" "$rerun_log" "${display[@]}" ctest --test-dir "$dir" \
+        --rerun-failed -j1 --output-on-failure --timeout 300 "${select[@]}" "${stop[@]}"
+    else
+      echo "== no time left to run the failed tests once more"
+    fi
+  fi
+  local notes=$dir/test-failure-notes.txt
+  eval "$(python3 scripts/ctest_results.py final "$state" "$rerun_log" "$sanitized" "$notes")"
+  [ -s "$notes" ] && failure_notes+=("$(cat "$notes")")
 }
 
 # describe NAME: the summary entry of a pass whose suite ran.
 describe() {
   local name=$1
-  if [ "$suite_failed" -gt 0 ]; then
+  if [ -n "$suite_error" ]; then
     failed=1
-    summary+=("$name failed ($suite_failed of $suite_ran tests)")
+    summary+=("$name failed ($suite_error)")
   elif [ "$suite_ran" -eq 0 ]; then
     failed=1
     summary+=("$name failed (no test ran)")
+  elif [ "$suite_failed" -gt 0 ]; then
+    failed=1
+    local entry="$name failed ($suite_failed of $suite_ran tests"
+    if [ "${#suite_reported[@]}" -gt 0 ]; then
+      entry+=", ${#suite_reported[@]} of them with a sanitizer report in the first run and a rerun that passed: ${suite_reported[*]}"
+    fi
+    [ "$suite_cut" -gt 0 ] && entry+="; $suite_cut cut by the time budget"
+    summary+=("$entry)")
+  elif [ "$suite_cut" -gt 0 ] && [ "$name" = plain ]; then
+    failed=1
+    summary+=("$name failed (cut by the time budget after $suite_ran of $suite_total tests)")
   elif [ "$suite_cut" -gt 0 ]; then
     summary+=("$name cut after $suite_ran of $suite_total tests (time budget): ran $suite_slice")
   else
@@ -224,8 +304,9 @@ describe() {
   fi
 }
 
-# build DIR UNTIL cmake-options... [-- targets...]: configures once and builds
-# until Unix time UNTIL; false when the build failed or was stopped.
+# build_until DIR UNTIL cmake-options... [-- targets...]: configures and
+# builds, ending at Unix time UNTIL (none: no end); its status, 124 or 137
+# when time ended it.
 build_until() {
   local dir=$1 until=$2
   shift 2
@@ -234,10 +315,9 @@ build_until() {
   [ $# -gt 0 ] && shift
   targets=("$@")
   # Configured every time, so a tree left by an earlier run takes the options.
-  cmake -S "$root" -B "$dir" -G Ninja "${options[@]}" >/dev/null || return 1
-  local left=$((until - $(now)))
-  [ "$left" -gt 0 ] || return 124
-  timeout --kill-after=20 "$left" cmake --build "$dir" ${targets[@]+--target "${targets[@]}"}
+  bounded "$until" cmake -S "$root" -B "$dir" -G Ninja "${options[@]}" >/dev/null || return
+  bounded "$until" cmake --build "$dir" ${EQ_BUILD_JOBS:+-j "$EQ_BUILD_JOBS"} \
+    ${targets[@]+--target "${targets[@]}"}
 }
 
 # built NAME STATUS: true when the pass's build ended with STATUS 0; else
@@ -245,7 +325,14 @@ build_until() {
 built() {
   case $2 in
     0) return 0 ;;
-    124 | 137) summary+=("$1 cut during its build (time budget)") ;;
+    124 | 137)
+      if [ "$1" = plain ]; then
+        failed=1
+        summary+=("plain failed (cut during its build by the time budget)")
+      else
+        summary+=("$1 cut during its build (time budget)")
+      fi
+      ;;
     *)
       failed=1
       summary+=("$1 failed (build)")
@@ -258,18 +345,12 @@ built() {
 # leave the rest of the budget to the passes after it.
 share() {
   local left=$((deadline - $(now)))
-  echo $(( $(now) + left * $1 / 100 ))
+  echo $(($(now) + left * $1 / 100))
 }
-
-# A pass needs at least this long to be worth starting.
-min_pass=180
-# Time the last pass leaves for rerunning a test that failed once: ctest's
-# limit on one test.
-rerun_reserve=300
 
 # make_room: when the disk holding the checkout has less than 15 GB free,
 # removes the trees of the passes that have run (a later pass needs none of
-# them), so that the next tree finds room to build.
+# them), so that the next tree finds room to build. Fuzz reproducers stay.
 make_room() {
   local free_kb tree
   free_kb=$(df -Pk "$root" | awk 'NR == 2 { print $4 }')
@@ -277,7 +358,7 @@ make_room() {
   for tree in "${finished_trees[@]}"; do
     [ -d "$tree" ] || continue
     echo "== disk: $((free_kb / 1024 / 1024)) GB free; removing $tree, whose pass has run"
-    rm -rf "$tree"
+    find "$tree" -mindepth 1 -maxdepth 1 ! -name fuzz-artifacts -exec rm -rf {} +
   done
 }
 finished_trees=()
@@ -295,25 +376,35 @@ end_pass() {
   local cache
   cache=$(cache_since "$pass_hits" "$pass_misses")
   echo "== compiler cache: $cache"
-  summary[pass_entry]+=" in $(( $(now) - pass_start ))s, $cache"
+  summary[pass_entry]+=" in $(($(now) - pass_start))s, $cache"
 }
 
 # What every sanitizer tree leaves out: benchmarks, and generating the packs
 # (the plain tree's, in content/, are the same bytes).
 sanitizer_tree=(-DEQ_BENCH=OFF -DEQ_GENERATE_CONTENT=OFF)
 
-# Plain pass: always, whole.
+# Plain pass: always, whole; under CI=true within the budget.
 begin_pass plain
-if bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo; then
-  run_suite build none
+plain_end=none
+[ "$bounded_plain" = 1 ] && plain_end=$deadline
+build_until build "$plain_end" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+if built plain $?; then
+  run_suite build "$plain_end" within
   describe plain
-else
-  failed=1
-  summary+=("plain failed (build)")
 fi
 end_pass
 finished_trees+=(build)
-plain_ok=$(( failed == 0 ))
+plain_ok=$((failed == 0))
+
+# The longest limit on one test of the pass that runs the tests labelled
+# LABEL (all, without one): the time a pass keeps for one test's rerun.
+reserve_for() {
+  if [ -f build/test-list.json ]; then
+    echo $(($(longest_limit build/test-list.json "$@") + part_margin))
+  else
+    echo $((300 + part_margin))
+  fi
+}
 
 # skip_reason NAME FLAG [RESERVE]: why the pass does not start, if it does
 # not; RESERVE is the time it must leave unused at the end.
@@ -324,11 +415,14 @@ skip_reason() {
   elif [ "$plain_ok" != 1 ]; then
     echo "the plain pass failed"
   elif [ $((deadline - reserve - $(now))) -lt "$min_pass" ]; then
-    echo "no time left: $((deadline - $(now)))s of ${budget}s"
+    echo -n "no time left: $((deadline - $(now)))s of ${budget}s, ${min_pass}s needed"
+    [ "$reserve" -gt 0 ] && echo -n " and ${reserve}s kept for a rerun"
+    echo
   fi
 }
 
-# AddressSanitizer + UndefinedBehaviorSanitizer: the whole suite.
+# AddressSanitizer + UndefinedBehaviorSanitizer: the whole suite. A rerun
+# may take the time kept for one from the passes after it.
 reason=$(skip_reason asan EQ_SKIP_ASAN)
 if [ -n "$reason" ]; then
   summary+=("asan skipped ($reason)")
@@ -341,14 +435,16 @@ else
   if built asan $?; then
     # Leaks are found; the suppressions name only system libraries.
     ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0" \
-      UBSAN_OPTIONS=print_stacktrace=1 run_suite build-asan "$until"
+      UBSAN_OPTIONS=print_stacktrace=1 run_suite build-asan "$until" after --rotate --sanitized
     describe asan
   fi
   end_pass
   finished_trees+=(build-asan)
 fi
 
-# Fuzz targets, in parallel on half the cores.
+# Fuzz targets, in parallel on half the cores. The pass fails on any
+# reproducer a target left during it, even when time ended the pass before
+# fuzz.sh could say so.
 reason=$(skip_reason fuzz EQ_SKIP_FUZZ)
 if [ -n "$reason" ]; then
   summary+=("fuzz skipped ($reason)")
@@ -356,14 +452,21 @@ else
   begin_pass fuzz
   make_room
   until=$(share 60)
-  mkdir -p build-fuzz
+  mkdir -p build-fuzz/fuzz-artifacts
   fuzz_log=build-fuzz/fuzz-pass.log
-  EQ_FUZZ_DEADLINE=$until EQ_FUZZ_JOBS=$(( jobs > 1 ? jobs / 2 : 1 )) \
-    timeout --kill-after=20 $((until - $(now))) \
-    bash scripts/fuzz.sh "${EQ_FUZZ_SECONDS:-60}" 2>&1 | tee "$fuzz_log"
-  status=${PIPESTATUS[0]}
+  fuzz_begun=build-fuzz/fuzz-pass.begun
+  : >"$fuzz_log"
+  touch "$fuzz_begun"
+  EQ_FUZZ_DEADLINE=$until EQ_FUZZ_JOBS=$((jobs > 1 ? jobs / 2 : 1)) \
+    bounded_to_log "$until" "$fuzz_log" bash scripts/fuzz.sh "${EQ_FUZZ_SECONDS:-60}"
+  status=$?
   last=$(tail -n 1 "$fuzz_log")
-  if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+  reproducers=$(find build-fuzz/fuzz-artifacts -newer "$fuzz_begun" -type f \
+    \( -name 'crash-*' -o -name 'leak-*' -o -name 'oom-*' -o -name 'timeout-*' \) | sort)
+  if [ -n "$reproducers" ]; then
+    failed=1
+    summary+=("fuzz failed ($(wc -l <<<"$reproducers") reproducers: $(tr '\n' ' ' <<<"$reproducers" | sed 's/ $//'))")
+  elif [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
     summary+=("fuzz cut during its build or runs (time budget)")
   elif [ "$status" -ne 0 ]; then
     failed=1
@@ -378,17 +481,18 @@ else
   end_pass
 fi
 
-# ThreadSanitizer: the tests whose code runs threads (label "threads").
-reason=$(skip_reason tsan EQ_SKIP_TSAN "$rerun_reserve")
+# ThreadSanitizer: the tests whose code runs threads (label "threads"). The
+# last pass stops its tests early enough for one test's rerun to end within
+# the budget.
+tsan_reserve=$(reserve_for threads)
+reason=$(skip_reason tsan EQ_SKIP_TSAN "$tsan_reserve")
 if [ -n "$reason" ]; then
   summary+=("tsan skipped ($reason)")
 else
   begin_pass tsan
   finished_trees+=(build-fuzz)
   make_room
-  # The last pass stops its tests early enough for one test's rerun (at
-  # most ctest's limit) to end within the budget.
-  until=$(( deadline - rerun_reserve ))
+  until=$((deadline - tsan_reserve))
   build_until build-tsan "$until" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEQ_SANITIZE=thread \
     "${sanitizer_tree[@]}" -- threaded_test_programs
   if built tsan $?; then
@@ -396,7 +500,7 @@ else
     # over through fences the sanitizer cannot see.
     LP_NUM_THREADS=0 \
       TSAN_OPTIONS="suppressions=$root/scripts/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
-      run_suite build-tsan "$until" -L threads
+      run_suite build-tsan "$deadline" within --rotate --sanitized --label threads
     describe tsan
   fi
   end_pass

@@ -1,0 +1,222 @@
+#!/usr/bin/env python3
+"""The test command (scripts/test.sh) on a stand-in project, as CI runs it.
+
+  test_command_test.py CASE    runs one case of the table; exits 0 when the
+                               command did what the case expects
+  test_command_test.py --list  the cases' names
+
+Each case copies the command, with build.sh, into a fresh folder beside a
+stand-in project (stand_in/): tests that pass, fail, fail once, hang or
+print a sanitizer report, in the plain, address or thread tree as the case
+says; a fuzz.sh that runs cleanly or crashes and then hangs; an xvfb-run
+that runs the command without a display or fails to start. The folder is a
+git checkout whose commit makes the cut passes start at the test the case
+names. The command runs with CI=true and the case's budget; the case checks
+its exit code, that it ended within the budget and two minutes, and the
+words of its last line (and, for a sanitizer report, that the report was
+printed above that line).
+
+EQ_TEST_COMMAND_SCRIPTS names another folder to take test.sh and build.sh
+from (to try an earlier version of the command).
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.dirname(os.path.dirname(HERE))
+# How long a command may run past its budget.
+OVERRUN = 120
+
+# Four tests, #1 to #4; the thread pass runs C and D. A test behaves as
+# its row says in the plain, address and thread trees.
+PASSING = {"A": ("pass", "pass", "pass"), "B": ("pass", "pass", "pass"),
+           "C": ("pass", "pass", "pass"), "D": ("pass", "pass", "pass")}
+LIMIT = 10
+HANG_LIMIT = 200
+
+
+def case(budget, exit_code, words, tests=None, start=1, fuzz="ok", display_fails_for="",
+         limits=None, printed=()):
+    rows = dict(PASSING)
+    rows.update(tests or {})
+    return {"budget": budget, "exit": exit_code, "words": words, "tests": rows, "start": start,
+            "fuzz": fuzz, "display_fails_for": display_fails_for, "limits": limits or {},
+            "printed": printed}
+
+
+CASES = {
+    "everyPassRunsWholeAndExitsZero": case(
+        600, 0, ["plain whole (4 tests)", "asan whole (4 tests)", "fuzz whole",
+                 "tsan whole (2 tests)"], start=3),
+    "aTestThatFailsTwiceFailsThePlainPass": case(
+        600, 1, ["plain failed (1 of 4 tests)", "asan skipped (the plain pass failed)"],
+        tests={"B": ("fail", "pass", "pass")}),
+    # The cut passes start at #3: their first part runs #3 and #4, the second #1 and #2.
+    "aFlakyAndAFailingTestInTheFirstPartFail": case(
+        600, 1, ["asan failed (1 of 4 tests)", "asan: 1 passed only on a second run: C"],
+        tests={"C": ("pass", "flaky", "pass"), "D": ("pass", "fail", "pass")}, start=3),
+    "aFlakyTestInTheSecondPartDoesNotHideAFailureInTheFirst": case(
+        600, 1, ["asan failed (1 of 4 tests)", "asan: 1 passed only on a second run: A"],
+        tests={"A": ("pass", "flaky", "pass"), "D": ("pass", "fail", "pass")}, start=3),
+    "aFlakyTestInTheFirstPartIsNamedOnce": case(
+        600, 0, ["asan whole (4 tests)", "asan: 1 passed only on a second run: C;"],
+        tests={"C": ("pass", "flaky", "pass")}, start=3),
+    "aFlakyTestInTheSecondPartIsNamedOnce": case(
+        600, 0, ["asan whole (4 tests)", "asan: 1 passed only on a second run: A;"],
+        tests={"A": ("pass", "flaky", "pass")}, start=3),
+    "aSanitizerReportFailsThePassThoughTheRerunPasses": case(
+        600, 1, ["asan failed (1 of 4 tests, 1 of them with a sanitizer report", "fuzz whole",
+                 "tsan whole (2 tests)"],
+        tests={"B": ("pass", "report", "pass")}, start=3,
+        printed=["ERROR: AddressSanitizer: heap-use-after-free"]),
+    "aRerunWhoseDisplayCannotStartLeavesTheFailure": case(
+        600, 1, ["plain failed (1 of 4 tests)"], tests={"B": ("flaky", "pass", "pass")},
+        display_fails_for="--rerun-failed"),
+    "aRerunThatCannotFindTheTestLeavesTheFailure": case(
+        600, 1, ["plain failed (1 of 4 tests)"], tests={"B": ("gone", "pass", "pass")}),
+    "aHangInThePlainPassEndsWithinTheBudget": case(
+        40, 1, ["plain failed (cut by the time budget after 3 of 4 tests)",
+                "asan skipped (the plain pass failed)"],
+        tests={"A": ("hang", "pass", "pass")}, limits={"A": HANG_LIMIT}),
+    "aHangInARerunEndsWithinTheBudget": case(
+        40, 1, ["plain failed (1 of 4 tests)"],
+        tests={"A": ("flaky-hang", "pass", "pass")}, limits={"A": HANG_LIMIT}),
+    "aFuzzCrashFailsThePassThatTimeEnded": case(
+        40, 1, ["fuzz failed (1 reproducers: build-fuzz/fuzz-artifacts/crash-"],
+        fuzz="crash-then-hang"),
+}
+
+
+def git(folder, *args):
+    env = dict(os.environ, GIT_AUTHOR_NAME="stand-in", GIT_AUTHOR_EMAIL="stand-in@localhost",
+               GIT_COMMITTER_NAME="stand-in", GIT_COMMITTER_EMAIL="stand-in@localhost",
+               GIT_AUTHOR_DATE="2026-01-01T00:00:00Z", GIT_COMMITTER_DATE="2026-01-01T00:00:00Z")
+    return subprocess.run(["git", "-C", folder] + list(args), env=env, check=True,
+                          capture_output=True, text=True).stdout.strip()
+
+
+def commit_starting_at(folder, start, count):
+    """Commits until the commit's hash makes a cut pass start at test #start."""
+    git(folder, "init", "-q")
+    git(folder, "add", "-A")
+    git(folder, "commit", "-q", "-m", "stand-in")
+    for attempt in range(200):
+        head = git(folder, "rev-parse", "HEAD")
+        if int(head[:7], 16) % count + 1 == start:
+            return
+        git(folder, "commit", "-q", "--allow-empty", "-m", "stand-in %d" % attempt)
+    raise RuntimeError("no commit starts at #%d" % start)
+
+
+def make_project(folder, spec, scripts):
+    shutil.copytree(os.path.join(HERE, "stand_in"), folder, dirs_exist_ok=True)
+    os.makedirs(os.path.join(folder, "scripts"))
+    for name in ("test.sh", "build.sh", "ctest_results.py"):
+        if os.path.exists(os.path.join(scripts, name)):
+            shutil.copy(os.path.join(scripts, name), os.path.join(folder, "scripts", name))
+    shutil.move(os.path.join(folder, "fuzz.sh"), os.path.join(folder, "scripts", "fuzz.sh"))
+    with open(os.path.join(folder, "scripts", "install-deps.sh"), "w") as f:
+        f.write("exit 0\n")
+    bin_dir = os.path.join(folder, "display-bin")
+    os.makedirs(bin_dir)
+    shutil.move(os.path.join(folder, "xvfb-run"), os.path.join(bin_dir, "xvfb-run"))
+    with open(os.path.join(folder, "cases.cmake"), "w") as f:
+        for name, (plain, address, thread) in sorted(spec["tests"].items()):
+            label = " threads" if name in ("C", "D") else ""
+            f.write("stand_in(%s %s %s %s %d%s)\n" % (name, plain, address, thread,
+                                                     spec["limits"].get(name, LIMIT), label))
+    with open(os.path.join(folder, ".gitignore"), "w") as f:
+        f.write("build*/\n")
+    commit_starting_at(folder, spec["start"], len(spec["tests"]))
+    return bin_dir
+
+
+def end_session(leader):
+    """Ends every process of the session that the command led, however it
+    grouped them."""
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % pid) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            if int(fields[3]) == leader:
+                os.kill(int(pid), signal.SIGKILL)
+        except (OSError, IndexError, ValueError):
+            pass
+
+
+def run_case(name):
+    spec = CASES[name]
+    scripts = os.environ.get("EQ_TEST_COMMAND_SCRIPTS") or os.path.join(SOURCE, "scripts")
+    folder = tempfile.mkdtemp(prefix="eq-test-command-")
+    try:
+        bin_dir = make_project(folder, spec, scripts)
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "EQ_SKIP_ASAN",
+                                                                 "EQ_SKIP_FUZZ", "EQ_SKIP_TSAN")}
+        env.update(CI="true", EQ_TEST_BUDGET=str(spec["budget"]), EQ_TEST_JOBS="2",
+                   PATH=bin_dir + os.pathsep + env.get("PATH", ""),
+                   STAND_IN_FUZZ=spec["fuzz"],
+                   STAND_IN_DISPLAY_FAILS_FOR=spec["display_fails_for"])
+        began = time.monotonic()
+        command = subprocess.Popen(["bash", os.path.join(folder, "scripts", "test.sh")],
+                                   cwd=folder, env=env, stdout=subprocess.PIPE,
+                                   stderr=subprocess.STDOUT, start_new_session=True)
+        limit = spec["budget"] + OVERRUN
+        try:
+            output, _ = command.communicate(timeout=limit + 30)
+            overran = False
+        except subprocess.TimeoutExpired:
+            end_session(command.pid)
+            output, _ = command.communicate()
+            overran = True
+        wall = time.monotonic() - began
+        end_session(command.pid)
+        lines = output.decode("utf-8", "replace").splitlines()
+        last = lines[-1] if lines else ""
+        # The command's own output, set off so that what it shows of ctest
+        # is never read as this test's results.
+        for line in lines:
+            print("| " + line)
+        faults = []
+        if overran:
+            faults.append("still running %ds after its %ds budget: ended" % (limit + 30 - spec["budget"],
+                                                                             spec["budget"]))
+        elif command.returncode != spec["exit"]:
+            faults.append("exit code %d, expected %d" % (command.returncode, spec["exit"]))
+        if wall > limit:
+            faults.append("ran %.0fs, more than its budget of %ds and %ds" % (wall, spec["budget"],
+                                                                           OVERRUN))
+        for words in spec["words"]:
+            if words not in last:
+                faults.append("the last line lacks: " + words)
+        for words in spec["printed"]:
+            if not any(words in line for line in lines[:-1]):
+                faults.append("not printed above the last line: " + words)
+        print("%s: exit %s in %.0fs of a %ds budget; last line: %s" % (
+            name, "none" if overran else command.returncode, wall, spec["budget"], last))
+        for fault in faults:
+            print("FAULT: " + fault)
+        return 1 if faults else 0
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def main(argv):
+    if len(argv) == 2 and argv[1] == "--list":
+        print("\n".join(CASES))
+        return 0
+    if len(argv) == 2 and argv[1] in CASES:
+        return run_case(argv[1])
+    sys.stderr.write(__doc__)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
