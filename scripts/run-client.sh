@@ -1,15 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the client and its content, and runs it
-# from bin/ (under Xvfb when there is no display).
+# Installs what is missing, builds the client and the content it reads (not
+# the tests), and runs it from bin/ (under Xvfb when there is no display).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/install-deps.sh
-bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-if [ ! -x bin/emberquill ]; then
-  echo "the client is not built yet: nothing to run"
-  exit 0
-fi
+bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -- client_with_content
 cd bin
 if [ -n "${DISPLAY:-}" ]; then
   exec ./emberquill
