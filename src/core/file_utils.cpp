@@ -112,32 +112,39 @@ bool copyFile(const std::string& source, const std::string& target) {
 }
 
 std::optional<FileWriteFailure> replaceFile(const std::string& path, std::string_view bytes) {
-    const std::string sideFile = path + ".saving";
-    FILE* out = std::fopen(sideFile.c_str(), "wb");
-    if (out == nullptr) {
-        return FileWriteFailure{"cannot create ", sideFile, errno};
+    // A file of ours that had no predecessor is the user's alone.
+    const uint32_t mode = platform::regularFileMode(path).value_or(0600);
+    platform::NewFile side;
+    if (const int error = platform::createUniqueFile(path + ".saving.", mode, side); error != 0) {
+        return FileWriteFailure{"cannot create ", side.path(), error};
     }
-    bool written =
-        std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0;
-    int error = written ? 0 : errno;
-    if (std::fclose(out) != 0 && written) {
-        written = false;
-        error = errno;
+    // The bytes must be on the disk before the name points at them: else a
+    // crash soon after the rename can leave an empty file under the name.
+    int error = side.writeAll(bytes);
+    if (error == 0) {
+        error = side.setMode(mode);
+    }
+    if (error == 0) {
+        error = side.sync();
+    }
+    const int closed = side.close();
+    if (error == 0) {
+        error = closed;
     }
     const char* step = "cannot write ";
-    if (written) {
-        std::error_code renamed;
-        fs::rename(sideFile, path, renamed);
-        if (!renamed) {
+    if (error == 0) {
+        error = platform::renameFile(side.path(), path);
+        if (error == 0) {
+            // The file is replaced whatever comes of this; a file system
+            // that cannot sync its folders only loses the guarantee.
+            (void)platform::syncFolderOf(path);
             return std::nullopt;
         }
         step = "cannot replace it with ";
-        error = renamed.value();
     }
     std::error_code ignored;
-    fs::remove(sideFile, ignored);
-    // A short write that set no errno still fails as an input/output error.
-    return FileWriteFailure{step, sideFile, error != 0 ? error : EIO};
+    fs::remove(side.path(), ignored);
+    return FileWriteFailure{step, side.path(), error};
 }
 
 bool saveFile(const std::string& path, std::string_view bytes) {

@@ -39,17 +39,23 @@ void listDirectory(std::string folder, std::vector<std::string>& names);
 
 // Why replaceFile left the old file as it was: the step that failed
 // ("cannot create ", "cannot write " or "cannot replace it with "), the side
-// file it was writing and the errno value.
+// file it was writing (for "cannot create ", the last name it tried) and the
+// errno value.
 struct FileWriteFailure {
     const char* step = "";
     std::string sideFile;
     int error = 0;
 };
 // Replaces the file at path by bytes without ever leaving it cut short: the
-// bytes go to the side file path + ".saving" in the same folder, which is
-// flushed, checked and only then renamed over path. A full disk, a quota or
-// a kill during the write leaves the old file whole; a side file this call
-// created is removed again. Nothing is printed.
+// bytes go to a new side file in the same folder, named path + ".saving."
+// and six random letters and digits and made with O_EXCL, so no entry
+// already there (a symbolic link included) is ever followed or reused and
+// two calls on one path never share one. It is written in full, given the
+// old file's permission bits (0600 when there was no old file; until then
+// it is never readable by more), synced to the disk and only then renamed
+// over path; the folder is synced after the rename. A full disk, a quota or
+// a kill during the write leaves the old file whole; a failed call removes
+// the side file it created (a kill leaves it). Nothing is printed.
 [[nodiscard]] std::optional<FileWriteFailure> replaceFile(const std::string& path,
                                                           std::string_view bytes);
 // replaceFile for the program's small files of its own; a failure prints one

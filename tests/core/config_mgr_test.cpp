@@ -199,8 +199,17 @@ TEST_F(ConfigFile, saveOnAFullDiskKeepsTheOldFileWholeAndSaysWhy) {
     EXPECT_FALSE(saved);
     EXPECT_EQ(readText(userFile()), before);
     EXPECT_FALSE(isFile(userFile() + ".saving"));
-    EXPECT_EQ(err, "ConfigMgr error: unable to save " + userFile() + ": cannot write " +
-                       userFile() + ".saving: " + std::strerror(EFBIG) + "\n");
+    // The side file has a name of its own: "<file>.saving." and six letters
+    // or digits.
+    const std::string head = "ConfigMgr error: unable to save " + userFile() + ": cannot write ";
+    const std::string tail = std::string(": ") + std::strerror(EFBIG) + "\n";
+    const size_t sideFileSize = userFile().size() + 14;
+    ASSERT_EQ(err.size(), head.size() + sideFileSize + tail.size()) << err;
+    EXPECT_EQ(err.substr(0, head.size()), head);
+    EXPECT_TRUE(err.ends_with(tail)) << err;
+    const std::string sideFile = err.substr(head.size(), sideFileSize);
+    EXPECT_TRUE(sideFile.starts_with(userFile() + ".saving.")) << err;
+    EXPECT_FALSE(isFile(sideFile));
 
     // With room again the same values are saved whole.
     EXPECT_TRUE(config.save());

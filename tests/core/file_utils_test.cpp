@@ -1,14 +1,22 @@
 #include "core/file_utils.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/file_size_limit.h"
 #include "packkit/pack_writer.h"
@@ -30,6 +38,14 @@ protected:
     }
     void setWriteTime(const std::string& name, uint64_t units) const {
         ASSERT_TRUE(platform::writeFileTimes(at(name), {units, units}));
+    }
+    // The names in the folder, sorted: shows a side file left behind under
+    // any name.
+    [[nodiscard]] std::vector<std::string> names() const {
+        std::vector<std::string> found;
+        listDirectory(dir_.path(), found);
+        std::sort(found.begin(), found.end());
+        return found;
     }
 
 private:
@@ -178,12 +194,37 @@ TEST_F(FileUtils, replaceFileWritesTheWholeFileAndLeavesNoSideFile) {
     EXPECT_EQ(read("f"), std::string("new\0bytes", 9));
     EXPECT_FALSE(replaceFile(at("fresh"), "").has_value());
     EXPECT_TRUE(isFile(at("fresh")));
-    EXPECT_FALSE(isFile(at("f.saving")));
-    EXPECT_FALSE(isFile(at("fresh.saving")));
+    EXPECT_EQ(names(), (std::vector<std::string>{"f", "fresh"}));
+}
+
+// Makes every new file handle fail with EMFILE until it goes, as when the
+// process has used up its handles; unlike a read-only folder it stops root
+// too. Process-wide: no other thread may open files meanwhile.
+class NoNewHandles {
+public:
+    NoNewHandles() {
+        getrlimit(RLIMIT_NOFILE, &old_);
+        const rlimit none{0, old_.rlim_max};
+        setrlimit(RLIMIT_NOFILE, &none);
+    }
+    ~NoNewHandles() { setrlimit(RLIMIT_NOFILE, &old_); }
+    NoNewHandles(const NoNewHandles&) = delete;
+    NoNewHandles& operator=(const NoNewHandles&) = delete;
+
+private:
+    rlimit old_{};
+};
+
+// The side file is named in the failure; this call's own, "f.saving." and
+// six random letters and digits.
+MATCHER_P(isSideFileOf, path, "") {
+    return arg.size() == path.size() + 14 && arg.starts_with(path + ".saving.") &&
+           std::all_of(arg.end() - 6, arg.end(),
+                       [](unsigned char c) { return std::isalnum(c) != 0; });
 }
 
 // Each failed step leaves the old file as it was and names itself; a side
-// file of this call is removed, a folder that holds its name is not.
+// file of this call is removed, a folder in the target's place is not.
 TEST_F(FileUtils, replaceFileKeepsTheOldFileWholeWhenAStepFails) {
     write("f", std::string(4000, 'o'));
     {
@@ -191,43 +232,186 @@ TEST_F(FileUtils, replaceFileKeepsTheOldFileWholeWhenAStepFails) {
         const std::optional<FileWriteFailure> failed = replaceFile(at("f"), std::string(5000, 'n'));
         ASSERT_TRUE(failed.has_value());
         EXPECT_STREQ(failed->step, "cannot write ");
-        EXPECT_EQ(failed->sideFile, at("f.saving"));
+        EXPECT_THAT(failed->sideFile, isSideFileOf(at("f")));
         EXPECT_EQ(failed->error, EFBIG);
     }
     EXPECT_EQ(read("f"), std::string(4000, 'o'));
-    EXPECT_FALSE(isFile(at("f.saving")));
+    EXPECT_EQ(names(), std::vector<std::string>{"f"});
 
-    createDirectories(at("f.saving"));
-    std::optional<FileWriteFailure> failed = replaceFile(at("f"), "n");
+    std::optional<FileWriteFailure> failed;
+    {
+        const NoNewHandles used;
+        failed = replaceFile(at("f"), "n");
+    }
     ASSERT_TRUE(failed.has_value());
     EXPECT_STREQ(failed->step, "cannot create ");
-    EXPECT_EQ(failed->error, EISDIR);
-    EXPECT_TRUE(isDirectory(at("f.saving")));
-    removePath(at("f.saving"));
+    EXPECT_THAT(failed->sideFile, isSideFileOf(at("f")));
+    EXPECT_EQ(failed->error, EMFILE);
+    EXPECT_EQ(read("f"), std::string(4000, 'o'));
+
+    failed = replaceFile(at("gone/f"), "n");
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_STREQ(failed->step, "cannot create ");
+    EXPECT_THAT(failed->sideFile, isSideFileOf(at("gone/f")));
+    EXPECT_EQ(failed->error, ENOENT);
 
     createDirectories(at("d/inside"));
     failed = replaceFile(at("d"), "n");
     ASSERT_TRUE(failed.has_value());
     EXPECT_STREQ(failed->step, "cannot replace it with ");
+    EXPECT_THAT(failed->sideFile, isSideFileOf(at("d")));
     EXPECT_TRUE(isDirectory(at("d/inside")));
-    EXPECT_FALSE(isFile(at("d.saving")));
+    EXPECT_EQ(names(), (std::vector<std::string>{"d", "f"}));
     EXPECT_EQ(read("f"), std::string(4000, 'o'));
+}
+
+// The file keeps who may read it: a private file must not become readable
+// by everyone because it was saved, whatever the umask.
+TEST_F(FileUtils, replaceFileKeepsTheOldFilesPermissions) {
+    const mode_t oldMask = ::umask(022);
+    const struct {
+        std::optional<mode_t> before;
+        mode_t after;
+    } cases[] = {
+        {0600, 0600},
+        {0640, 0640},
+        {0444, 0444},
+        {std::nullopt, 0600},
+    };
+    for (const auto& c : cases) {
+        const std::string path = at("f");
+        removePath(path);
+        if (c.before) {
+            write("f", "old");
+            ASSERT_EQ(::chmod(path.c_str(), *c.before), 0);
+        }
+        EXPECT_FALSE(replaceFile(path, "new").has_value());
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.after)
+            << std::oct << "0" << (st.st_mode & 07777) << " after 0" << (c.before ? *c.before : 0);
+        EXPECT_EQ(read("f"), "new");
+    }
+    ::umask(oldMask);
+}
+
+// Someone who may write to the folder plants links where the side file
+// might go; the save must neither write through one nor turn the file into
+// one.
+TEST_F(FileUtils, replaceFileFollowsNoLinkPlantedBesideIt) {
+    write("victim", "precious");
+    write("f", "old");
+    const std::string byProcess = "f.saving." + std::to_string(::getpid());
+    const std::string planted[] = {"f.saving", "f.saving.0", "f.saving.1", "f.saving.tmp",
+                                   "f.tmp",    "f~",         byProcess};
+    for (const std::string& name : planted) {
+        ASSERT_EQ(::symlink(at("victim").c_str(), at(name).c_str()), 0) << name;
+    }
+    ASSERT_EQ(::symlink(at("elsewhere").c_str(), at("f.saving.new").c_str()), 0);
+    createDirectories(at("f.saving.dir"));
+
+    EXPECT_FALSE(replaceFile(at("f"), "new").has_value());
+
+    EXPECT_EQ(read("victim"), "precious");
+    EXPECT_FALSE(std::filesystem::exists(at("elsewhere")));
+    for (const std::string& name : planted) {
+        EXPECT_TRUE(std::filesystem::is_symlink(at(name))) << name;
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(at("f"))));
+    EXPECT_EQ(read("f"), "new");
+    EXPECT_EQ(names().size(), std::size(planted) + 4);  // f, victim, f.saving.new, f.saving.dir
+}
+
+TEST_F(FileUtils, replaceFileFromTwoThreadsOnOnePathEndsWithOneWholeContent) {
+    const std::string path = at("f");
+    const std::string contents[] = {std::string(256 * 1024, 'a'), std::string(256 * 1024, 'b')};
+    std::atomic<int> failures{0};
+    std::atomic<int> ready{0};
+    const auto save = [&](const std::string& bytes) {
+        // Both start together, so that their saves overlap.
+        ++ready;
+        while (ready.load() < 2) {
+            std::this_thread::yield();
+        }
+        for (int n = 0; n < 50; ++n) {
+            if (replaceFile(path, bytes)) {
+                ++failures;
+            }
+        }
+    };
+    std::thread first(save, std::cref(contents[0]));
+    std::thread second(save, std::cref(contents[1]));
+    first.join();
+    second.join();
+    EXPECT_EQ(failures.load(), 0);
+    const std::string after = read("f");
+    EXPECT_TRUE(after == contents[0] || after == contents[1]) << after.size() << " bytes";
+    EXPECT_EQ(names(), std::vector<std::string>{"f"});
+}
+
+struct SeenStep {
+    platform::DiskStep step;
+    std::string path;
+    std::string bytes;  // what the file at path held then
+};
+std::vector<SeenStep> seenSteps;
+
+void recordStep(platform::DiskStep step, const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    seenSteps.push_back({step, path, {std::istreambuf_iterator<char>(in), {}}});
+}
+
+// Without the sync a crash soon after the rename can leave the name on an
+// empty file: the bytes must reach the disk first, the new name after.
+TEST_F(FileUtils, replaceFileSyncsTheBytesBeforeTheRenameAndTheFolderAfter) {
+    write("f", "old");
+    seenSteps.clear();
+    platform::watchDiskSteps(recordStep);
+    const bool replaced = !replaceFile(at("f"), "new bytes").has_value();
+    std::optional<FileWriteFailure> failed;
+    std::vector<SeenStep> failedSteps;
+    {
+        const FileSizeLimit fullAt(4096);
+        seenSteps.swap(failedSteps);
+        failed = replaceFile(at("f"), std::string(5000, 'n'));
+        seenSteps.swap(failedSteps);
+    }
+    platform::watchDiskSteps(nullptr);
+
+    EXPECT_TRUE(replaced);
+    ASSERT_EQ(seenSteps.size(), 3U);
+    EXPECT_EQ(seenSteps[0].step, platform::DiskStep::FileSynced);
+    EXPECT_THAT(seenSteps[0].path, isSideFileOf(at("f")));
+    EXPECT_EQ(seenSteps[0].bytes, "new bytes");
+    EXPECT_EQ(seenSteps[1].step, platform::DiskStep::Renamed);
+    EXPECT_EQ(seenSteps[1].path, at("f"));
+    EXPECT_EQ(seenSteps[2].step, platform::DiskStep::FolderSynced);
+    EXPECT_EQ(seenSteps[2].path, at("f"));
+    EXPECT_TRUE(failed.has_value());
+    EXPECT_TRUE(failedSteps.empty());
+    EXPECT_EQ(read("f"), "new bytes");
 }
 
 TEST_F(FileUtils, saveFilePrintsOneLineWithTheBaseNames) {
     write(".Ann.bagcfg", "old");
-    createDirectories(at(".Ann.bagcfg.saving"));
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(saveFile(at(".Ann.bagcfg"), "new"));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              std::string("error writing file .Ann.bagcfg: cannot create .Ann.bagcfg.saving: ") +
-                  std::strerror(EISDIR) + "\n");
+    std::string printed;
+    bool saved = true;
+    {
+        const FileSizeLimit fullAt(4096);
+        testing::internal::CaptureStderr();
+        saved = saveFile(at(".Ann.bagcfg"), std::string(5000, 'n'));
+        printed = testing::internal::GetCapturedStderr();
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_THAT(printed, testing::MatchesRegex("error writing file \\.Ann\\.bagcfg: cannot write "
+                                               "\\.Ann\\.bagcfg\\.saving\\.[A-Za-z0-9]{6}: " +
+                                               std::string(std::strerror(EFBIG)) + "\n"));
     EXPECT_EQ(read(".Ann.bagcfg"), "old");
-    removePath(at(".Ann.bagcfg.saving"));
     testing::internal::CaptureStderr();
     EXPECT_TRUE(saveFile(at(".Ann.bagcfg"), "new"));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(read(".Ann.bagcfg"), "new");
+    EXPECT_EQ(names(), std::vector<std::string>{".Ann.bagcfg"});
 }
 
 TEST_F(FileUtils, listDirectoryAppendsNamesWithoutDots) {
