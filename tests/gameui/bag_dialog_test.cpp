@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -443,16 +445,36 @@ TEST_F(BagDialogTest, anUnsafeNameReadsAndWritesNoFile) {
     EXPECT_FALSE(isFile(appDataPath() + "...._x.bagcfg"));
 }
 
+// Makes every new file handle fail with EMFILE until it goes, as when the
+// process has used up its handles: the save cannot make its side file, for
+// root too. Process-wide: no other thread may open files meanwhile.
+class NoNewHandles {
+public:
+    NoNewHandles() {
+        getrlimit(RLIMIT_NOFILE, &old_);
+        const rlimit none{0, old_.rlim_max};
+        setrlimit(RLIMIT_NOFILE, &none);
+    }
+    ~NoNewHandles() { setrlimit(RLIMIT_NOFILE, &old_); }
+    NoNewHandles(const NoNewHandles&) = delete;
+    NoNewHandles& operator=(const NoNewHandles&) = delete;
+
+private:
+    rlimit old_{};
+};
+
+// "error writing file FILE: cannot create FILE.saving.XXXXXX: REASON", the
+// side file's six letters or digits being its own.
+bool isCreateFailureLine(const std::string& line, const std::string& file, int error) {
+    const std::string head = "error writing file " + file + ": cannot create " + file + ".saving.";
+    const std::string tail = std::string(": ") + std::strerror(error);
+    return line.size() == head.size() + 6 + tail.size() && line.starts_with(head) &&
+           line.ends_with(tail);
+}
+
 // The ".bagcfg" as a whole: never cut short by a failed save, never read
 // far past its 450 bytes.
 class BagDialogFilesWhole : public BagDialogTest {
-protected:
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(appDataPath() + "." + kOwnName + ".bagcfg.saving", ignored);
-        BagDialogTest::TearDown();
-    }
-
 public:
     static std::string read(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
@@ -466,20 +488,19 @@ TEST_F(BagDialogFilesWhole, aFailedSaveKeepsTheOldFileWholeAndSaysSo) {
     const std::string old = bagFile(gridLayout());
     std::ofstream(path, std::ios::binary | std::ios::trunc) << old;
     bag().positions[2] = {0.5f, 0.25f, 2};
-    // The new layout goes to a side file first; a folder holds its name.
-    ASSERT_TRUE(std::filesystem::create_directory(path + ".saving"));
-
+    // The new layout goes to a side file first, which cannot be made.
     ::testing::internal::CaptureStderr();
-    bag().saveBagConfig();
+    {
+        const NoNewHandles used;
+        bag().saveBagConfig();
+    }
     const std::vector<std::string> errors = errorLines(::testing::internal::GetCapturedStderr());
     EXPECT_EQ(read(path), old);
-    EXPECT_EQ(errors, std::vector<std::string>{"error writing file " + file + ": cannot create " +
-                                               file + ".saving: " + std::strerror(EISDIR)});
+    ASSERT_EQ(errors.size(), 1U);
+    EXPECT_TRUE(isCreateFailureLine(errors[0], file, EMFILE)) << errors[0];
 
-    std::filesystem::remove(path + ".saving");
     bag().saveBagConfig();
     EXPECT_EQ(read(path), bagFile(bag().positions));
-    EXPECT_FALSE(std::filesystem::exists(path + ".saving"));
 }
 
 TEST_F(BagDialogFilesWhole, aLargeFileIsRefusedWithoutBeingReadWhole) {

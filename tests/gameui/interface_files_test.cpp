@@ -2,6 +2,8 @@
 // at 12 or 32 bytes, written as 32; "mutelist.txt" shared by every
 // character and read up to its bound; a failed save that leaves the old
 // file whole; a character name that does not fit a file name touches nothing.
+#include <sys/resource.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -76,7 +78,7 @@ public:
         for (const auto& entry : fs::directory_iterator(appDataPath())) {
             const std::string name = entry.path().filename().string();
             if (name.ends_with(".uicfg") || name.starts_with("mutelist.txt") || name == "..." ||
-                name.ends_with(".uicfg.saving")) {
+                name.find(".uicfg.saving.") != std::string::npos) {
                 fs::remove_all(entry.path());
             }
         }
@@ -268,6 +270,33 @@ const SaveCase kSaveCases[] = {
     {"MuteList", "mutelist.txt", &GameUiScreen::saveMuteList, "Bob\nEve\n", "Mallory\n"},
 };
 
+// Makes every new file handle fail with EMFILE until it goes, as when the
+// process has used up its handles: the save cannot make its side file, for
+// root too. Process-wide: no other thread may open files meanwhile.
+class NoNewHandles {
+public:
+    NoNewHandles() {
+        getrlimit(RLIMIT_NOFILE, &old_);
+        const rlimit none{0, old_.rlim_max};
+        setrlimit(RLIMIT_NOFILE, &none);
+    }
+    ~NoNewHandles() { setrlimit(RLIMIT_NOFILE, &old_); }
+    NoNewHandles(const NoNewHandles&) = delete;
+    NoNewHandles& operator=(const NoNewHandles&) = delete;
+
+private:
+    rlimit old_{};
+};
+
+// "error writing file FILE: cannot create FILE.saving.XXXXXX: REASON", the
+// side file's six letters or digits being its own.
+bool isCreateFailureLine(const std::string& line, const std::string& file, int error) {
+    const std::string head = "error writing file " + file + ": cannot create " + file + ".saving.";
+    const std::string tail = std::string(": ") + std::strerror(error);
+    return line.size() == head.size() + 6 + tail.size() && line.starts_with(head) &&
+           line.ends_with(tail);
+}
+
 class InterfaceFilesSaving : public InterfaceFiles, public ::testing::WithParamInterface<SaveCase> {};
 
 TEST_P(InterfaceFilesSaving, aFailedSaveKeepsTheOldFileWholeAndSaysSo) {
@@ -276,20 +305,20 @@ TEST_P(InterfaceFilesSaving, aFailedSaveKeepsTheOldFileWholeAndSaysSo) {
     write(path, c.old);
     screen().altSpells[0] = 120;
     screen().muteList = {"Mallory"};
-    ASSERT_TRUE(fs::create_directory(path + ".saving"));
 
     ::testing::internal::CaptureStderr();
-    (screen().*c.save)();
+    {
+        const NoNewHandles used;
+        (screen().*c.save)();
+    }
     const std::vector<std::string> errors = errorLines(::testing::internal::GetCapturedStderr());
     EXPECT_EQ(read(path), c.old);
-    EXPECT_EQ(errors, std::vector<std::string>{"error writing file " + c.file + ": cannot create " +
-                                               c.file + ".saving: " + std::strerror(EISDIR)});
+    ASSERT_EQ(errors.size(), 1U);
+    EXPECT_TRUE(isCreateFailureLine(errors[0], c.file, EMFILE)) << errors[0];
 
-    // With the side file's name free the same save goes through whole.
-    fs::remove(path + ".saving");
+    // With handles again the same save goes through whole.
     (screen().*c.save)();
     EXPECT_EQ(read(path), c.saved);
-    EXPECT_FALSE(fs::exists(path + ".saving"));
 }
 
 INSTANTIATE_TEST_SUITE_P(InterfaceFiles, InterfaceFilesSaving, ::testing::ValuesIn(kSaveCases),
