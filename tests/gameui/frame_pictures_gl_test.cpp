@@ -4,8 +4,9 @@
 // Ann, sixteen kinds of creature, rain and a fireball in flight; the
 // character selection; the loading screen; the bag, the character sheet and
 // the spell book over the world. Every frame runs on the manual clock and
-// the effects' random numbers start from one seed, so the same code draws
-// the same pixels.
+// the world scene's random numbers start from fixed seeds at every picture,
+// so the same code draws the same pixels, whatever ran before in the
+// process.
 //
 // A frame is kept as a digest, not as a picture: tests/gameui/frame_pictures/
 // <name>.digest of the checkout holds one line "WIDTHxHEIGHT SHA256", the
@@ -58,8 +59,7 @@ using namespace gamewindow;
 namespace fs = std::filesystem;
 
 constexpr uint32_t kEffectSeed = 7;
-// The small generator's own first state, so that the first picture of a
-// process is drawn with the numbers it would take unseeded.
+// The small generator's seed: the state it starts a process in.
 constexpr uint32_t kRand15Seed = 1;
 constexpr int32_t kFireball = 27;
 
