@@ -1,28 +1,40 @@
 // Whole frames of the client drawn through the window's own frame steps
 // (shadow pass, main pass, picking, overlay) on the generated content under
-// Xvfb, compared with reference pictures of the same frames: the world on
-// map 28 with Ann, sixteen kinds of creature, rain and a fireball in
-// flight; the character selection; the loading screen; the bag, the
-// character sheet and the spell book over the world. Every frame runs on
-// the manual clock and the effects' random numbers start from one seed, so
-// the same code draws the same pixels.
+// Xvfb, compared with the frames kept for them: the world on map 28 with
+// Ann, sixteen kinds of creature, rain and a fireball in flight; the
+// character selection; the loading screen; the bag, the character sheet and
+// the spell book over the world. Every frame runs on the manual clock and
+// the world scene's random numbers start from fixed seeds at every picture,
+// so the same code draws the same pixels, whatever ran before in the
+// process.
 //
-// The references are PNG files in the folder EQ_FRAME_PICTURES_DIR names,
-// else "frame_pictures" in the working directory. A missing reference is
-// written from the frame drawn (the test passes and says so), and
-// EQ_WRITE_FRAME_PICTURES=1 rewrites them all: make them from the code
-// whose pictures are to be kept, then change the code and run again. A
-// frame that differs is left beside its reference as "<name>.new.png".
-// The comparison is of the PNG files' bytes, which the writer makes the
-// same for the same pixels.
+// A frame is kept as a digest, not as a picture: tests/gameui/frame_pictures/
+// <name>.digest of the checkout holds one line "WIDTHxHEIGHT SHA256", the
+// frame's size and the SHA-256 of its RGB bytes, top row first (the pixels
+// of the frame's PNG), so every checkout compares the pixels. The digests
+// state the pixels Mesa's llvmpipe (Debian 12) draws under Xvfb. A frame
+// whose size or digest differs, or that has no digest, fails and names the
+// picture and both digests, and the frame drawn is left beside the digest
+// as <name>.new.png (ignored by git) to look at.
+//
+// After a change meant to alter a picture (or for a new one), rewrite the
+// digests from the new code and look at what they now state:
+//   cmake --build build --target gameui_frame_pictures_gl_tests
+//   EQ_WRITE_FRAME_PICTURES=1 xvfb-run -a -s "-screen 0 1280x1024x24"
+//       build/tests/gameui/gameui_frame_pictures_gl_tests
+// (the second command on one line, in the checkout's folder).
+// That writes every <name>.digest and <name>.new.png; look at each
+// .new.png, then commit the .digest files (never the pictures).
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,8 +44,11 @@
 #include "gameui/dialog_gl_fixture.h"
 #include "gfx/light_mgr.h"
 #include "scene/base/effect_random.h"
+#include "scene/base/rand15.h"
 #include "scene/environment.h"
 #include "scene/spell_effect_factory.h"
+#include "support/pictures/picture_digest.h"
+#include "support/png/png_writer.h"
 #include "ui/label_gfx.h"
 #include "world/npc.h"
 #include "world/player.h"
@@ -44,49 +59,97 @@ using namespace gamewindow;
 namespace fs = std::filesystem;
 
 constexpr uint32_t kEffectSeed = 7;
+// The small generator's seed: the state it starts a process in.
+constexpr uint32_t kRand15Seed = 1;
 constexpr int32_t kFireball = 27;
 
-fs::path referenceFolder() {
-    const char* chosen = std::getenv("EQ_FRAME_PICTURES_DIR");
-    return chosen != nullptr && *chosen != '\0' ? fs::path(chosen) : fs::path("frame_pictures");
+// Where the digests are kept: in the checkout, so that every build tree of
+// it compares with the same ones.
+fs::path digestFolder() {
+    return fs::path(EQ_SOURCE_DIR) / "tests" / "gameui" / "frame_pictures";
 }
 
-bool rewriteReferences() {
+bool writeDigests() {
     const char* flag = std::getenv("EQ_WRITE_FRAME_PICTURES");
     return flag != nullptr && std::string(flag) == "1";
 }
 
-std::vector<char> fileBytes(const fs::path& path) {
+std::string fileText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The last frame, saved by `save` to a new file, has the same bytes as the
-// reference of that name; a missing reference is written instead.
-::testing::AssertionResult matchesReference(const std::string& name,
-                                            bool (*save)(const std::string&)) {
-    const fs::path folder = referenceFolder();
-    std::error_code error;
-    fs::create_directories(folder, error);
-    const fs::path reference = folder / (name + ".png");
-    const fs::path drawn = folder / (name + ".new.png");
-    if (!save(drawn.string())) {
-        return ::testing::AssertionFailure() << "cannot write " << drawn;
+bool writeFileText(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return static_cast<bool>(out);
+}
+
+// The last frame (RGBA bytes, bottom row first, as big as the window) has
+// the size and digest kept under the picture's name. When it has not, or
+// when the digests are being written, the frame is left as
+// "<name>.new.png" beside the digest; a frame that matches removes one left
+// by an earlier run.
+::testing::AssertionResult matchesDigest(const std::string& name,
+                                         const std::vector<uint8_t>& bottomUpRgba) {
+    const GlWindow& w = process().window;
+    const auto width = static_cast<uint32_t>(w.width);
+    const auto height = static_cast<uint32_t>(w.height);
+    const std::vector<uint8_t> rgb = topDownRgb(width, height, bottomUpRgba);
+    if (rgb.empty()) {
+        return ::testing::AssertionFailure()
+               << name << ": the frame read back is not " << width << "x" << height;
     }
-    if (rewriteReferences() || !fs::exists(reference)) {
-        fs::rename(drawn, reference, error);
-        if (error) {
-            return ::testing::AssertionFailure() << "cannot write " << reference;
+    const PictureDigest drawn = digestOfRgb(width, height, rgb);
+    const fs::path folder = digestFolder();
+    const fs::path digestFile = folder / (name + ".digest");
+    const fs::path picture = folder / (name + ".new.png");
+    const auto leaveFrame = [&] {
+        std::error_code error;
+        fs::create_directories(folder, error);
+        return writePng(picture.string(), width, height, 3, rgb.data());
+    };
+    if (writeDigests()) {
+        if (!leaveFrame() || !writeFileText(digestFile, digestLine(drawn) + "\n")) {
+            return ::testing::AssertionFailure()
+                   << "cannot write " << digestFile << " or " << picture;
         }
-        std::printf("reference written: %s\n", fs::absolute(reference).c_str());
+        std::printf("digest written: %s %s\npicture: %s\n", digestFile.c_str(),
+                    digestLine(drawn).c_str(), picture.c_str());
         return ::testing::AssertionSuccess();
     }
-    if (fileBytes(drawn) != fileBytes(reference)) {
-        return ::testing::AssertionFailure()
-               << fs::absolute(drawn) << " differs from " << fs::absolute(reference);
+    const bool kept = fs::exists(digestFile);
+    const std::optional<PictureDigest> expected =
+        kept ? parseDigestLine(fileText(digestFile)) : std::nullopt;
+    if (expected == drawn) {
+        std::error_code error;
+        fs::remove(picture, error);
+        return ::testing::AssertionSuccess();
     }
-    fs::remove(drawn, error);
-    return ::testing::AssertionSuccess();
+    ::testing::AssertionResult failure = ::testing::AssertionFailure();
+    failure << "picture \"" << name << "\": expected ";
+    if (expected) {
+        failure << digestLine(*expected) << " (" << digestFile.string() << ")";
+    } else {
+        failure << "a digest, but " << digestFile.string()
+                << (kept ? " holds no digest line" : " is missing")
+                << " (EQ_WRITE_FRAME_PICTURES=1 writes it)";
+    }
+    failure << ", drawn " << digestLine(drawn) << "; ";
+    if (leaveFrame()) {
+        failure << "the frame drawn is " << picture.string();
+    } else {
+        failure << "cannot write " << picture.string();
+    }
+    return failure;
+}
+
+// The world scene's two generators (the effects' engine and the small one
+// of the rain and the particles) restart, so that a picture takes the same
+// numbers whatever drew before it in the process.
+void seedRandomNumbers() {
+    effectRandomEngine().seed(kEffectSeed);
+    seedRand15(kRand15Seed);
 }
 
 // Every picture starts at the same reading of the frame clock and picks at
@@ -107,7 +170,7 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        effectRandomEngine().seed(kEffectSeed);
+        seedRandomNumbers();
         restartFrameClock();
         BinaryData record(std::string(EQ_CONTENT_DIR) + "records/ann.51.rec");
         const Vec3d home = game->player.position;
@@ -126,13 +189,12 @@ protected:
         DialogGlFixture::TearDown();
         window().setMultisample(false);
     }
-
-    static bool save(const std::string& path) { return savePicture(path); }
 };
 
-// The window fixture's picture of the last frame, for fixtures of their own.
+// The window fixture's read-back of the last frame, for fixtures of their
+// own.
 struct WindowPicture : GameWindowFixture {
-    static bool save(const std::string& path) { return savePicture(path); }
+    using GameWindowFixture::colours;
 };
 
 // The character selection and the loading screen on the window of the game
@@ -143,7 +205,7 @@ protected:
         ASSERT_TRUE(process().ready) << "no window or content (run under xvfb-run -a)";
         (void)takeGlError();
         Environment::resetForTesting();
-        effectRandomEngine().seed(kEffectSeed);
+        seedRandomNumbers();
         restartFrameClock();
         window().setMultisample(true);
         // The camera and the default light as a start leaves them, whatever
@@ -200,7 +262,7 @@ protected:
         ASSERT_EQ(takeGlError(), 0u) << "GL error in a frame";
     }
 
-    static bool save(const std::string& path) { return WindowPicture::save(path); }
+    static std::vector<uint8_t> colours() { return WindowPicture::colours(); }
 
     ReturnScreen back{&process().camera, &window()};
     std::unique_ptr<Screen> current;
@@ -238,21 +300,21 @@ TEST_F(WorldPictures, theWorldWithCreaturesRainAndAFireballIsDrawnAsBefore) {
                                                  target->position));
     frame();
     frame();
-    EXPECT_TRUE(matchesReference("world", save));
+    EXPECT_TRUE(matchesDigest("world", colours()));
 }
 
 TEST_F(WorldPictures, theBagOverTheWorldIsDrawnAsBefore) {
     ui().bagDialog.show();
     frame();
     frame();
-    EXPECT_TRUE(matchesReference("dialog_bag", save));
+    EXPECT_TRUE(matchesDigest("dialog_bag", colours()));
 }
 
 TEST_F(WorldPictures, theCharacterSheetOverTheWorldIsDrawnAsBefore) {
     ui().characterDialog.show();
     frame();
     frame();
-    EXPECT_TRUE(matchesReference("dialog_character", save));
+    EXPECT_TRUE(matchesDigest("dialog_character", colours()));
 }
 
 TEST_F(WorldPictures, theSpellBookOverTheWorldIsDrawnAsBefore) {
@@ -263,7 +325,7 @@ TEST_F(WorldPictures, theSpellBookOverTheWorldIsDrawnAsBefore) {
     ui().spellsDialog.setCircle(2);
     frame();
     frame();
-    EXPECT_TRUE(matchesReference("dialog_spells", save));
+    EXPECT_TRUE(matchesDigest("dialog_spells", colours()));
 }
 
 TEST_F(ScreenPictures, theCharacterSelectionIsDrawnAsBefore) {
@@ -276,7 +338,7 @@ TEST_F(ScreenPictures, theCharacterSelectionIsDrawnAsBefore) {
     for (int i = 0; i < 5; ++i) {
         frame();
     }
-    EXPECT_TRUE(matchesReference("selection", save));
+    EXPECT_TRUE(matchesDigest("selection", colours()));
 }
 
 TEST_F(ScreenPictures, theLoadingScreenIsDrawnAsBefore) {
@@ -308,5 +370,5 @@ TEST_F(ScreenPictures, theLoadingScreenIsDrawnAsBefore) {
         frame();
     }
     ASSERT_EQ(loading.versionSocket, kNoNetHandle);
-    EXPECT_TRUE(matchesReference("loading", save));
+    EXPECT_TRUE(matchesDigest("loading", colours()));
 }
