@@ -159,6 +159,9 @@ private:
     // then the frame clock's tick and the current screen's update.
     void stepScreens();
     void dispatchToScreens(const auto& call);
+    // Each mouse button held counts as let go, and the screens are told as
+    // of a real release.
+    void releaseMouseButtons();
     void toggleFullScreen();
     // onLeave and Steam shutdown of quit have run for this quit.
     bool leaveDone = false;
