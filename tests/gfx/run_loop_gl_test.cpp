@@ -507,8 +507,8 @@ void aMinimisedWindowRunsWorkersJobsAndSwitchesScreens() {
     constexpr int kGiveUpTicks = 100;
     const auto giveUpWhenStuck = [&] {
         if (++minimisedTicks > kGiveUpTicks) {
-            s.check(false, "nothing came while minimised in " + std::to_string(kGiveUpTicks) +
-                               " ticks");
+            s.check(false,
+                    "nothing came while minimised in " + std::to_string(kGiveUpTicks) + " ticks");
             s.window.quit();
         }
     };
@@ -607,12 +607,12 @@ TEST_P(MailboxRunLoop, behavesAsItsScenarioExpects) {
     EXPECT_EXIT(GetParam().run(), ::testing::ExitedWithCode(0), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Gfx, MailboxRunLoop,
-                         ::testing::Values(
-                             LoopCase{"aWorkersJobRunsBeforeTheSwitchAndLeftoversAreDropped",
-                                      aWorkersJobRunsBeforeTheSwitchAndLeftoversAreDropped},
-                             LoopCase{"aMinimisedWindowRunsWorkersJobsAndSwitchesScreens",
-                                      aMinimisedWindowRunsWorkersJobsAndSwitchesScreens}),
-                         [](const auto& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Gfx, MailboxRunLoop,
+    ::testing::Values(LoopCase{"aWorkersJobRunsBeforeTheSwitchAndLeftoversAreDropped",
+                               aWorkersJobRunsBeforeTheSwitchAndLeftoversAreDropped},
+                      LoopCase{"aMinimisedWindowRunsWorkersJobsAndSwitchesScreens",
+                               aMinimisedWindowRunsWorkersJobsAndSwitchesScreens}),
+    [](const auto& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -574,7 +574,9 @@ struct AwayCase {
     WinMsg press;
 };
 
-void PrintTo(const AwayCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const AwayCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 WindowMessage windowMessage(WinMsg id, uint64_t wParam = 0) {
     WindowMessage m;
