@@ -86,8 +86,9 @@ public:
     // The platform window; null until create.
     std::unique_ptr<PlatformWindow> platformWindow;
     // False while the window is minimised: the loop then draws nothing but
-    // still updates the current screen a short tick apart, so an update
-    // that finds it false is followed by no draw.
+    // still steps the screens a short tick apart (workers' jobs, a pending
+    // switch, the update), so an update that finds it false is followed by
+    // no draw.
     bool notMinimised = true;
     bool running = false;
     bool quitRequested = false;
@@ -148,11 +149,19 @@ public:
     // Written by screens and worker threads; taken whole by the loop.
     std::atomic<ScreenBase*> pendingScreen{nullptr};
     // Workers' changes of screens and widgets, run by the loop at the start
-    // of each drawing pass; what is left at teardown is dropped.
+    // of each drawing pass and of each tick while minimised; what is left at
+    // teardown is dropped.
     MainThreadMailbox mailbox;
 
 private:
+    // The part of a pass that does not draw, the same whether the window is
+    // shown or minimised: workers' jobs, then a pending screen's switch,
+    // then the frame clock's tick and the current screen's update.
+    void stepScreens();
     void dispatchToScreens(const auto& call);
+    // Each mouse button held counts as let go, and the screens are told as
+    // of a real release.
+    void releaseMouseButtons();
     void toggleFullScreen();
     // onLeave and Steam shutdown of quit have run for this quit.
     bool leaveDone = false;

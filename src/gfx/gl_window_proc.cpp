@@ -13,6 +13,19 @@ void GlWindow::dispatchToScreens(const auto& call) {
     }
 }
 
+void GlWindow::releaseMouseButtons() {
+    // Left first, then right, each as its own release: a screen sees the
+    // state after each one, as it would after two real releases.
+    if (mouse.leftDown) {
+        mouse.leftDown = false;
+        dispatchToScreens([&](InputListener* s) { s->mouseUp(mouse); });
+    }
+    if (mouse.rightDown) {
+        mouse.rightDown = false;
+        dispatchToScreens([&](InputListener* s) { s->mouseUp(mouse); });
+    }
+}
+
 void GlWindow::toggleFullScreen() {
     if (fullScreen) {
         // Back to the remembered client size (the border is not taken from it).
@@ -41,6 +54,13 @@ int64_t GlWindow::windowProc(const WindowMessage& msg) {
             return 0;
         case WinMsg::Activate:
             notMinimised = hiWord(msg.wParam) == 0;
+            // Minimised or another window has the input: a button let go
+            // from now on would not be reported here, and a screen acting on
+            // a held button (the game screen choosing its target) would go
+            // on acting on it. So a held button counts as let go now.
+            if (!notMinimised || loWord(msg.wParam) == 0) {
+                releaseMouseButtons();
+            }
             return 0;
         case WinMsg::Close:
             PlatformWindow::postQuitMessage();

@@ -9,10 +9,11 @@
 // How worker threads hand changes of screens and widgets to the main thread.
 // A worker posts a job for its owner screen and the run it belongs to (one
 // login attempt, one life of a selection worker); the run loop drains the
-// jobs at the start of each drawing pass, in the order posted, on the main
-// thread and outside any lock. A screen that gives up a run (Cancel, a new
-// attempt, leaving) ends it, and every job of an ended run is dropped, also
-// one posted just before the end and not yet run.
+// jobs at the start of each drawing pass (and of each tick while the window
+// is minimised), in the order posted, on the main thread and outside any
+// lock. A screen that gives up a run (Cancel, a new attempt, leaving) ends
+// it, and every job of an ended run is dropped, also one posted just before
+// the end and not yet run.
 class MainThreadMailbox {
 public:
     using Run = uint64_t;

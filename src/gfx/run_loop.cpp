@@ -15,9 +15,9 @@
 #include "platform/window/platform_window.h"
 
 namespace {
-// While the window is minimised the current screen is updated this often,
-// and the loop sleeps in between: a game session's inboxes are emptied at
-// least twenty times a second without a core spent on it.
+// While the window is minimised the screens take a step this often, and the
+// loop sleeps in between: workers' jobs run and a game session's inboxes are
+// emptied at least twenty times a second without a core spent on it.
 constexpr std::chrono::milliseconds kMinimisedTick{50};
 }  // namespace
 
@@ -33,7 +33,7 @@ void GlWindow::run(ScreenBase* firstScreen) {
     frameRateTimer.restart();
     int frames = 0;
     bool quitSeen = false;
-    auto nextMinimisedUpdate = std::chrono::steady_clock::now();
+    auto nextMinimisedStep = std::chrono::steady_clock::now();
     for (;;) {
         WindowMessage msg;
         if (PlatformWindow::peekMessage(msg)) {
@@ -50,18 +50,19 @@ void GlWindow::run(ScreenBase* firstScreen) {
             if (quitSeen || quitRequested) {
                 break;
             }
-            // Nothing is drawn while minimised, but the screen goes on with
-            // its work (a game session applies what its server sends), one
-            // update a tick; between ticks the loop sleeps until an event
-            // comes or the next tick is due.
+            // Nothing is drawn while minimised, but the screens go on with
+            // their work, one step a tick: workers' jobs and a screen switch
+            // (a hand-over's receipt, a session's start) as well as the
+            // update (a game session applies what its server sends). Between
+            // ticks the loop sleeps until an event comes or the next tick is
+            // due.
             const auto now = std::chrono::steady_clock::now();
-            if (now >= nextMinimisedUpdate) {
-                nextMinimisedUpdate = now + kMinimisedTick;
-                clock->tick();
-                currentScreen->update();
+            if (now >= nextMinimisedStep) {
+                nextMinimisedStep = now + kMinimisedTick;
+                stepScreens();
             }
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-                nextMinimisedUpdate - std::chrono::steady_clock::now());
+                nextMinimisedStep - std::chrono::steady_clock::now());
             PlatformWindow::waitMessage(static_cast<int>(std::max<int64_t>(1, left.count())));
             continue;
         }
@@ -76,27 +77,7 @@ void GlWindow::run(ScreenBase* firstScreen) {
             keys[16] = PlatformWindow::keyHeld(16);
             keys[18] = PlatformWindow::keyHeld(18);
         }
-        // Workers' changes first, so a switch one of them posts takes
-        // effect in this same pass.
-        mailbox.drain();
-        // One exchange: a screen stored by another thread meanwhile is kept
-        // for the next pass, never lost.
-        ScreenBase* next = pendingScreen.exchange(nullptr);
-        if (next != nullptr) {
-            removeScreen(currentScreen);
-            currentScreen->onLeave();
-            // A screen that stores another screen while it leaves (the game
-            // screen's logout falls back to its return screen) redirects
-            // this switch rather than causing a second one.
-            if (ScreenBase* redirected = pendingScreen.exchange(nullptr)) {
-                next = redirected;
-            }
-            currentScreen = next;
-            currentScreen->onEnter();
-            pushScreen(currentScreen);
-        }
-        clock->tick();
-        currentScreen->update();
+        stepScreens();
         shadowPass();
         beginScene();
         currentScreen->draw();
@@ -120,6 +101,30 @@ void GlWindow::run(ScreenBase* firstScreen) {
     }
     running = false;
     quit();
+}
+
+void GlWindow::stepScreens() {
+    // Workers' changes first, so a switch one of them posts takes effect in
+    // this same step.
+    mailbox.drain();
+    // One exchange: a screen stored by another thread meanwhile is kept for
+    // the next step, never lost.
+    ScreenBase* next = pendingScreen.exchange(nullptr);
+    if (next != nullptr) {
+        removeScreen(currentScreen);
+        currentScreen->onLeave();
+        // A screen that stores another screen while it leaves (the game
+        // screen's logout falls back to its return screen) redirects this
+        // switch rather than causing a second one.
+        if (ScreenBase* redirected = pendingScreen.exchange(nullptr)) {
+            next = redirected;
+        }
+        currentScreen = next;
+        currentScreen->onEnter();
+        pushScreen(currentScreen);
+    }
+    clock->tick();
+    currentScreen->update();
 }
 
 void GlWindow::renderFrame() {

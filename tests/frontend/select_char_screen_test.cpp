@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -38,6 +39,7 @@
 #include "net/private_rsa_key.h"
 #include "net/public_rsa_key.h"
 #include "net/udp_socket.h"
+#include "platform/window/input_injection.h"
 #include "platform/window/platform_window.h"
 #include "platform/window/virtual_keys.h"
 #include "real_clock_wait.h"
@@ -65,6 +67,27 @@ Player character(const std::string& stem) {
     EXPECT_TRUE(p.loadRecord(record)) << stem;
     return p;
 }
+
+// A selection screen that runs a script after each of its updates and
+// after its leave.
+class ScriptedSelection : public SelectCharScreen {
+public:
+    using SelectCharScreen::SelectCharScreen;
+    void update() override {
+        SelectCharScreen::update();
+        if (afterUpdate) {
+            afterUpdate();
+        }
+    }
+    void onLeave() override {
+        SelectCharScreen::onLeave();
+        if (afterLeave) {
+            afterLeave();
+        }
+    }
+    std::function<void()> afterUpdate;
+    std::function<void()> afterLeave;
+};
 
 class SelectCharScreenGl : public LoginWindowTest {
 protected:
@@ -409,6 +432,86 @@ TEST_F(SelectCharScreenGl, aHandoverLandingDuringTheLeaveIsNotActedOn) {
     ASSERT_TRUE(framesUntil([&] { return isCurrent(&screen->gameScreen); }, 10.0));
     EXPECT_EQ(ask("wait AckIdMsg 1 5 from=session"), (Words{"ok", "1"}));
     EXPECT_EQ(ask("values AckIdMsg ackedId from=session"), (Words{"ok", sent[1]}));
+}
+
+// Start pressed, and the window minimised before the answer comes: the
+// run loop itself (not the fixture's frames) carries the hand-over's job
+// while nothing is drawn, so the receipt goes out and the game screen is
+// entered without waiting for a restore. The loop tears the window down
+// when it ends, so this runs in a process of its own.
+TEST_F(SelectCharScreenGl, aHandoverWhileMinimisedIsAcknowledgedAndEntersTheGameStillMinimised) {
+    const auto scenario = [this] {
+        std::vector<std::string> failures;
+        const auto check = [&failures](bool ok, const std::string& what) {
+            if (!ok) {
+                failures.push_back(what);
+            }
+        };
+        ScriptedSelection selection(&env().camera, &window(), &env().back);
+        selection.build();
+        const bool loggedIn = told("response ann") && told("start handover 28 1.0") && login();
+        check(loggedIn, "logged in");
+        if (loggedIn) {
+            selection.setup(response->serverVersionMajor, response->serverVersionMinor,
+                            response->serverVersionPatch, response->noticeText,
+                            response->characters);
+            bool startPressed = false;
+            int minimisedUpdates = 0;
+            bool gaveUp = false;
+            // 200 ticks of 50 ms: far more than a hand-over over the loopback
+            // takes, even under a sanitizer.
+            constexpr int kGiveUpUpdates = 200;
+            selection.afterUpdate = [&] {
+                if (!startPressed) {
+                    // The minimise is taken before the loop looks at its
+                    // mailbox again, so the hand-over's job cannot run in a
+                    // drawn frame.
+                    startPressed = true;
+                    input_injection::minimised(true);
+                    selection.onButtonClicked(&selection.startButton);
+                    return;
+                }
+                if (!window().notMinimised && ++minimisedUpdates > kGiveUpUpdates) {
+                    gaveUp = true;
+                    window().quit();
+                }
+            };
+            const int owner = 0;
+            const MainThreadMailbox::Run run = window().mailbox.beginRun(&owner);
+            selection.afterLeave = [&] {
+                if (gaveUp) {
+                    return;
+                }
+                check(!window().notMinimised, "the selection screen left while minimised");
+                // The next tick, with the game screen current by then.
+                window().mailbox.post(&owner, run, [&] {
+                    check(window().currentScreen == &selection.gameScreen,
+                          "the game screen is current");
+                    check(!window().notMinimised, "the window is still minimised");
+                    check(selection.gameScreen.connected, "the game screen is connected");
+                    const std::optional<uint32_t> id = sentHandoverId(*server);
+                    check(id.has_value(), "the server sent the hand-over");
+                    check(ask("wait AckIdMsg 1 5 from=session") == Words{"ok", "1"},
+                          "the receipt went to the hand-over's sender");
+                    check(id.has_value() && ask("values AckIdMsg ackedId from=session") ==
+                                                Words{"ok", std::to_string(*id)},
+                          "the receipt names the hand-over");
+                    window().quit();
+                });
+            };
+            window().pendingScreen = &selection;
+            window().run(&env().back);
+            check(startPressed, "the selection screen was updated");
+            check(!gaveUp, "no hand-over was taken in " + std::to_string(kGiveUpUpdates) +
+                               " updates while minimised");
+        }
+        for (const std::string& failure : failures) {
+            std::cerr << "FAILED: " << failure << std::endl;
+        }
+        exitTestProcess(failures.empty() ? 0 : 1);
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(scenario(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(SelectCharScreenGl, plainAnswersChangeNothingWhileAnEncryptedAckEndsTheLogout) {

@@ -484,6 +484,95 @@ void aWorkersJobRunsBeforeTheSwitchAndLeftoversAreDropped() {
     s.finish();
 }
 
+// While minimised the loop draws nothing, but each tick still takes the
+// workers' jobs, then a pending screen, then updates: a job posted by a
+// worker runs at the next tick and the switch it asks for comes in that same
+// tick, before any update of the old screen; a screen a worker stores
+// directly is switched to at the next tick. All without a restore.
+void aMinimisedWindowRunsWorkersJobsAndSwitchesScreens() {
+    Scenario s;
+    ScriptScreen first;
+    ScriptScreen second;
+    ScriptScreen third;
+    int owner = 0;
+    const MainThreadMailbox::Run run = s.window.mailbox.beginRun(&owner);
+    int firstUpdatesAtPost = -1;
+    int firstUpdatesAtJob = -1;
+    bool jobRanMinimised = false;
+    bool secondEnteredMinimised = false;
+    bool thirdEnteredMinimised = false;
+    int drawsAtMinimise = -1;
+    int minimisedTicks = 0;
+    // 100 ticks of 50 ms: a job waiting for a restore has long been missed.
+    constexpr int kGiveUpTicks = 100;
+    const auto giveUpWhenStuck = [&] {
+        if (++minimisedTicks > kGiveUpTicks) {
+            s.check(false,
+                    "nothing came while minimised in " + std::to_string(kGiveUpTicks) + " ticks");
+            s.window.quit();
+        }
+    };
+    first.script = [&](int frame) {
+        if (frame == 2) {
+            input_injection::minimised(true);
+            return;
+        }
+        if (frame < 2 || s.window.notMinimised) {
+            return;
+        }
+        if (firstUpdatesAtPost < 0) {
+            drawsAtMinimise = first.count("draw");
+            firstUpdatesAtPost = first.frames;
+            std::thread worker([&] {
+                s.window.mailbox.post(&owner, run, [&] {
+                    firstUpdatesAtJob = first.frames;
+                    jobRanMinimised = !s.window.notMinimised;
+                    s.window.pendingScreen = &second;
+                });
+            });
+            worker.join();
+        }
+        giveUpWhenStuck();
+    };
+    second.script = [&](int frame) {
+        if (frame == 1) {
+            secondEnteredMinimised = !s.window.notMinimised;
+            // A worker that stores the next screen itself, as the front
+            // end's do.
+            std::thread worker([&] { s.window.pendingScreen = &third; });
+            worker.join();
+            return;
+        }
+        giveUpWhenStuck();
+    };
+    third.script = [&](int frame) {
+        if (frame == 1) {
+            thirdEnteredMinimised = !s.window.notMinimised;
+        }
+        s.window.quit();
+    };
+    if (s.start(&first)) {
+        s.window.run(&first);
+    }
+    s.check(jobRanMinimised, "the worker's job ran while minimised");
+    s.check(firstUpdatesAtJob == firstUpdatesAtPost,
+            "the job runs at the first tick after it was posted, before any update: posted after " +
+                std::to_string(firstUpdatesAtPost) + " updates, ran after " +
+                std::to_string(firstUpdatesAtJob));
+    s.check(first.frames == firstUpdatesAtPost && first.count("leave") == 1,
+            "the switch comes in the tick of the job, got " + std::to_string(first.frames) +
+                " updates of the first screen");
+    s.check(secondEnteredMinimised && second.count("enter") == 1 && second.frames == 1,
+            "the second screen entered and updated once while minimised, got " +
+                std::to_string(second.frames) + " updates");
+    s.check(thirdEnteredMinimised && third.count("enter") == 1,
+            "the screen a worker stored entered while minimised");
+    s.check(first.count("draw") == drawsAtMinimise && second.count("draw") == 0 &&
+                third.count("draw") == 0,
+            "nothing is drawn while minimised");
+    s.finish();
+}
+
 struct LoopCase {
     const char* name;
     void (*run)();
@@ -518,10 +607,12 @@ TEST_P(MailboxRunLoop, behavesAsItsScenarioExpects) {
     EXPECT_EXIT(GetParam().run(), ::testing::ExitedWithCode(0), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Gfx, MailboxRunLoop,
-                         ::testing::Values(LoopCase{
-                             "aWorkersJobRunsBeforeTheSwitchAndLeftoversAreDropped",
-                             aWorkersJobRunsBeforeTheSwitchAndLeftoversAreDropped}),
-                         [](const auto& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Gfx, MailboxRunLoop,
+    ::testing::Values(LoopCase{"aWorkersJobRunsBeforeTheSwitchAndLeftoversAreDropped",
+                               aWorkersJobRunsBeforeTheSwitchAndLeftoversAreDropped},
+                      LoopCase{"aMinimisedWindowRunsWorkersJobsAndSwitchesScreens",
+                               aMinimisedWindowRunsWorkersJobsAndSwitchesScreens}),
+    [](const auto& i) { return std::string(i.param.name); });
 
 }  // namespace

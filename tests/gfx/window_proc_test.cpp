@@ -71,6 +71,26 @@ const std::vector<ProcCase> kProcCases = {
     {"screenSaverIsSwallowed",
      {msg(WinMsg::SysCommand, kScScreenSave), msg(WinMsg::SysCommand, kScMonitorPower)},
      {}},
+    // Minimised or without the focus the window hears of no release: the
+    // held buttons are released as it goes away, left before right, so a
+    // press after the return is a press again and a late real release is a
+    // stray.
+    {"minimisingReleasesTheHeldButtons",
+     {msg(WinMsg::LButtonDown), msg(WinMsg::RButtonDown), msg(WinMsg::Activate, 1u << 16)},
+     {"mouseDown L", "mouseDown LR", "mouseUp R", "mouseUp "}},
+    {"afterLosingTheFocusAPressIsAPressAgain",
+     {msg(WinMsg::RButtonDown), msg(WinMsg::Activate, 0), msg(WinMsg::Activate, 1),
+      msg(WinMsg::RButtonDown), msg(WinMsg::RButtonUp)},
+     {"mouseDown R", "mouseUp ", "mouseDown R", "mouseUp "}},
+    {"aReleaseAfterLosingTheFocusIsAStray",
+     {msg(WinMsg::LButtonDown), msg(WinMsg::Activate, 0), msg(WinMsg::LButtonUp)},
+     {"mouseDown L", "mouseUp "}},
+    {"gainingTheFocusKeepsTheHeldButton",
+     {msg(WinMsg::LButtonDown), msg(WinMsg::Activate, 1), msg(WinMsg::LButtonUp)},
+     {"mouseDown L", "mouseUp "}},
+    {"goingAwayWithNoButtonHeldTellsNothing",
+     {msg(WinMsg::Activate, 1u << 16), msg(WinMsg::Activate, 0)},
+     {}},
 };
 
 class WindowProc : public ::testing::TestWithParam<ProcCase> {

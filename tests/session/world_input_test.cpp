@@ -9,13 +9,17 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "gfx/shader_mgr.h"
 #include "handler_fixture.h"
+#include "net/msg/combat_msgs.h"
 #include "platform/window/virtual_keys.h"
+#include "platform/window/window_message.h"
+#include "scene/scene_test_support.h"
 #include "session/game_screen.h"
 #include "session/game_ui_port.h"
 #include "world/equip_slot.h"
@@ -560,6 +564,72 @@ TEST_F(WorldInput, aReleaseTheInterfaceTakesStillReleasesTheButtons) {
     EXPECT_FALSE(game->rightButtonDown);
     EXPECT_FALSE(game->castClickLatch);
 }
+
+// --- The window away ---
+
+struct AwayCase {
+    const char* name;
+    // The activation the window is told of as it goes away.
+    uint64_t away;
+    WinMsg press;
+};
+
+void PrintTo(const AwayCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+WindowMessage windowMessage(WinMsg id, uint64_t wParam = 0) {
+    WindowMessage m;
+    m.id = id;
+    m.wParam = wParam;
+    return m;
+}
+
+// Inactive and minimised, or inactive only.
+const AwayCase kAwayCases[] = {
+    {"minimised", uint64_t{1} << 16, WinMsg::LButtonDown},
+    {"focusLost", 0, WinMsg::RButtonDown},
+};
+
+class WindowAway : public WorldInput, public ::testing::WithParamInterface<AwayCase> {};
+
+// A button held over a hostile creature attacks it again each time the
+// last swing has ended. The window going away (minimised, or another window
+// taking the input) ends the hold: the player may let go meanwhile and the
+// window would never hear of it. Back again, no attack follows over many of
+// the 50 ms ticks the loop steps the session at while minimised, though the
+// own player's swing (on its real model) ends after half a second.
+TEST_P(WindowAway, endsTheHeldButtonSoNoTargetIsChosenAfterwards) {
+    const AwayCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(installModelPack());
+    game->player.refreshModel();
+    enterWorldAt(kOwn);
+    game->player.battleMode = true;
+    Npc* wolf = npc(1, 11.5, 10.5);
+    wolf->hostile = true;
+    pointAt(*wolf);
+    window.pushScreen(game.get());
+    window.windowProc(windowMessage(c.press));
+    frame();
+    ASSERT_EQ(sentOf<AesAttackRequestMsg>().size(), 1u) << "the held button attacks";
+
+    window.windowProc(windowMessage(WinMsg::Activate, c.away));
+    EXPECT_FALSE(window.mouse.leftDown);
+    EXPECT_FALSE(window.mouse.rightDown);
+    EXPECT_FALSE(game->leftButtonDown) << "the screen was told of the release";
+    EXPECT_FALSE(game->rightButtonDown) << "the screen was told of the release";
+    window.windowProc(windowMessage(WinMsg::Activate, 1));
+    for (int tick = 0; tick < 30; ++tick) {
+        advance(0.05);
+        frame();
+    }
+    EXPECT_EQ(sentOf<AesAttackRequestMsg>().size(), 1u);
+    EXPECT_EQ(game->pendingAction, PendingAction::None);
+    window.removeScreen(game.get());
+}
+
+INSTANTIATE_TEST_SUITE_P(WorldInput, WindowAway, ::testing::ValuesIn(kAwayCases),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 // With no press to act on and no right button the base screen answers.
 TEST_F(WorldInput, aPressWithNothingToActOnGoesToTheBaseScreen) {
