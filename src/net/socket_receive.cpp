@@ -470,13 +470,12 @@ uint64_t Socket::rxWithTimeout(uint8_t* dest, uint64_t minimum, uint64_t capacit
     NetAddress collector;
     Reassembly message(dest, capacity);
     while ((seen < minimum || expected > message.count()) && deadline.remaining() > 0) {
-        if (room == 0) {
-            // The rest of the message cannot fit: give up, unless it is a
-            // stranger's that the peer's may still replace.
-            const std::optional<NetAddress> peer = rxPeer();
-            if (!recording || !peer || *peer == collector) {
-                break;
-            }
+        // A stranger's message may still give way to the peer's, which may
+        // need the whole capacity.
+        const std::optional<NetAddress> peer = rxPeer();
+        const bool mayGiveWay = recording && peer && *peer != collector;
+        if (room == 0 && !mayGiveWay) {
+            break;  // the rest of the message cannot fit
         }
         deadline.readable = false;
         if (rxLength == 0) {
@@ -497,10 +496,10 @@ uint64_t Socket::rxWithTimeout(uint8_t* dest, uint64_t minimum, uint64_t capacit
         }
         bool failed = false;
         FrameHeader h;
-        // A stream is one sender's: a frame beyond the room is not waited
-        // for. A datagram is here whole, and whether its frame has to fit the
-        // room depends on whose it is.
-        if (!frontFrame(datagrams ? capacity : room, &deadline, &failed, &h)) {
+        // A frame beyond the room is not waited for, unless it may be the
+        // peer's taking a stranger's place. A datagram is here whole, and
+        // whether its frame has to fit the room depends on whose it is.
+        if (!frontFrame(datagrams || mayGiveWay ? capacity : room, &deadline, &failed, &h)) {
             continue;
         }
         const uint64_t length = frontFrameLength();
