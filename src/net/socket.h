@@ -83,7 +83,10 @@ public:
     // first: a message of another sender that is being collected gives way
     // to the peer's first frame, so no stranger can shut the peer's frames
     // out. A message from anyone may still complete and be returned; the
-    // caller judges its sender.
+    // caller judges its sender. Leftover bytes never mix senders: a datagram
+    // is read only once what is left of the last one is taken as whole
+    // frames or dropped, so a stray datagram's rest can neither join nor
+    // precede another sender's frame.
     FrameHeader blockingRxMessage(uint8_t* dest, uint64_t capacity);
     // Collects one message of at least minimum bytes within seconds; its
     // length, or 0 when none was complete in time. Never blocks past the
