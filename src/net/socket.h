@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/binary_data.h"
@@ -74,10 +75,24 @@ public:
     // Collects the fragments of one message into dest. The header then has the
     // message length, index 0 and count 1; the empty header when the socket is
     // closed or its transport fails.
+    //
+    // Both message receives take the fragments of one message only from the
+    // sender of its first fragment (rxSender). A frame of anyone else is a
+    // stray: it is dropped with the rest of its datagram and one log line,
+    // and takes no room from the message. The socket's peer (rxPeer) comes
+    // first: a message of another sender that is being collected gives way
+    // to the peer's first frame, so no stranger can shut the peer's frames
+    // out. A message from anyone may still complete and be returned; the
+    // caller judges its sender. Leftover bytes never mix senders: a datagram
+    // is read only once what is left of the last one is taken as whole
+    // frames or dropped, so a stray datagram's rest can neither join nor
+    // precede another sender's frame.
     FrameHeader blockingRxMessage(uint8_t* dest, uint64_t capacity);
     // Collects one message of at least minimum bytes within seconds; its
     // length, or 0 when none was complete in time. Never blocks past the
-    // limit; returns 0 at once on a closed socket.
+    // limit; returns 0 at once on a closed socket. When the sender of the
+    // message interrupts it with another message number, the first keeps its
+    // place and the newcomer is dropped.
     uint64_t rxWithTimeout(uint8_t* dest, uint64_t minimum, uint64_t capacity, double seconds);
 
     // Typed receives: the received record; type 63 when nothing arrived in
@@ -139,6 +154,15 @@ protected:
     // wait with it. Scripted transports override it so their limits pass
     // without sleeping.
     [[nodiscard]] virtual double steadySeconds() const;
+    // Who sent the bytes the receive buffer holds. A datagram socket reads a
+    // datagram only once the buffer is empty, so they are all of the last
+    // datagram read and this is its sender. The default, for a stream, names
+    // one sender for every byte. Called on the receiving thread.
+    [[nodiscard]] virtual NetAddress rxSender() const;
+    // The sender whose frames no other sender's message may hold up, or none
+    // (the default: every sender is alike). Called on the receiving thread
+    // while another may change the peer.
+    [[nodiscard]] virtual std::optional<NetAddress> rxPeer() const;
     // Shuts down and closes an open handle and marks the socket closed.
     void closeHandle();
     // True when a frame of length bytes may go out: the socket is open and
@@ -175,15 +199,28 @@ protected:
     // Sends and set-up keep their error to themselves (netLastError is the
     // calling thread's own).
     int rxError = 0;
-    // Receive buffers kept between calls: the frames of a blocking message
-    // receive, and the message of a typed receive.
-    std::vector<uint8_t> fragmentScratch;
+    // The receive buffer kept between calls for the message of a typed
+    // receive.
     std::vector<uint8_t> messageScratch;
 
 private:
     struct Deadline;
+    enum class Turn;
+    // Waits for one whole frame at the front of the receive buffer and
+    // checks it; true with its header in *header, the frame left in the
+    // buffer for the caller to take (dropFront of its length). False when
+    // none was delivered.
+    bool frontFrame(uint64_t capacity, const Deadline* deadline, bool* transportFailed,
+                    FrameHeader* header);
     FrameHeader receiveFrame(uint8_t* dest, uint64_t capacity, const Deadline* deadline,
                              bool* transportFailed);
+    // Whose turn the front frame, from sender, is while the message of
+    // collector is collected (collecting) or nothing is.
+    [[nodiscard]] Turn turnOf(bool collecting, const NetAddress& collector,
+                              const NetAddress& sender) const;
+    // Drops a stray frame of length bytes at the front with what follows it
+    // of the same datagram.
+    void dropStray(uint64_t length);
     void dropFront(uint64_t count);
     [[nodiscard]] bool magicAt(uint64_t pos) const;
     [[nodiscard]] uint64_t frontFrameLength() const;

@@ -2,11 +2,15 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "net/escaped_text.h"
 #include "net/msg_type.h"
 #include "net/socket.h"
+#include "net/socket_address.h"
 #include "net/socket_log.h"
 
 // The end of a time-limited receive, on the socket's steady clock.
@@ -16,6 +20,18 @@ struct Socket::Deadline {
     // The transport was just seen readable: the next read needs no wait.
     mutable bool readable = false;
     [[nodiscard]] double remaining() const { return end - socket->steadySeconds(); }
+};
+
+// What a frame is to the message being collected.
+enum class Socket::Turn {
+    // Nothing is collected, or the frame is of the collected message's
+    // sender: the number decides.
+    Own,
+    // Of someone else: dropped.
+    Stray,
+    // The peer's, while someone else's message is collected: that message
+    // gives way.
+    PeerFirst,
 };
 
 namespace {
@@ -145,6 +161,18 @@ bool fragmentFits(const FrameHeader& h, bool collecting, uint8_t expectedCount) 
     return true;
 }
 
+// A sender's address in a log line: it came from the wire, so it is written
+// escaped like every outside text. Formatted only when the line is written.
+struct EscapedAddress {
+    const NetAddress& address;
+};
+
+std::ostream& operator<<(std::ostream& out, const EscapedAddress& escaped) {
+    std::ostringstream text;
+    text << escaped.address;
+    return out << EscapedText{text.str()};
+}
+
 // A buffer of at least n bytes (1 at least) that lives with the socket, so a
 // receive loop does not allocate and fault in fresh pages on every message.
 std::vector<uint8_t>& reusable(std::vector<uint8_t>& buffer, uint64_t n) {
@@ -155,6 +183,34 @@ std::vector<uint8_t>& reusable(std::vector<uint8_t>& buffer, uint64_t n) {
 }
 
 }  // namespace
+
+NetAddress Socket::rxSender() const {
+    return {};
+}
+
+std::optional<NetAddress> Socket::rxPeer() const {
+    return std::nullopt;
+}
+
+Socket::Turn Socket::turnOf(bool collecting, const NetAddress& collector,
+                            const NetAddress& sender) const {
+    if (!collecting || sender == collector) {
+        return Turn::Own;
+    }
+    const std::optional<NetAddress> peer = rxPeer();
+    return peer && sender == *peer ? Turn::PeerFirst : Turn::Stray;
+}
+
+void Socket::dropStray(uint64_t length) {
+    // A stray datagram is dropped whole: what follows the frame is the same
+    // stranger's, and would cost a line and a look each. On a stream (one
+    // sender) only the frame goes.
+    if (datagrams) {
+        rxLength = 0;
+    } else {
+        dropFront(length);
+    }
+}
 
 bool Socket::magicAt(uint64_t pos) const {
     return rxLength >= pos + 3 && std::memcmp(rxBuffer.get() + pos, FRAME_MAGIC, 3) == 0;
@@ -216,14 +272,27 @@ FrameHeader Socket::blockingRx(uint8_t* dest, uint64_t capacity) {
 
 FrameHeader Socket::receiveFrame(uint8_t* dest, uint64_t capacity, const Deadline* deadline,
                                  bool* transportFailed) {
+    FrameHeader h;
+    if (!frontFrame(capacity, deadline, transportFailed, &h)) {
+        return {};
+    }
+    if (h.payloadLength > 0) {
+        std::memcpy(dest, rxBuffer.get() + 10, h.payloadLength);
+    }
+    dropFront(frontFrameLength());
+    return h;
+}
+
+bool Socket::frontFrame(uint64_t capacity, const Deadline* deadline, bool* transportFailed,
+                        FrameHeader* header) {
     *transportFailed = false;
     if (capacity == 0) {
         socketLog(": blockingRx: max ", 0);
-        return {};
+        return false;
     }
     if (!isOpen) {
         socketLog(": socket error: cannot rx, socket not open");
-        return {};
+        return false;
     }
     // A frame that will be discarded anyway (length below 12 or a payload
     // beyond capacity) is not waited for.
@@ -257,7 +326,7 @@ FrameHeader Socket::receiveFrame(uint8_t* dest, uint64_t capacity, const Deadlin
         if (rxLength > MAX_DATAGRAM_SIZE) {
             socketLog(": socket error: should never get here");
             rxLength = 0;
-            return {};
+            return false;
         }
         if (deadline != nullptr && !deadline->readable) {
             // The time-limited receive never blocks in recvRaw: it reads only
@@ -265,16 +334,16 @@ FrameHeader Socket::receiveFrame(uint8_t* dest, uint64_t capacity, const Deadlin
             // the next call) when the time is over.
             const double left = deadline->remaining();
             if (left <= 0) {
-                return {};
+                return false;
             }
             const int ready = waitReadable(left);
             if (ready < 0) {
                 socketLog(": rxWithTimeout error: select failed with ", rxError);
                 *transportFailed = true;
-                return {};
+                return false;
             }
             if (ready == 0) {
-                return {};
+                return false;
             }
         }
         if (deadline != nullptr) {
@@ -301,47 +370,60 @@ FrameHeader Socket::receiveFrame(uint8_t* dest, uint64_t capacity, const Deadlin
         if (length < FRAME_META_SIZE || length - FRAME_META_SIZE > capacity) {
             socketLog(": socket error: unable to return ", "partial message, discarding");
             rxLength = 0;
-            return {};
+            return false;
         }
     }
     if (!checkFrame()) {
         dropFront(3);
-        return {};
+        return false;
     }
-    const uint64_t length = frontFrameLength();
-    const uint64_t payload = length - FRAME_META_SIZE;
     const uint8_t* frame = rxBuffer.get();
-    FrameHeader h;
+    FrameHeader& h = *header;
     std::memcpy(h.magic, frame, 3);
-    h.payloadLength = static_cast<uint16_t>(payload);
+    h.payloadLength = static_cast<uint16_t>(frontFrameLength() - FRAME_META_SIZE);
     h.reserved = frame[5];
     h.messageNumber = static_cast<uint16_t>(frame[6] << 8 | frame[7]);
     h.fragmentIndex = frame[8];
     h.fragmentCount = frame[9];
-    if (payload > 0) {
-        std::memcpy(dest, frame + 10, payload);
-    }
-    dropFront(length);
-    return h;
+    return true;
 }
 
 FrameHeader Socket::blockingRxMessage(uint8_t* dest, uint64_t capacity) {
-    // Each frame may take the whole capacity, so it is received aside first.
-    std::vector<uint8_t>& scratch = reusable(fragmentScratch, capacity);
     Reassembly message(dest, capacity);
     bool collecting = false;
     uint16_t number = 0;
     uint8_t count = 0;
+    NetAddress collector;
     for (;;) {
         bool failed = false;
-        const FrameHeader h = receiveFrame(scratch.data(), capacity, nullptr, &failed);
+        FrameHeader h;
+        const bool delivered = frontFrame(capacity, nullptr, &failed, &h);
+        const uint64_t length = delivered ? frontFrameLength() : 0;
         if (h.fragmentCount == 0) {
             // A closed socket or a failing transport will not deliver the rest.
             if (!isOpen || failed || capacity == 0) {
                 return {};
             }
             socketLog(": rxed 0 fragment packet (0x", headerHex(h), "), discarding");
+            if (delivered) {
+                dropFront(length);
+            }
             continue;
+        }
+        const NetAddress sender = rxSender();
+        const Turn turn = turnOf(collecting, collector, sender);
+        if (turn == Turn::Stray) {
+            socketLog(": socket error: stray pkt ", h.messageNumber, " from ",
+                      EscapedAddress{sender}, " while collecting pkt ", number,
+                      ", discarding its datagram");
+            dropStray(length);
+            continue;
+        }
+        if (turn == Turn::PeerFirst) {
+            socketLog(": socket error: stray pkt ", number, " from ", EscapedAddress{collector},
+                      " gives way to pkt ", h.messageNumber, " of the peer");
+            message.clear();
+            collecting = false;
         }
         if (collecting && h.messageNumber != number) {
             socketLog(": pkt ", number, " interrupted by another ", h.messageNumber,
@@ -350,12 +432,15 @@ FrameHeader Socket::blockingRxMessage(uint8_t* dest, uint64_t capacity) {
             collecting = false;
         }
         if (!fragmentFits(h, collecting, count)) {
+            dropFront(length);
             continue;
         }
         number = h.messageNumber;
         count = h.fragmentCount;
+        collector = sender;
         collecting = true;
-        message.keepCopy(h.fragmentIndex, scratch.data(), h.payloadLength);
+        message.keepCopy(h.fragmentIndex, rxBuffer.get() + 10, h.payloadLength);
+        dropFront(length);
         if (message.count() == count) {
             FrameHeader whole;
             std::memcpy(whole.magic, FRAME_MAGIC, 3);
@@ -375,15 +460,21 @@ uint64_t Socket::rxWithTimeout(uint8_t* dest, uint64_t minimum, uint64_t capacit
     Deadline deadline{this, steadySeconds() + seconds};
     uint64_t expected = 1;
     uint64_t seen = 0;
-    // What may still be received: every delivered frame takes from it, kept
-    // or not, so the kept fragments always fit the caller's buffer and each
-    // is received straight into it.
+    // What may still be received: every frame of the collected message's
+    // sender takes from it, kept or not, so the kept fragments always fit
+    // the caller's buffer and each is copied straight into it. A stray takes
+    // nothing.
     uint64_t room = capacity;
     bool recording = false;
     uint16_t number = 0;
+    NetAddress collector;
     Reassembly message(dest, capacity);
     while ((seen < minimum || expected > message.count()) && deadline.remaining() > 0) {
-        if (room == 0) {
+        // A stranger's message may still give way to the peer's, which may
+        // need the whole capacity.
+        const std::optional<NetAddress> peer = rxPeer();
+        const bool mayGiveWay = recording && peer && *peer != collector;
+        if (room == 0 && !mayGiveWay) {
             break;  // the rest of the message cannot fit
         }
         deadline.readable = false;
@@ -404,14 +495,49 @@ uint64_t Socket::rxWithTimeout(uint8_t* dest, uint64_t minimum, uint64_t capacit
             deadline.readable = true;
         }
         bool failed = false;
-        const FrameHeader h = receiveFrame(message.next(), room, &deadline, &failed);
+        FrameHeader h;
+        // A frame beyond the room is not waited for, unless it may be the
+        // peer's taking a stranger's place. A datagram is here whole, and
+        // whether its frame has to fit the room depends on whose it is.
+        if (!frontFrame(datagrams || mayGiveWay ? capacity : room, &deadline, &failed, &h)) {
+            continue;
+        }
+        const uint64_t length = frontFrameLength();
         if (h.fragmentCount == 0) {
+            dropFront(length);
+            continue;
+        }
+        const NetAddress sender = rxSender();
+        const Turn turn = turnOf(recording, collector, sender);
+        if (turn == Turn::Stray) {
+            socketLog(": socket error: stray pkt ", h.messageNumber, " from ",
+                      EscapedAddress{sender}, " while collecting pkt ", number,
+                      ", discarding its datagram");
+            dropStray(length);
+            continue;
+        }
+        if (turn == Turn::PeerFirst) {
+            socketLog(": socket error: stray pkt ", number, " from ", EscapedAddress{collector},
+                      " gives way to pkt ", h.messageNumber, " of the peer");
+            message.clear();
+            recording = false;
+            expected = 1;
+            seen = 0;
+            room = capacity;
+        }
+        if (h.payloadLength > room) {
+            socketLog(": socket error: unable to return ", "partial message, discarding");
+            rxLength = 0;
             continue;
         }
         if (!recording || h.messageNumber == number) {
             if (fragmentFits(h, recording, static_cast<uint8_t>(expected))) {
+                if (h.payloadLength > 0) {
+                    std::memcpy(message.next(), rxBuffer.get() + 10, h.payloadLength);
+                }
                 message.keepInPlace(h.fragmentIndex, h.payloadLength);
                 number = h.messageNumber;
+                collector = sender;
                 expected = h.fragmentCount;
                 seen += h.payloadLength;
                 recording = true;
@@ -420,7 +546,8 @@ uint64_t Socket::rxWithTimeout(uint8_t* dest, uint64_t minimum, uint64_t capacit
             socketLog(": socket error: pkt ", number, " interrupted by ", h.messageNumber,
                       " ignoring latter");
         }
-        room -= h.payloadLength < room ? h.payloadLength : room;
+        room -= h.payloadLength;
+        dropFront(length);
     }
     if (!recording || message.count() != expected) {
         return 0;

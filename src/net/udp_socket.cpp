@@ -68,12 +68,29 @@ NetHandle UdpSocket::connectToPort(const std::string& addressText, uint16_t port
 }
 
 void UdpSocket::connectToAddress(const NetAddress& address) {
-    peer = address;
+    setPeerAddress(address);
     openHandle();
 }
 
 void UdpSocket::setPeer(const std::string& addressText, const std::string& portText) {
-    peer = makeAddress(addressText, portFromText(portText));
+    setPeerAddress(makeAddress(addressText, portFromText(portText)));
+}
+
+void UdpSocket::setPeerAddress(const NetAddress& address) {
+    peer = address;
+    receivePeer.store(kPeerSet | uint64_t{address.port} << 32 | address.ip,
+                      std::memory_order_relaxed);
+}
+
+std::optional<NetAddress> UdpSocket::rxPeer() const {
+    const uint64_t packed = receivePeer.load(std::memory_order_relaxed);
+    if ((packed & kPeerSet) == 0) {
+        return std::nullopt;
+    }
+    NetAddress address;
+    address.ip = static_cast<uint32_t>(packed);
+    address.port = static_cast<uint16_t>(packed >> 32);
+    return address;
 }
 
 bool UdpSocket::bind(const std::string& addressText, uint16_t port) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/ordered_mutex.h"
@@ -9,13 +12,15 @@
 class AesKey;
 
 // The transport the client opens: one datagram handle with a fixed peer.
-// Sends go to the peer; receives accept datagrams from anyone and record the
-// sender in lastSender (the caller decides whom to believe), and read each
-// datagram on its own (see Socket::datagrams). Closed without shutdown. The
-// peer belongs to the send side: it is changed between sends, under the
-// caller's send lock, also while another thread receives.
-// lastSender belongs to the receiving thread, which writes it on every
-// receive.
+// Sends go to the peer; receives accept whole messages from anyone and
+// record the sender in lastSender (the caller decides whom to believe), and
+// read each datagram on its own (see Socket::datagrams). The fragments of
+// one message are taken from one sender only, and the peer's frames never
+// wait behind another sender's message (see Socket::blockingRxMessage).
+// Closed without shutdown. The peer belongs to the send side: it is changed
+// between sends, under the caller's send lock, also while another thread
+// receives; the receiving thread reads its own copy of it. lastSender
+// belongs to the receiving thread, which writes it on every receive.
 class UdpSocket : public Socket {
 public:
     UdpSocket();
@@ -29,7 +34,7 @@ public:
     void connectToAddress(const NetAddress& address);
     // Changes the peer without touching the handle.
     void setPeer(const std::string& addressText, const std::string& portText);
-    void setPeerAddress(const NetAddress& address) { peer = address; }
+    void setPeerAddress(const NetAddress& address);
     // Binds a new handle to address:port (server role); the local address
     // then holds the port the system chose for port 0.
     bool bind(const std::string& addressText, uint16_t port);
@@ -48,10 +53,19 @@ public:
     [[nodiscard]] const NetAddress& getLastSender() const { return lastSender; }
     [[nodiscard]] bool isBound() const { return bound; }
 
+protected:
+    [[nodiscard]] NetAddress rxSender() const override { return lastSender; }
+    [[nodiscard]] std::optional<NetAddress> rxPeer() const override;
+
 private:
     void openHandle();
 
     NetAddress peer;
+    // The peer as the receiving thread reads it, written with peer: the
+    // address in the low 32 bits, the port in the next 16, and kPeerSet
+    // once a peer was set (a bound server socket has none).
+    static constexpr uint64_t kPeerSet = uint64_t{1} << 48;
+    std::atomic<uint64_t> receivePeer{0};
     NetAddress lastSender;
     bool bound = false;
 };

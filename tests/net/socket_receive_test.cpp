@@ -372,6 +372,226 @@ TEST_P(DatagramReceive, readsEachDatagramOnItsOwn) {
 INSTANTIATE_TEST_SUITE_P(Net, DatagramReceive, ::testing::ValuesIn(kDatagramCases),
                          [](const auto& i) { return std::string(i.param.name); });
 
+// Datagrams from the client socket's peer and from strangers on other ports,
+// read by the message receives: the fragments of one message come from the
+// sender of its first fragment only, a stranger never keeps the peer's
+// message out, and whole messages of anyone are still handed out with
+// their sender in lastSender.
+enum class From { Peer, Stranger, Other };
+
+struct StrayCase {
+    const char* name;
+    // The socket is pointed at the peer; else it is bound without one.
+    bool peerSet;
+    struct Datagram {
+        From from;
+        Bytes bytes;
+    };
+    std::vector<Datagram> sent;
+    struct Message {
+        From from;
+        Bytes bytes;
+    };
+    // What the timed receives (0.3 s each) return, in order, and what the
+    // blocking ones do.
+    std::vector<Message> timed;
+    std::vector<Message> blocking;
+    // Log lines of the timed receives: about strays, all naming the sender
+    // dropped, and about the same sender interrupting its message.
+    size_t strayLines;
+    From strayFrom;
+    size_t interruptions;
+};
+
+void PrintTo(const StrayCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const StrayCase kStrayCases[] = {
+    {"aStrangersFirstFragmentBeforeThePeersMessage",
+     true,
+     {{From::Stranger, frameBytes({6, 6}, 7, 0, 2)}, {From::Peer, frameBytes({1, 2, 3}, 9, 0, 1)}},
+     {{From::Peer, {1, 2, 3}}},
+     {{From::Peer, {1, 2, 3}}},
+     1,
+     From::Stranger,
+     0},
+    {"aStrangersFragmentsAmongThePeersOfTheSameNumber",
+     true,
+     {{From::Peer, frameBytes({1}, 9, 0, 2)},
+      {From::Stranger, frameBytes({6}, 9, 1, 2)},
+      {From::Stranger, frameBytes({6}, 9, 0, 2)},
+      {From::Peer, frameBytes({2}, 9, 1, 2)}},
+     {{From::Peer, {1, 2}}},
+     {{From::Peer, {1, 2}}},
+     2,
+     From::Stranger,
+     0},
+    {"aStrangerAheadOfAndBetweenThePeersFragments",
+     true,
+     {{From::Stranger, frameBytes({6}, 9, 0, 2)},
+      {From::Peer, frameBytes({1}, 9, 0, 2)},
+      {From::Stranger, frameBytes({6}, 9, 1, 2)},
+      {From::Peer, frameBytes({2}, 9, 1, 2)}},
+     {{From::Peer, {1, 2}}},
+     {{From::Peer, {1, 2}}},
+     2,
+     From::Stranger,
+     0},
+    // The rest of a stray datagram goes with it, with one line.
+    {"framesBehindAStrayFrameInItsDatagram",
+     true,
+     {{From::Peer, frameBytes({1}, 9, 0, 2)},
+      {From::Stranger, concat({frameBytes({6}, 9, 1, 2), frameBytes({6, 6}, 3, 0, 1)})},
+      {From::Peer, frameBytes({2}, 9, 1, 2)}},
+     {{From::Peer, {1, 2}}},
+     {{From::Peer, {1, 2}}},
+     1,
+     From::Stranger,
+     0},
+    {"theSameSenderInterruptingItsMessage",
+     true,
+     {{From::Peer, frameBytes({1}, 10, 0, 2)},
+      {From::Peer, frameBytes({9}, 11, 0, 1)},
+      {From::Peer, frameBytes({2}, 10, 1, 2)}},
+     {{From::Peer, {1, 2}}},
+     {{From::Peer, {9}}},
+     0,
+     From::Stranger,
+     1},
+    {"aStrangersWholeMessage",
+     true,
+     {{From::Stranger, frameBytes({5}, 7, 0, 1)}, {From::Peer, frameBytes({1}, 9, 0, 1)}},
+     {{From::Stranger, {5}}, {From::Peer, {1}}},
+     {{From::Stranger, {5}}, {From::Peer, {1}}},
+     0,
+     From::Stranger,
+     0},
+    {"twoStrangersWithThePeerSilent",
+     true,
+     {{From::Stranger, frameBytes({6}, 7, 0, 2)},
+      {From::Other, frameBytes({8}, 7, 1, 2)},
+      {From::Stranger, frameBytes({7}, 7, 1, 2)}},
+     {{From::Stranger, {6, 7}}},
+     {{From::Stranger, {6, 7}}},
+     1,
+     From::Other,
+     0},
+    {"twoSendersWithoutAPeer",
+     false,
+     {{From::Stranger, frameBytes({6}, 7, 0, 2)},
+      {From::Peer, frameBytes({1}, 9, 0, 1)},
+      {From::Peer, frameBytes({6}, 7, 1, 2)},
+      {From::Stranger, frameBytes({7}, 7, 1, 2)}},
+     {{From::Stranger, {6, 7}}},
+     {{From::Stranger, {6, 7}}},
+     2,
+     From::Peer,
+     0},
+};
+
+class StraySender : public ::testing::TestWithParam<StrayCase> {
+protected:
+    void SetUp() override {
+        if (GetParam().peerSet) {
+            socket.connectTo("127.0.0.1", std::to_string(peer.port()));
+            // The socket's port is the one its first datagram comes from.
+            const uint8_t hello = 1;
+            ASSERT_EQ(socket.sendData(&hello, 1), 1u);
+            NetAddress from;
+            ASSERT_EQ(peer.receive(2.0, &from).size(), 13u);
+            port = getPort(from);
+        } else {
+            ASSERT_TRUE(socket.bind("127.0.0.1", 0));
+            port = getPort(socket.getLocalAddress());
+        }
+        for (const StrayCase::Datagram& d : GetParam().sent) {
+            endpoint(d.from).sendTo(port, d.bytes);
+        }
+    }
+
+    RawUdpEndpoint& endpoint(From from) {
+        return from == From::Peer ? peer : from == From::Stranger ? stranger : other;
+    }
+    NetAddress address(From from) { return makeAddress("127.0.0.1", endpoint(from).port()); }
+
+    // Lines of the log holding text.
+    static size_t linesWith(const std::string& log, const std::string& text) {
+        size_t n = 0;
+        std::istringstream lines(log);
+        for (std::string line; std::getline(lines, line);) {
+            n += contains(line, text) ? 1 : 0;
+        }
+        return n;
+    }
+
+    RawUdpEndpoint peer;
+    RawUdpEndpoint stranger;
+    RawUdpEndpoint other;
+    UdpSocket socket;
+    uint16_t port = 0;
+    Bytes dest = Bytes(65471);
+};
+
+TEST_P(StraySender, timedReceiveTakesEachMessageFromItsFirstSender) {
+    testing::internal::CaptureStderr();
+    for (const StrayCase::Message& expected : GetParam().timed) {
+        const uint64_t n = socket.rxWithTimeout(dest.data(), 1, dest.size(), 0.3);
+        EXPECT_EQ(Bytes(dest.begin(), dest.begin() + static_cast<long>(n)), expected.bytes);
+        EXPECT_EQ(socket.getLastSender(), address(expected.from));
+    }
+    EXPECT_EQ(socket.rxWithTimeout(dest.data(), 1, dest.size(), 0.05), 0u);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(linesWith(log, ": socket error: stray pkt "), GetParam().strayLines) << log;
+    EXPECT_EQ(linesWith(log, " ignoring latter"), GetParam().interruptions) << log;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        if (contains(line, "stray pkt")) {
+            EXPECT_TRUE(contains(
+                line, " from 127.0.0.1:" + std::to_string(endpoint(GetParam().strayFrom).port())))
+                << line;
+        }
+    }
+}
+
+TEST_P(StraySender, blockingReceiveTakesEachMessageFromItsFirstSender) {
+    testing::internal::CaptureStderr();
+    for (const StrayCase::Message& expected : GetParam().blocking) {
+        const FrameHeader h = socket.blockingRxMessage(dest.data(), dest.size());
+        EXPECT_EQ(Bytes(dest.begin(), dest.begin() + h.payloadLength), expected.bytes);
+        EXPECT_EQ(socket.getLastSender(), address(expected.from));
+    }
+    EXPECT_EQ(socket.rxWithTimeout(dest.data(), 1, dest.size(), 0.05), 0u);
+    testing::internal::GetCapturedStderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(Net, StraySender, ::testing::ValuesIn(kStrayCases),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// Repeated fragments of a stranger's message cannot fill the room the peer's
+// message needs: it still comes whole within the limit.
+TEST(StraySenderRoom, aStrangersLargeFragmentsLeaveRoomForThePeer) {
+    RawUdpEndpoint peer;
+    RawUdpEndpoint stranger;
+    UdpSocket socket;
+    socket.connectTo("127.0.0.1", std::to_string(peer.port()));
+    const uint8_t hello = 1;
+    ASSERT_EQ(socket.sendData(&hello, 1), 1u);
+    NetAddress from;
+    ASSERT_EQ(peer.receive(2.0, &from).size(), 13u);
+    const uint16_t port = getPort(from);
+    const Bytes big(40000, 6);
+    stranger.sendTo(port, frameBytes(big, 7, 0, 2));
+    stranger.sendTo(port, frameBytes(big, 7, 0, 2));
+    const Bytes message(40000, 1);
+    peer.sendTo(port, frameBytes(message, 9, 0, 1));
+    Bytes dest(65471);
+    testing::internal::CaptureStderr();
+    const uint64_t n = socket.rxWithTimeout(dest.data(), 1, dest.size(), 0.3);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Bytes(dest.begin(), dest.begin() + static_cast<long>(n)), message);
+}
+
 TEST(ReceiveLimit, silenceYieldsTheTimeoutTypeWithinTheLimit) {
     double fastest = 1e9;
     for (int attempt = 0; attempt < kTimingTries && fastest >= 0.25; ++attempt) {

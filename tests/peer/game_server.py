@@ -75,6 +75,10 @@ as messages.py writes them ("AesChatMsg text=\"hi\" globalChannel=1").
                                  other than id and player
     resend SECONDS TIMES         resend interval and bound (0.25 s, 20)
     count CLASS [from=S]         ok N: messages of the class handled
+    sent CLASS [from=S]          ok N: messages of the class sent by
+                                 send, the scripts and the server itself
+                                 (pings, acks, inits), resends not counted
+    resent [from=S]              ok N: resends of numbered messages
     values CLASS FIELD [from=S]  ok V1 V2 ...: the field of each, in order
     ids CLASS [from=S]           values CLASS id
     last CLASS [from=S]          ok CLASS fields...: the latest, decoded
@@ -531,6 +535,10 @@ class GameServer:
         self.init_record = DEFAULT_RECORD
         self.init_fields = dict(DEFAULT_INIT)
         self.handled = []
+        # The socket and class of every message sent_message sent, and the
+        # socket of every resend.
+        self.sent = []
+        self.resent = []
         self.out = sys.stdout
         # Known creatures: their latest record by entity ref.
         self.creatures = {}
@@ -621,6 +629,7 @@ class GameServer:
             raise ValueError("world records cannot be packed here")
         record = messages.record(cls, writer.bytes_with(None))
         self.send_record(s, record, plain)
+        self.sent.append((s, cls))
         if numbered and self.resend_times > 0:
             self.resends[(s, values["id"])] = Resend(
                 s, record, plain, time.monotonic() + self.resend_interval, self.resend_times)
@@ -778,6 +787,7 @@ class GameServer:
         for key, r in list(self.resends.items()):
             if r.due <= now:
                 self.send_record(r.sock, r.record, r.plain)
+                self.resent.append(r.sock)
                 r.left -= 1
                 r.due = now + self.resend_interval
                 if r.left <= 0:
@@ -905,6 +915,14 @@ class GameServer:
 
     def cmd_count(self, cls, *opts):
         return "ok %d" % len(self.handled_of(cls, self.filter_arg(opts)))
+
+    def cmd_sent(self, cls, *opts):
+        s = self.filter_arg(opts)
+        return "ok %d" % sum(1 for k, c in self.sent if c == cls and (s is None or k == s))
+
+    def cmd_resent(self, *opts):
+        s = self.filter_arg(opts)
+        return "ok %d" % sum(1 for k in self.resent if s is None or k == s)
 
     def cmd_values(self, cls, field, *opts):
         got = [h[2].get(field) for h in self.handled_of(cls, self.filter_arg(opts))]

@@ -3,11 +3,15 @@
 // Input: one mode byte, one capacity byte, then chunks, each a 16-bit
 // big-endian length and that many bytes; every chunk is what one transport
 // receive hands over. The mode byte picks the receive (its value modulo 3)
-// and the transport (a stream below 3 modulo 6, else datagrams).
+// and the transport (a stream below 3 modulo 6, else datagrams); its value
+// divided by 6 picks the senders: 0 sends every chunk from one sender, else
+// its low bit gives the socket a peer (sender 0) and its higher bits name
+// the sender (0 or 1) of each chunk in turn, five chunks a round.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include "net/frame.h"
@@ -35,16 +39,25 @@ public:
             std::memcpy(dest, chunk.data(), n);
         }
         lastChunk = n;
+        sender.port = static_cast<uint16_t>(senderPattern >> (chunkIndex++ % 5) & 1);
         return n;
     }
 
     void keepDatagramBounds() { datagrams = true; }
+    void setSenders(unsigned pattern) {
+        peerSet = (pattern & 1) != 0;
+        senderPattern = pattern >> 1;
+    }
 
     std::deque<std::vector<uint8_t>> chunks;
     // The length of the chunk handed over last.
     uint64_t lastChunk = 0;
 
 protected:
+    [[nodiscard]] NetAddress rxSender() const override { return sender; }
+    [[nodiscard]] std::optional<NetAddress> rxPeer() const override {
+        return peerSet ? std::optional<NetAddress>(NetAddress{}) : std::nullopt;
+    }
     // The limits run on the manual clock, which a wait moves instead of
     // sleeping.
     [[nodiscard]] double steadySeconds() const override {
@@ -60,6 +73,10 @@ protected:
 
 private:
     ManualClock* clock_;
+    bool peerSet = false;
+    unsigned senderPattern = 0;
+    unsigned chunkIndex = 0;
+    NetAddress sender;
 };
 
 }  // namespace
@@ -76,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (datagrams) {
         socket.keepDatagramBounds();
     }
+    socket.setSenders(data[0] / 6u);
     // Capacities from 0 to 510, and the full message size.
     const uint64_t capacity = data[1] == 255 ? Socket::maxMessageSize() : data[1] * 2u;
     size_t pos = 2;

@@ -145,6 +145,10 @@ TEST_F(GameServerPeer, resendsANumberedMessageUntilItsAcknowledgementWithinItsBo
     }
     EXPECT_TRUE(quietFor(0.5));
     EXPECT_EQ(server.ask("pending"), Words({"ok"}));
+    // The first send and its resends are counted apart.
+    EXPECT_EQ(server.ask("sent AesChatMsg"), Words({"ok", "1"}));
+    EXPECT_EQ(server.ask("resent"), Words({"ok", "2"}));
+    EXPECT_EQ(server.ask("resent from=2"), Words({"ok", "0"}));
 
     ASSERT_EQ(server.ask("resend 0.1 50")[0], "ok");
     EXPECT_EQ(server.ask("send AesChatMsg text=\"again\""), Words({"ok", "2"}));
