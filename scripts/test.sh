@@ -161,7 +161,7 @@ longest_limit() {
 import json, sys
 tests = json.load(open(sys.argv[1]))["tests"]
 label = sys.argv[2] if len(sys.argv) > 2 else ""
-longest = 300
+longest = 0
 for test in tests:
     props = {p["name"]: p["value"] for p in test.get("properties", [])}
     if not label or label in (props.get("LABELS") or []):
@@ -341,10 +341,10 @@ built() {
   return 1
 }
 
-# share PERCENT: the Unix time at which a pass starting now must end to
-# leave the rest of the budget to the passes after it.
+# share PERCENT KEEP: the Unix time at which a pass starting now must end to
+# leave the passes after it KEEP seconds and its share of the rest.
 share() {
-  local left=$((deadline - $(now)))
+  local left=$((deadline - $(now) - $2))
   echo $(($(now) + left * $1 / 100))
 }
 
@@ -406,30 +406,40 @@ reserve_for() {
   fi
 }
 
-# skip_reason NAME FLAG [RESERVE]: why the pass does not start, if it does
-# not; RESERVE is the time it must leave unused at the end.
+# What a later pass keeps for itself of the time that the passes before it
+# share: enough to start, and for the thread pass its rerun's reserve too.
+tsan_reserve=$(reserve_for threads)
+fuzz_keeps=$min_pass
+tsan_keeps=$((min_pass + tsan_reserve))
+[ "${EQ_SKIP_FUZZ:-0}" = 1 ] && fuzz_keeps=0
+[ "${EQ_SKIP_TSAN:-0}" = 1 ] && tsan_keeps=0
+
+# skip_reason NAME FLAG KEEP [RESERVE]: why the pass does not start, if it
+# does not; KEEP is what the passes after it keep, RESERVE the time it must
+# leave unused at its own end.
 skip_reason() {
-  local name=$1 flag=$2 reserve=${3:-0}
+  local name=$1 flag=$2 keep=$3 reserve=${4:-0}
   if [ "${!flag:-0}" = 1 ]; then
     echo "asked ($flag=1)"
   elif [ "$plain_ok" != 1 ]; then
     echo "the plain pass failed"
-  elif [ $((deadline - reserve - $(now))) -lt "$min_pass" ]; then
+  elif [ $((deadline - keep - reserve - $(now))) -lt "$min_pass" ]; then
     echo -n "no time left: $((deadline - $(now)))s of ${budget}s, ${min_pass}s needed"
     [ "$reserve" -gt 0 ] && echo -n " and ${reserve}s kept for a rerun"
+    [ "$keep" -gt 0 ] && echo -n " and ${keep}s kept for the passes after it"
     echo
   fi
 }
 
 # AddressSanitizer + UndefinedBehaviorSanitizer: the whole suite. A rerun
 # may take the time kept for one from the passes after it.
-reason=$(skip_reason asan EQ_SKIP_ASAN)
+reason=$(skip_reason asan EQ_SKIP_ASAN $((fuzz_keeps + tsan_keeps)))
 if [ -n "$reason" ]; then
   summary+=("asan skipped ($reason)")
 else
   begin_pass asan
   make_room
-  until=$(share 50)
+  until=$(share 50 $((fuzz_keeps + tsan_keeps)))
   build_until build-asan "$until" -DCMAKE_BUILD_TYPE=Debug -DEQ_SANITIZE=address "${sanitizer_tree[@]}" \
     -- test_programs
   if built asan $?; then
@@ -445,13 +455,13 @@ fi
 # Fuzz targets, in parallel on half the cores. The pass fails on any
 # reproducer a target left during it, even when time ended the pass before
 # fuzz.sh could say so.
-reason=$(skip_reason fuzz EQ_SKIP_FUZZ)
+reason=$(skip_reason fuzz EQ_SKIP_FUZZ "$tsan_keeps")
 if [ -n "$reason" ]; then
   summary+=("fuzz skipped ($reason)")
 else
   begin_pass fuzz
   make_room
-  until=$(share 60)
+  until=$(share 60 "$tsan_keeps")
   mkdir -p build-fuzz/fuzz-artifacts
   fuzz_log=build-fuzz/fuzz-pass.log
   fuzz_begun=build-fuzz/fuzz-pass.begun
@@ -484,8 +494,7 @@ fi
 # ThreadSanitizer: the tests whose code runs threads (label "threads"). The
 # last pass stops its tests early enough for one test's rerun to end within
 # the budget.
-tsan_reserve=$(reserve_for threads)
-reason=$(skip_reason tsan EQ_SKIP_TSAN "$tsan_reserve")
+reason=$(skip_reason tsan EQ_SKIP_TSAN 0 "$tsan_reserve")
 if [ -n "$reason" ]; then
   summary+=("tsan skipped ($reason)")
 else
