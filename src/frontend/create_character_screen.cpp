@@ -345,12 +345,13 @@ bool CreateCharacterScreen::applyControl(int picked) {
         }
     }
     for (size_t s = 0; s < statRows.size(); ++s) {
+        const PlayerStep* steps = kStatSteps[s];
         if (hit(statRows[s].incButton)) {
-            (preview.*kStatSteps[s][0])();
+            (preview.*steps[0])();
             return true;
         }
         if (hit(statRows[s].decButton)) {
-            (preview.*kStatSteps[s][1])();
+            (preview.*steps[1])();
             return true;
         }
     }
