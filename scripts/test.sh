@@ -406,12 +406,11 @@ reserve_for() {
   fi
 }
 
-# What a later pass keeps for itself of the time that the passes before it
-# share: enough to start, and for the thread pass its rerun's reserve too.
+# What the thread pass keeps for itself of the time that the passes before
+# it share: enough to start, and its rerun's reserve. (The fuzz pass fits
+# its runs to whatever time it gets.)
 tsan_reserve=$(reserve_for threads)
-fuzz_keeps=$min_pass
 tsan_keeps=$((min_pass + tsan_reserve))
-[ "${EQ_SKIP_FUZZ:-0}" = 1 ] && fuzz_keeps=0
 [ "${EQ_SKIP_TSAN:-0}" = 1 ] && tsan_keeps=0
 
 # skip_reason NAME FLAG KEEP [RESERVE]: why the pass does not start, if it
@@ -433,13 +432,13 @@ skip_reason() {
 
 # AddressSanitizer + UndefinedBehaviorSanitizer: the whole suite. A rerun
 # may take the time kept for one from the passes after it.
-reason=$(skip_reason asan EQ_SKIP_ASAN $((fuzz_keeps + tsan_keeps)))
+reason=$(skip_reason asan EQ_SKIP_ASAN "$tsan_keeps")
 if [ -n "$reason" ]; then
   summary+=("asan skipped ($reason)")
 else
   begin_pass asan
   make_room
-  until=$(share 50 $((fuzz_keeps + tsan_keeps)))
+  until=$(share 50 "$tsan_keeps")
   build_until build-asan "$until" -DCMAKE_BUILD_TYPE=Debug -DEQ_SANITIZE=address "${sanitizer_tree[@]}" \
     -- test_programs
   if built asan $?; then
