@@ -191,6 +191,36 @@ inline std::string waitForMessages(PythonPeer& server, const std::string& cls, i
     return answer;
 }
 
+// The stand-in servers end after two minutes without a command, so that
+// one nobody drives does not outlive its test; a sanitizer build's first
+// start may load for longer than that. Waits for the window that may run
+// that long ask the server its ports every half minute meanwhile.
+inline constexpr double kServerQuestionSeconds = 30.0;
+
+// captureWindowWhen for the window of a client that talks to `server`:
+// asks the server its ports before each half minute of the wait, so that
+// it still listens when the client turns to it. Gives up early, with the
+// last capture, once the server no longer answers.
+inline std::optional<WindowPicture> captureWindowServing(
+    PythonPeer& server, unsigned long window,
+    const std::function<bool(const WindowPicture&)>& drawn, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    std::optional<WindowPicture> picture;
+    for (;;) {
+        if (server.askLine("ports").rfind("ok", 0) != 0) {
+            return picture;
+        }
+        const double left =
+            std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count();
+        if (auto taken = captureWindowWhen(window, drawn, std::min(left, kServerQuestionSeconds))) {
+            picture = std::move(taken);
+        }
+        if ((picture && drawn(*picture)) || std::chrono::steady_clock::now() >= end) {
+            return picture;
+        }
+    }
+}
+
 // Clicks the selection's Start (the selected card's character) until the
 // login server took an AesStartMsg; its answer to the last wait, "ok 1"
 // once the start went out.
@@ -261,14 +291,16 @@ inline std::vector<std::string> distinctIds(PythonPeer& server, const std::strin
 // Fails the test when a step does not come.
 inline void enterTheWorldAs(PythonPeer& server, const ClientProcess& client, unsigned long window,
                             const std::string& name, std::optional<WindowPicture>& selection) {
-    const auto loaded = captureWindowWhen(window, showsTheLoadedScreen, kLoadSeconds);
-    ASSERT_TRUE(loaded && showsTheLoadedScreen(*loaded)) << client.err();
+    const auto loaded = captureWindowServing(server, window, showsTheLoadedScreen, kLoadSeconds);
+    ASSERT_TRUE(loaded && showsTheLoadedScreen(*loaded))
+        << client.err() << "the server answers: " << server.askLine("ports");
     const auto form = clickUntil(window, *loaded, 0.75, 0.64, showsLoginForm);
     ASSERT_TRUE(form && showsLoginForm(*form)) << client.err();
     ASSERT_TRUE(typeLogin(window, *form, name, "open sesame"));
     ASSERT_TRUE(pressKey("Return"));
-    selection = captureWindowWhen(window, showsSelection, kFirstFrameSeconds);
-    ASSERT_TRUE(selection && showsSelection(*selection)) << client.err();
+    selection = captureWindowServing(server, window, showsSelection, kFirstFrameSeconds);
+    ASSERT_TRUE(selection && showsSelection(*selection))
+        << client.err() << "the server answers: " << server.askLine("ports");
     ASSERT_EQ(startFromTheSelection(server, window, *selection), "ok 1") << client.err();
     ASSERT_EQ(waitForMessages(server, "AesReadyForInitMsg", 1, 60, "1"), "ok 1") << client.err();
     ASSERT_EQ(waitForMessages(server, "AckIdMsg", 1, 60, "1"), "ok 1") << client.err();
