@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -197,18 +198,20 @@ inline std::string waitForMessages(PythonPeer& server, const std::string& cls, i
 // that long ask the server its ports every half minute meanwhile.
 inline constexpr double kServerQuestionSeconds = 30.0;
 
-// captureWindowWhen for the window of a client that talks to `server`:
-// asks the server its ports before each half minute of the wait, so that
-// it still listens when the client turns to it. Gives up early, with the
-// last capture, once the server no longer answers.
+// captureWindowWhen for the window of a client that talks to `servers`:
+// asks each server its ports before each half minute of the wait, so that
+// they still listen when the client turns to them. Gives up early, with the
+// last capture, once a server no longer answers.
 inline std::optional<WindowPicture> captureWindowServing(
-    PythonPeer& server, unsigned long window,
+    std::initializer_list<PythonPeer*> servers, unsigned long window,
     const std::function<bool(const WindowPicture&)>& drawn, double seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     std::optional<WindowPicture> picture;
     for (;;) {
-        if (server.askLine("ports").rfind("ok", 0) != 0) {
-            return picture;
+        for (PythonPeer* server : servers) {
+            if (server->askLine("ports").rfind("ok", 0) != 0) {
+                return picture;
+            }
         }
         const double left =
             std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count();
@@ -219,6 +222,12 @@ inline std::optional<WindowPicture> captureWindowServing(
             return picture;
         }
     }
+}
+
+inline std::optional<WindowPicture> captureWindowServing(
+    PythonPeer& server, unsigned long window,
+    const std::function<bool(const WindowPicture&)>& drawn, double seconds) {
+    return captureWindowServing({&server}, window, drawn, seconds);
 }
 
 // Clicks the selection's Start (the selected card's character) until the

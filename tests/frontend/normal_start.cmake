@@ -10,7 +10,7 @@ eq_test(normal_start_tests THREADS PRIVATE_NETWORK
   DEPS eq_client_process eq_test_peer eq_frontend_test_support eq_test_support eq_test_png
   PACKS pack1.zla pack2.zla pack3.zla pack4.zla pack5.zla pack6.zla pack7.zla pack8.zla
     pack9.zla records
-  PROPERTIES RESOURCE_LOCK http_port_80 RUN_SERIAL TRUE TIMEOUT 900)
+  PROPERTIES RESOURCE_LOCK http_port_80 RUN_SERIAL TRUE TIMEOUT 600)
 add_dependencies(normal_start_tests eq_records_gen)
 
 # The normal start driven through its screens against the stand-in login,
@@ -24,5 +24,5 @@ eq_test(real_client_journey_tests THREADS PRIVATE_NETWORK
   DEPS eq_client_process eq_test_peer eq_frontend_test_support eq_test_support eq_test_png
   PACKS pack1.zla pack2.zla pack3.zla pack4.zla pack5.zla pack6.zla pack7.zla pack8.zla
     pack9.zla records
-  PROPERTIES RESOURCE_LOCK http_port_80 RUN_SERIAL TRUE TIMEOUT 900)
+  PROPERTIES RESOURCE_LOCK http_port_80 RUN_SERIAL TRUE TIMEOUT 600)
 add_dependencies(real_client_journey_tests eq_records_gen)

@@ -322,8 +322,9 @@ TEST_F(RealClientLogin, logsInChoosesACharacterAndEntersTheWorld) {
     ClientProcess client(layout, "login", ClientProgram::NormalStart);
     const unsigned long window = windowAside(client);
     ASSERT_NE(window, 0u) << client.err();
-    const auto loaded = captureWindowWhen(window, showsTheLoadedScreen, kLoadSeconds);
-    ASSERT_TRUE(loaded && showsTheLoadedScreen(*loaded)) << client.err();
+    const auto loaded = captureWindowServing(server, window, showsTheLoadedScreen, kLoadSeconds);
+    ASSERT_TRUE(loaded && showsTheLoadedScreen(*loaded))
+        << client.err() << "the server answers: " << server.askLine("ports");
 
     const auto form = clickUntil(window, *loaded, 0.75, 0.64, showsLoginForm);
     ASSERT_TRUE(form && showsLoginForm(*form)) << client.err();

@@ -99,7 +99,8 @@ TEST_P(OrderlyEnd, exitsWithZeroWithinTheWaitingWorkersWait) {
     ClientProcess client(layout, "client", ClientProgram::NormalStart);
     const unsigned long window = windowAside(client);
     ASSERT_NE(window, 0u) << client.err();
-    const auto loaded = captureWindowWhen(window, showsTheLoadedScreen, kLoadSeconds);
+    const auto loaded = captureWindowServing({&loginServer, &accountServer}, window,
+                                             showsTheLoadedScreen, kLoadSeconds);
     ASSERT_TRUE(loaded && showsTheLoadedScreen(*loaded)) << client.err();
     ASSERT_NO_FATAL_FAILURE((this->*GetParam().startTheWorker)(window, *loaded));
     ASSERT_FALSE(HasFailure()) << "the worker never asked the server";

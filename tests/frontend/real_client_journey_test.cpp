@@ -194,7 +194,8 @@ TEST_F(RealClientJourney, makesAnAccountLogsInMakesACharacterAndEntersTheWorld) 
     ClientProcess client(layout, "journey", ClientProgram::NormalStart);
     const unsigned long window = windowAside(client);
     ASSERT_NE(window, 0u) << client.err();
-    const auto loaded = captureWindowWhen(window, showsTheLoadedScreen, kLoadSeconds);
+    const auto loaded = captureWindowServing({&loginServer, &accountServer}, window,
+                                             showsTheLoadedScreen, kLoadSeconds);
     ASSERT_TRUE(loaded && showsTheLoadedScreen(*loaded)) << client.err();
 
     // The account form, filled row by row (the first box has the focus).

@@ -286,7 +286,8 @@ TEST_F(ClientNormalPath, logsInPlaysAndLeavesThroughTheServersCountdown) {
     const auto loading = step(window, "loading", showsAFrame, kStartSeconds);
     ASSERT_TRUE(loading) << client.err();
     EXPECT_FALSE(showsTheLoadedScreen(*loading));
-    const auto loaded = captureWindowWhen(window, showsTheLoadedScreen, kLoadSeconds);
+    const auto loaded =
+        captureWindowServing(loginServer, window, showsTheLoadedScreen, kLoadSeconds);
     ASSERT_TRUE(loaded && showsTheLoadedScreen(*loaded)) << client.err();
     EXPECT_NE(web->request().find("GET "), std::string::npos) << web->request();
 
