@@ -214,13 +214,13 @@ private:
                     FrameHeader* header);
     FrameHeader receiveFrame(uint8_t* dest, uint64_t capacity, const Deadline* deadline,
                              bool* transportFailed);
-    // Whose turn the front frame, from sender, is while the message of
-    // collector is collected (collecting) or nothing is.
-    [[nodiscard]] Turn turnOf(bool collecting, const NetAddress& collector,
-                              const NetAddress& sender) const;
-    // Drops a stray frame of length bytes at the front with what follows it
-    // of the same datagram.
-    void dropStray(uint64_t length);
+    // Whose turn the front frame h (length bytes) is while message `number`
+    // of collector is collected (collecting) or nothing is; its sender goes
+    // to *sender. A stray is logged and dropped with what follows it of the
+    // same datagram. The peer's frame taking a stranger's place is logged;
+    // the caller drops what it collected.
+    Turn sortFrontFrame(const FrameHeader& h, uint64_t length, bool collecting,
+                        const NetAddress& collector, uint16_t number, NetAddress* sender);
     void dropFront(uint64_t count);
     [[nodiscard]] bool magicAt(uint64_t pos) const;
     [[nodiscard]] uint64_t frontFrameLength() const;

@@ -192,16 +192,21 @@ std::optional<NetAddress> Socket::rxPeer() const {
     return std::nullopt;
 }
 
-Socket::Turn Socket::turnOf(bool collecting, const NetAddress& collector,
-                            const NetAddress& sender) const {
-    if (!collecting || sender == collector) {
+Socket::Turn Socket::sortFrontFrame(const FrameHeader& h, uint64_t length, bool collecting,
+                                    const NetAddress& collector, uint16_t number,
+                                    NetAddress* sender) {
+    *sender = rxSender();
+    if (!collecting || *sender == collector) {
         return Turn::Own;
     }
     const std::optional<NetAddress> peer = rxPeer();
-    return peer && sender == *peer ? Turn::PeerFirst : Turn::Stray;
-}
-
-void Socket::dropStray(uint64_t length) {
+    if (peer && *sender == *peer) {
+        socketLog(": socket error: stray pkt ", number, " from ", EscapedAddress{collector},
+                  " gives way to pkt ", h.messageNumber, " of the peer");
+        return Turn::PeerFirst;
+    }
+    socketLog(": socket error: stray pkt ", h.messageNumber, " from ", EscapedAddress{*sender},
+              " while collecting pkt ", number, ", discarding its datagram");
     // A stray datagram is dropped whole: what follows the frame is the same
     // stranger's, and would cost a line and a look each. On a stream (one
     // sender) only the frame goes.
@@ -210,6 +215,7 @@ void Socket::dropStray(uint64_t length) {
     } else {
         dropFront(length);
     }
+    return Turn::Stray;
 }
 
 bool Socket::magicAt(uint64_t pos) const {
@@ -410,18 +416,12 @@ FrameHeader Socket::blockingRxMessage(uint8_t* dest, uint64_t capacity) {
             }
             continue;
         }
-        const NetAddress sender = rxSender();
-        const Turn turn = turnOf(collecting, collector, sender);
+        NetAddress sender;
+        const Turn turn = sortFrontFrame(h, length, collecting, collector, number, &sender);
         if (turn == Turn::Stray) {
-            socketLog(": socket error: stray pkt ", h.messageNumber, " from ",
-                      EscapedAddress{sender}, " while collecting pkt ", number,
-                      ", discarding its datagram");
-            dropStray(length);
             continue;
         }
         if (turn == Turn::PeerFirst) {
-            socketLog(": socket error: stray pkt ", number, " from ", EscapedAddress{collector},
-                      " gives way to pkt ", h.messageNumber, " of the peer");
             message.clear();
             collecting = false;
         }
@@ -507,18 +507,12 @@ uint64_t Socket::rxWithTimeout(uint8_t* dest, uint64_t minimum, uint64_t capacit
             dropFront(length);
             continue;
         }
-        const NetAddress sender = rxSender();
-        const Turn turn = turnOf(recording, collector, sender);
+        NetAddress sender;
+        const Turn turn = sortFrontFrame(h, length, recording, collector, number, &sender);
         if (turn == Turn::Stray) {
-            socketLog(": socket error: stray pkt ", h.messageNumber, " from ",
-                      EscapedAddress{sender}, " while collecting pkt ", number,
-                      ", discarding its datagram");
-            dropStray(length);
             continue;
         }
         if (turn == Turn::PeerFirst) {
-            socketLog(": socket error: stray pkt ", number, " from ", EscapedAddress{collector},
-                      " gives way to pkt ", h.messageNumber, " of the peer");
             message.clear();
             recording = false;
             expected = 1;

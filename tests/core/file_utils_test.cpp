@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -22,6 +21,7 @@
 #include "packkit/pack_writer.h"
 #include "platform/files.h"
 #include "support/common/app_data_test.h"
+#include "support/common/no_new_handles.h"
 #include "support/common/temp_dir.h"
 
 namespace {
@@ -196,24 +196,6 @@ TEST_F(FileUtils, replaceFileWritesTheWholeFileAndLeavesNoSideFile) {
     EXPECT_TRUE(isFile(at("fresh")));
     EXPECT_EQ(names(), (std::vector<std::string>{"f", "fresh"}));
 }
-
-// Makes every new file handle fail with EMFILE until it goes, as when the
-// process has used up its handles; unlike a read-only folder it stops root
-// too. Process-wide: no other thread may open files meanwhile.
-class NoNewHandles {
-public:
-    NoNewHandles() {
-        getrlimit(RLIMIT_NOFILE, &old_);
-        const rlimit none{0, old_.rlim_max};
-        setrlimit(RLIMIT_NOFILE, &none);
-    }
-    ~NoNewHandles() { setrlimit(RLIMIT_NOFILE, &old_); }
-    NoNewHandles(const NoNewHandles&) = delete;
-    NoNewHandles& operator=(const NoNewHandles&) = delete;
-
-private:
-    rlimit old_{};
-};
 
 // The side file is named in the failure; this call's own, "f.saving." and
 // six random letters and digits.

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -28,6 +26,7 @@
 #include "gameui/bytes_read.h"
 #include "net/msg/equipment_msgs.h"
 #include "platform/window/virtual_keys.h"
+#include "support/common/no_new_handles.h"
 #include "world/armor.h"
 #include "world/item.h"
 #include "world/item_info.h"
@@ -443,33 +442,6 @@ TEST_F(BagDialogTest, anUnsafeNameReadsAndWritesNoFile) {
     (void)::testing::internal::GetCapturedStderr();
     EXPECT_FALSE(isFile(appDataPath() + "../x.bagcfg"));
     EXPECT_FALSE(isFile(appDataPath() + "...._x.bagcfg"));
-}
-
-// Makes every new file handle fail with EMFILE until it goes, as when the
-// process has used up its handles: the save cannot make its side file, for
-// root too. Process-wide: no other thread may open files meanwhile.
-class NoNewHandles {
-public:
-    NoNewHandles() {
-        getrlimit(RLIMIT_NOFILE, &old_);
-        const rlimit none{0, old_.rlim_max};
-        setrlimit(RLIMIT_NOFILE, &none);
-    }
-    ~NoNewHandles() { setrlimit(RLIMIT_NOFILE, &old_); }
-    NoNewHandles(const NoNewHandles&) = delete;
-    NoNewHandles& operator=(const NoNewHandles&) = delete;
-
-private:
-    rlimit old_{};
-};
-
-// "error writing file FILE: cannot create FILE.saving.XXXXXX: REASON", the
-// side file's six letters or digits being its own.
-bool isCreateFailureLine(const std::string& line, const std::string& file, int error) {
-    const std::string head = "error writing file " + file + ": cannot create " + file + ".saving.";
-    const std::string tail = std::string(": ") + std::strerror(error);
-    return line.size() == head.size() + 6 + tail.size() && line.starts_with(head) &&
-           line.ends_with(tail);
 }
 
 // The ".bagcfg" as a whole: never cut short by a failed save, never read

@@ -2,8 +2,6 @@
 // at 12 or 32 bytes, written as 32; "mutelist.txt" shared by every
 // character and read up to its bound; a failed save that leaves the old
 // file whole; a character name that does not fit a file name touches nothing.
-#include <sys/resource.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +14,7 @@
 #include "gameui/bytes_read.h"
 #include "gameui/hotkeys_fixture.h"
 #include "scene/spell/spell.h"
+#include "support/common/no_new_handles.h"
 
 namespace {
 
@@ -269,33 +268,6 @@ const SaveCase kSaveCases[] = {
                   0, 41, 0, 53, 0, 73, 0, 98, 0})},
     {"MuteList", "mutelist.txt", &GameUiScreen::saveMuteList, "Bob\nEve\n", "Mallory\n"},
 };
-
-// Makes every new file handle fail with EMFILE until it goes, as when the
-// process has used up its handles: the save cannot make its side file, for
-// root too. Process-wide: no other thread may open files meanwhile.
-class NoNewHandles {
-public:
-    NoNewHandles() {
-        getrlimit(RLIMIT_NOFILE, &old_);
-        const rlimit none{0, old_.rlim_max};
-        setrlimit(RLIMIT_NOFILE, &none);
-    }
-    ~NoNewHandles() { setrlimit(RLIMIT_NOFILE, &old_); }
-    NoNewHandles(const NoNewHandles&) = delete;
-    NoNewHandles& operator=(const NoNewHandles&) = delete;
-
-private:
-    rlimit old_{};
-};
-
-// "error writing file FILE: cannot create FILE.saving.XXXXXX: REASON", the
-// side file's six letters or digits being its own.
-bool isCreateFailureLine(const std::string& line, const std::string& file, int error) {
-    const std::string head = "error writing file " + file + ": cannot create " + file + ".saving.";
-    const std::string tail = std::string(": ") + std::strerror(error);
-    return line.size() == head.size() + 6 + tail.size() && line.starts_with(head) &&
-           line.ends_with(tail);
-}
 
 class InterfaceFilesSaving : public InterfaceFiles, public ::testing::WithParamInterface<SaveCase> {};
 
