@@ -18,8 +18,9 @@
 # two minutes whatever hangs. With CI=true this holds for the plain pass as
 # well (a plain pass cut short fails); without it the plain pass runs to its
 # end however long it takes. Each later pass gets a share of the time left
-# when it starts and is cut where its share ends; one that cannot start in
-# time is skipped and says so. A pass that may be cut runs its tests from a
+# when it starts, less what the thread pass keeps for itself (time to start
+# and to rerun its longest test), and is cut where its share ends; one that
+# cannot start in time is skipped and says so. A pass that may be cut runs its tests from a
 # start that the commit chooses, wrapping around, so that the runs of
 # successive commits cover the whole suite between them. The last line names
 # every pass and whether it ran whole, was cut (and the slice of tests it
