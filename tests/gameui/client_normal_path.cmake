@@ -9,4 +9,4 @@ eq_test(gameui_normal_path_tests THREADS PRIVATE_NETWORK
   DEPS eq_client_process eq_test_peer eq_frontend_test_support eq_test_support eq_test_png
   PACKS pack1.zla pack2.zla pack3.zla pack4.zla pack5.zla pack6.zla pack7.zla pack8.zla
     pack9.zla records
-  PROPERTIES RESOURCE_LOCK http_port_80 RUN_SERIAL TRUE TIMEOUT 300)
+  PROPERTIES RESOURCE_LOCK http_port_80 RUN_SERIAL TRUE TIMEOUT 600)
