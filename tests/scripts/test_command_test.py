@@ -114,7 +114,7 @@ def commit_starting_at(folder, start, count):
     raise RuntimeError("no commit starts at #%d" % start)
 
 
-def make_project(folder, spec, scripts):
+def make_project(folder, row, scripts):
     shutil.copytree(os.path.join(HERE, "stand_in"), folder, dirs_exist_ok=True)
     os.makedirs(os.path.join(folder, "scripts"))
     for name in ("test.sh", "build.sh", "ctest_results.py"):
@@ -127,13 +127,13 @@ def make_project(folder, spec, scripts):
     os.makedirs(bin_dir)
     shutil.move(os.path.join(folder, "xvfb-run"), os.path.join(bin_dir, "xvfb-run"))
     with open(os.path.join(folder, "cases.cmake"), "w") as f:
-        for name, (plain, address, thread) in sorted(spec["tests"].items()):
+        for name, (plain, address, thread) in sorted(row["tests"].items()):
             label = " threads" if name in ("C", "D") else ""
             f.write("stand_in(%s %s %s %s %d%s)\n" % (name, plain, address, thread,
-                                                     spec["limits"].get(name, LIMIT), label))
+                                                     row["limits"].get(name, LIMIT), label))
     with open(os.path.join(folder, ".gitignore"), "w") as f:
         f.write("build*/\n")
-    commit_starting_at(folder, spec["start"], len(spec["tests"]))
+    commit_starting_at(folder, row["start"], len(row["tests"]))
     return bin_dir
 
 
@@ -153,22 +153,22 @@ def end_session(leader):
 
 
 def run_case(name):
-    spec = CASES[name]
+    row = CASES[name]
     scripts = os.environ.get("EQ_TEST_COMMAND_SCRIPTS") or os.path.join(SOURCE, "scripts")
     folder = tempfile.mkdtemp(prefix="eq-test-command-")
     try:
-        bin_dir = make_project(folder, spec, scripts)
+        bin_dir = make_project(folder, row, scripts)
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "EQ_SKIP_ASAN",
                                                                  "EQ_SKIP_FUZZ", "EQ_SKIP_TSAN")}
-        env.update(CI="true", EQ_TEST_BUDGET=str(spec["budget"]), EQ_TEST_JOBS="2",
+        env.update(CI="true", EQ_TEST_BUDGET=str(row["budget"]), EQ_TEST_JOBS="2",
                    PATH=bin_dir + os.pathsep + env.get("PATH", ""),
-                   STAND_IN_FUZZ=spec["fuzz"],
-                   STAND_IN_DISPLAY_FAILS_FOR=spec["display_fails_for"])
+                   STAND_IN_FUZZ=row["fuzz"],
+                   STAND_IN_DISPLAY_FAILS_FOR=row["display_fails_for"])
         began = time.monotonic()
         command = subprocess.Popen(["bash", os.path.join(folder, "scripts", "test.sh")],
                                    cwd=folder, env=env, stdout=subprocess.PIPE,
                                    stderr=subprocess.STDOUT, start_new_session=True)
-        limit = spec["budget"] + OVERRUN
+        limit = row["budget"] + OVERRUN
         try:
             output, _ = command.communicate(timeout=limit + 30)
             overran = False
@@ -186,21 +186,21 @@ def run_case(name):
             print("| " + line)
         faults = []
         if overran:
-            faults.append("still running %ds after its %ds budget: ended" % (limit + 30 - spec["budget"],
-                                                                             spec["budget"]))
-        elif command.returncode != spec["exit"]:
-            faults.append("exit code %d, expected %d" % (command.returncode, spec["exit"]))
+            faults.append("still running %ds after its %ds budget: ended" % (limit + 30 - row["budget"],
+                                                                             row["budget"]))
+        elif command.returncode != row["exit"]:
+            faults.append("exit code %d, expected %d" % (command.returncode, row["exit"]))
         if wall > limit:
-            faults.append("ran %.0fs, more than its budget of %ds and %ds" % (wall, spec["budget"],
+            faults.append("ran %.0fs, more than its budget of %ds and %ds" % (wall, row["budget"],
                                                                            OVERRUN))
-        for words in spec["words"]:
+        for words in row["words"]:
             if words not in last:
                 faults.append("the last line lacks: " + words)
-        for words in spec["printed"]:
+        for words in row["printed"]:
             if not any(words in line for line in lines[:-1]):
                 faults.append("not printed above the last line: " + words)
         print("%s: exit %s in %.0fs of a %ds budget; last line: %s" % (
-            name, "none" if overran else command.returncode, wall, spec["budget"], last))
+            name, "none" if overran else command.returncode, wall, row["budget"], last))
         for fault in faults:
             print("FAULT: " + fault)
         return 1 if faults else 0
