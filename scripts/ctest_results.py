@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
 """Reads what ctest printed for the test command (scripts/test.sh).
 
-  ctest_results.py first LIST LOG START STOPPED STATE RERUN_LIST [LABEL]
+  ctest_results.py first LIST LOG START STATE RERUN_LIST LABEL PART...
       LIST: `ctest --show-only=json-v1` of the whole suite; LOG: the console
       output of the pass's first run, every part of it; START: the test
-      number the pass began at; STOPPED: 1 when time ended the run (its stop
-      time passed, a part was not started or ctest was ended), else 0.
+      number the pass began at; LABEL: the label that selects the pass's
+      tests, or "" for all; PART: "FROM,TO,HOW" for each part of the run,
+      the range it gave ctest's -I (which, with a label, counts only the
+      tests that carry it) and how it ended: "cut" when time ended it or it
+      never started for lack of time, "ended" when it ended before its stop
+      time, whether by itself or not.
       Writes the pass's state to STATE and the tests to run again, as ctest's
       "number:name" lines, to RERUN_LIST (empty when none or too many).
   ctest_results.py final STATE RERUN_LOG SANITIZED NOTES
@@ -14,13 +18,16 @@
       run's failure messages to NOTES.
 
 Both print shell assignments (suite_total, suite_ran, suite_cut,
-suite_failed, suite_slice_last, suite_stopped, suite_flaky and
-suite_reported as arrays) for the command to eval.
+suite_failed, suite_slice_last, suite_flaky and suite_reported as arrays)
+for the command to eval.
 
 A test counts as failed when its first run failed, however it failed (a
-result other than passed, skipped or disabled), unless time ended it: a
-time-out shorter than the test's own limit was the stop time's doing, and
-that test is cut, as are the tests that never started because time ran out.
+result other than passed, skipped or disabled), or when it has no result
+though its part ended before its stop time: ctest or its display failed to
+start, or something other than time ended it. Only a part that time ended
+cuts its tests: there a time-out shorter than the test's own limit was the
+stop time's doing, and that test is cut, as are the tests that never
+started.
 A failed test passed only on a second run when the rerun's own output shows
 it passed; a rerun that never ran, or that ended without a result for it,
 leaves it failed. In the sanitizer passes a test whose first run printed a
@@ -44,8 +51,10 @@ RESULT = re.compile(r"^\s*(?:\d+/\d+\s+)?Test\s+#(\d+): ")
 ELAPSED = re.compile(r"([0-9.]+) sec\s*$")
 # Lines that end a failed test's output block.
 BLOCK_END = re.compile(r"^\s*(?:Start\s+\d+: |\d+% tests passed|The stop time has been passed)")
-SANITIZER = re.compile(
-    r"ERROR: AddressSanitizer|ERROR: LeakSanitizer|WARNING: ThreadSanitizer|runtime error:")
+# Every sanitizer's error ("ERROR: ThreadSanitizer: SEGV ...", as well as
+# AddressSanitizer's and LeakSanitizer's), ThreadSanitizer's warnings (a
+# race) and UndefinedBehaviorSanitizer's runtime errors.
+SANITIZER = re.compile(r"ERROR: [A-Za-z]*Sanitizer|WARNING: ThreadSanitizer|runtime error:")
 # The lines of a first run's output that explain a failure.
 EXPLAINS = re.compile(r": Failure$|" + SANITIZER.pattern)
 
@@ -66,19 +75,16 @@ def read_list(path, label):
 
 
 def read_results(path):
-    """{number: (status, elapsed, output lines)} from a console log, and
-    whether the stop time passed. A number seen twice keeps its last result."""
+    """{number: (status, elapsed, output lines, status line)} from a console
+    log. A number seen twice keeps its last result."""
     results = {}
-    stop_passed = False
     current = None
     try:
         with open(path, encoding="utf-8", errors="replace") as f:
             lines = f.read().splitlines()
     except FileNotFoundError:
-        return results, stop_passed
+        return results
     for line in lines:
-        if "The stop time has been passed" in line:
-            stop_passed = True
         match = RESULT.match(line)
         if match:
             rest = line[match.end():]
@@ -99,7 +105,7 @@ def read_results(path):
                 current = None
             else:
                 current.append(line)
-    return results, stop_passed
+    return results
 
 
 def ok(status):
@@ -112,20 +118,36 @@ def assign(name, value):
     return "%s=%s" % (name, shlex.quote(str(value)))
 
 
-def first(list_path, log_path, start, stopped, state_path, rerun_path, label=""):
+def read_parts(parts):
+    """[(first, last, cut)] of "FROM,TO,HOW" arguments."""
+    read = []
+    for part in parts:
+        first_index, last_index, how = part.split(",")
+        read.append((int(first_index), int(last_index), how == "cut"))
+    return read
+
+
+def first(list_path, log_path, start, state_path, rerun_path, label, *parts):
     selected, count = read_list(list_path, label)
-    results, stop_passed = read_results(log_path)
-    stopped = stopped == "1" or stop_passed
+    results = read_results(log_path)
+    parts = read_parts(parts)
     start = int(start)
     failed, cut = [], []
     last = start
     ran = 0
-    for number, (name, limit) in selected.items():
+    # A test's index as -I counts it: its number, or with a label its place
+    # among the tests that carry it.
+    for index, (number, (name, limit)) in enumerate(selected.items(), start=1):
+        in_cut_part = any(a <= index <= b and part_cut for a, b, part_cut in parts)
         result = results.get(number)
         if result is None:
+            # Never started: for lack of time, or because its part ended
+            # early (ctest or its display failed, something killed it), and
+            # then it cannot be said to have passed.
+            (cut if in_cut_part else failed).append(number)
             continue
         status, elapsed = result[0], result[1]
-        if stopped and status == "Timeout" and elapsed < limit - TIMEOUT_SLACK:
+        if in_cut_part and status == "Timeout" and elapsed < limit - TIMEOUT_SLACK:
             cut.append(number)
             continue
         ran += 1
@@ -134,11 +156,6 @@ def first(list_path, log_path, start, stopped, state_path, rerun_path, label="")
         # The test furthest from the start, counting on from it around the end.
         if count and (number - start) % count > (last - start) % count:
             last = number
-    never = len(selected) - ran - len(cut)
-    if not stopped and never > 0:
-        # Ended before its stop time yet short of tests: ctest itself failed,
-        # and none of those tests can be said to have passed.
-        failed.extend(n for n in selected if n not in results)
     state = []
     for n in failed:
         status_line, output = (results[n][3], results[n][2]) if n in results else (
@@ -153,9 +170,7 @@ def first(list_path, log_path, start, stopped, state_path, rerun_path, label="")
                 f.write("%d:%s\n" % (n, selected[n][0]))
     print(assign("suite_total", len(selected)))
     print(assign("suite_ran", ran))
-    # Without a stop, a test that did not run failed (above); it is not cut.
-    print(assign("suite_cut", len(selected) - ran if stopped else 0))
-    print(assign("suite_stopped", 1 if stopped else 0))
+    print(assign("suite_cut", len(cut)))
     print(assign("suite_slice_last", last))
     print(assign("suite_failed", len(failed)))
 
@@ -163,7 +178,7 @@ def first(list_path, log_path, start, stopped, state_path, rerun_path, label="")
 def final(state_path, rerun_log, sanitized, notes_path):
     with open(state_path, encoding="utf-8") as f:
         state = json.load(f)
-    reran, _ = read_results(rerun_log)
+    reran = read_results(rerun_log)
     flaky, reported, still = [], [], 0
     notes = []
     for test in state:
@@ -193,7 +208,7 @@ def final(state_path, rerun_log, sanitized, notes_path):
 
 
 def main(argv):
-    if len(argv) >= 7 and argv[1] == "first":
+    if len(argv) >= 8 and argv[1] == "first":
         first(*argv[2:])
     elif len(argv) == 6 and argv[1] == "final":
         final(*argv[2:])

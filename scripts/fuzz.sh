@@ -11,8 +11,10 @@
 # coverage; for a failure the reproducer's path) and a last line with the
 # number of targets, executions and failures; exits non-zero when a target
 # crashed, leaked, ran out of memory or timed out. Reproducers stay in
-# build-fuzz/fuzz-artifacts/, new inputs in build-fuzz/fuzz-corpus/; the
-# committed seeds are never written.
+# build-fuzz/fuzz-artifacts/, named as fuzz_reproducers.sh says (an input
+# slower than libFuzzer's ten seconds leaves one too, without failing here;
+# the test command's fuzz pass fails on it), new inputs in
+# build-fuzz/fuzz-corpus/; the committed seeds are never written.
 #
 # Environment: EQ_FUZZ_JOBS targets run at once (default 1); EQ_BUILD_JOBS
 # limits the build's parallel jobs; EQ_FUZZ_DEADLINE (Unix time) shortens
@@ -20,6 +22,7 @@
 # had to.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/fuzz_reproducers.sh"
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
 wanted=("$@")
@@ -87,7 +90,7 @@ run_target() {
   TMPDIR=$scratch/$name UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     "$binary" "$work" "$seeds" -max_total_time="$seconds" -timeout=25 \
     -malloc_limit_mb=512 -rss_limit_mb=2048 -close_fd_mask=3 -print_final_stats=1 \
-    -artifact_prefix="$artifacts/$name-" $options >"$log" 2>&1 || status=$?
+    -artifact_prefix="$(fuzz_artifact_prefix "$artifacts" "$name")" $options >"$log" 2>&1 || status=$?
   local result=ok
   if [ "$status" -ne 0 ]; then
     if grep -q 'ERROR: libFuzzer: out-of-memory\|ERROR: libFuzzer: malloc' "$log"; then

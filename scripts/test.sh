@@ -29,13 +29,19 @@
 # compiler cache.
 #
 # A test that fails runs once more, alone, within the time its pass keeps
-# for that (the longest limit on one test that the pass selects). One that
-# passes then does not fail its pass but is named in the last line, and the
-# failure messages of its first run are printed just above it; one whose
-# rerun did not run or gave no result stays failed. In the sanitizer passes
-# a sanitizer report in a test's first run fails the pass whatever its rerun
-# did. A fuzz pass fails when a target left a reproducer, even when time
-# ended the pass. The exit code is non-zero when any test or target failed.
+# for that (the longest limit on one test that the pass selects); so does
+# one left without a result by a part of the run that ended before its
+# stop time (ctest or its display could not start, something killed it).
+# One that passes then does not fail its pass but is named in the last
+# line, and the failure messages of its first run are printed just above
+# it; one whose rerun did not run or gave no result stays failed. In the
+# sanitizer passes a sanitizer report (any sanitizer's error, a
+# ThreadSanitizer warning, a runtime error) in a test's first run fails the
+# pass whatever its rerun did. A fuzz pass fails when a target left a
+# reproducer of any kind, even when time ended the pass. What time ended is
+# told by the clock: a build, test run or fuzz run killed before its time
+# (by the out-of-memory killer, say) failed. The exit code is non-zero when
+# any test or target failed.
 #
 # Environment: EQ_TEST_BUDGET, seconds for the whole command (default 4500:
 # CI allows 90 minutes and the command must end before 80); EQ_SKIP_ASAN,
@@ -45,6 +51,7 @@
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+source scripts/fuzz_reproducers.sh
 start=$(date +%s)
 budget=${EQ_TEST_BUDGET:-4500}
 deadline=$((start + budget))
@@ -114,7 +121,8 @@ cache_since() {
 # bounded UNTIL COMMAND...: runs the command; with UNTIL (a Unix time, or
 # none) the command and every process it started are ended stop_slack
 # seconds after UNTIL. Its status: 124 or 137 when it was ended, 124 too
-# when it could not start in time.
+# when it could not start in time. 137 is also what a SIGKILL from outside
+# gives (the out-of-memory killer's): time_ended tells them apart.
 bounded() {
   local until=$1
   shift
@@ -125,6 +133,14 @@ bounded() {
   local left=$((until + stop_slack - $(now)))
   [ "$left" -gt 0 ] || return 124
   timeout --kill-after=5 "$left" "$@"
+}
+
+# time_ended UNTIL: true when Unix time UNTIL (none: never) has come, so
+# that whatever ended now was ended by time, or ended as time ran out.
+# ctest's stop time and this clock count whole seconds each their own way,
+# so the second before UNTIL counts too.
+time_ended() {
+  [ "$1" != none ] && [ "$(now)" -ge $(($1 - 1)) ]
 }
 
 # bounded_to_log UNTIL LOG COMMAND...: bounded, with the command's output
@@ -182,13 +198,18 @@ EOF
 # time is stopped. --rotate: the tests run from a start that the commit
 # chooses (test number = commit hash modulo the number of tests) to the
 # last, then from the first; else from the first. --sanitized: a sanitizer
-# report in a first run fails the test whatever its rerun does. Sets
-# suite_total, suite_ran, suite_failed (failed and not made up for by a
-# rerun), suite_cut (stopped or never started because time ran out),
-# suite_slice (with a cut: the slice that ran), suite_flaky (names of tests
-# that passed only on their rerun), suite_reported (names of tests whose
-# rerun passed after a first run with a sanitizer report) and suite_error
-# (why no test could run, when none could).
+# report in a first run fails the test whatever its rerun does. A part of
+# the run (a range of test numbers) that time ended, or that did not start
+# for lack of time, leaves its tests without a result cut; a part that
+# ended before its stop time, for whatever reason (ctest or its display
+# could not start, something killed it), leaves them failed. Sets
+# suite_total, suite_ran (tests that ran to a result), suite_failed (failed
+# and not made up for by a rerun), suite_cut (stopped or never started
+# because time ran out), suite_slice (with a cut: the slice that ran),
+# suite_flaky (names of tests that passed only on their rerun),
+# suite_reported (names of tests whose rerun passed after a first run with
+# a sanitizer report) and suite_error (why no test could run, when none
+# could).
 run_suite() {
   local dir=$1 end=$2 rerun=$3
   shift 3
@@ -227,35 +248,43 @@ run_suite() {
       [ "$rerun_until" -le "$deadline" ] || rerun_until=$deadline
     fi
   fi
-  local count start=1 stopped=0 status
+  local count start=1 status
   count=$(python3 -c 'import json, sys; print(len(json.load(open(sys.argv[1]))["tests"]))' \
     "$dir/test-list.json")
   if [ "$rotate" = 1 ] && [ "$commit" != none ] && [ "${count:-0}" -gt 0 ]; then
     start=$((16#${commit:0:7} % count + 1))
   fi
-  # Test numbers: the whole suite's (-I); a selection narrows them.
+  # Test numbers (-I): the whole suite's; with a label, ctest counts only
+  # the tests that carry it. Each part is noted "FROM,TO,cut" when time
+  # ended it or it never started for lack of time, else "FROM,TO,ended".
   local parts=("$start,$count")
   [ "$start" -gt 1 ] && parts+=("1,$((start - 1))")
-  local part
+  local part outcomes=()
   for part in "${parts[@]}"; do
     if [ "$until" = none ]; then
       bounded_to_log none "$log" "${display[@]}" "${command[@]}" -I "$part"
+      outcomes+=("$part,ended")
     elif [ $((until - $(now))) -lt "$part_margin" ]; then
-      stopped=1
-      break
+      outcomes+=("$part,cut")
     else
       bounded_to_log "$until" "$log" "${display[@]}" "${command[@]}" -I "$part" \
         --stop-time "$(stop_time "$until")"
       status=$?
-      if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
-        echo "== ctest did not end by its stop time: ended"
-        stopped=1
-        break
+      if time_ended "$until"; then
+        if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+          echo "== ctest did not end by its stop time: ended"
+        fi
+        outcomes+=("$part,cut")
+      else
+        if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+          echo "== ctest was ended (status $status) before its stop time, not by the time budget"
+        fi
+        outcomes+=("$part,ended")
       fi
     fi
   done
-  eval "$(python3 scripts/ctest_results.py first "$dir/test-list.json" "$log" "$start" "$stopped" \
-    "$state" "$failed_list" "$label")"
+  eval "$(python3 scripts/ctest_results.py first "$dir/test-list.json" "$log" "$start" \
+    "$state" "$failed_list" "$label" "${outcomes[@]}")"
   if [ "$suite_cut" -gt 0 ] && [ "$rotate" = 1 ]; then
     suite_slice="tests #$start to #$suite_slice_last of #1 to #$count, wrapping, the start chosen by commit $commit"
   fi
@@ -275,9 +304,11 @@ run_suite() {
   [ -s "$notes" ] && failure_notes+=("$(cat "$notes")")
 }
 
-# describe NAME: the summary entry of a pass whose suite ran.
+# describe NAME: the summary entry of a pass whose suite ran. The tests a
+# pass counts are those time did not cut: those that ran and those that
+# failed without a result.
 describe() {
-  local name=$1
+  local name=$1 counted=$((suite_total - suite_cut))
   if [ -n "$suite_error" ]; then
     failed=1
     summary+=("$name failed ($suite_error)")
@@ -286,7 +317,7 @@ describe() {
     summary+=("$name failed (no test ran)")
   elif [ "$suite_failed" -gt 0 ]; then
     failed=1
-    local entry="$name failed ($suite_failed of $suite_ran tests"
+    local entry="$name failed ($suite_failed of $counted tests"
     if [ "${#suite_reported[@]}" -gt 0 ]; then
       entry+=", ${#suite_reported[@]} of them with a sanitizer report in the first run and a rerun that passed: ${suite_reported[*]}"
     fi
@@ -294,11 +325,11 @@ describe() {
     summary+=("$entry)")
   elif [ "$suite_cut" -gt 0 ] && [ "$name" = plain ]; then
     failed=1
-    summary+=("$name failed (cut by the time budget after $suite_ran of $suite_total tests)")
+    summary+=("$name failed (cut by the time budget after $counted of $suite_total tests)")
   elif [ "$suite_cut" -gt 0 ]; then
-    summary+=("$name cut after $suite_ran of $suite_total tests (time budget): ran $suite_slice")
+    summary+=("$name cut after $counted of $suite_total tests (time budget): ran $suite_slice")
   else
-    summary+=("$name whole ($suite_ran tests)")
+    summary+=("$name whole ($counted tests)")
   fi
   if [ "${#suite_flaky[@]}" -gt 0 ]; then
     summary+=("$name: ${#suite_flaky[@]} passed only on a second run: ${suite_flaky[*]}")
@@ -307,7 +338,7 @@ describe() {
 
 # build_until DIR UNTIL cmake-options... [-- targets...]: configures and
 # builds, ending at Unix time UNTIL (none: no end); its status, 124 or 137
-# when time ended it.
+# when it was ended.
 build_until() {
   local dir=$1 until=$2
   shift 2
@@ -321,13 +352,17 @@ build_until() {
     ${targets[@]+--target "${targets[@]}"}
 }
 
-# built NAME STATUS: true when the pass's build ended with STATUS 0; else
-# notes why the pass went no further (stopped by the budget, or failed).
+# built NAME STATUS UNTIL: true when the pass's build, which had to end by
+# UNTIL, ended with STATUS 0; else notes why the pass went no further
+# (stopped by the budget, or failed).
 built() {
   case $2 in
     0) return 0 ;;
     124 | 137)
-      if [ "$1" = plain ]; then
+      if ! time_ended "$3"; then
+        failed=1
+        summary+=("$1 failed (build ended with status $2 before its time)")
+      elif [ "$1" = plain ]; then
         failed=1
         summary+=("plain failed (cut during its build by the time budget)")
       else
@@ -389,7 +424,7 @@ begin_pass plain
 plain_end=none
 [ "$bounded_plain" = 1 ] && plain_end=$deadline
 build_until build "$plain_end" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-if built plain $?; then
+if built plain $? "$plain_end"; then
   run_suite build "$plain_end" within
   describe plain
 fi
@@ -442,7 +477,7 @@ else
   until=$(share 50 "$tsan_keeps")
   build_until build-asan "$until" -DCMAKE_BUILD_TYPE=Debug -DEQ_SANITIZE=address "${sanitizer_tree[@]}" \
     -- test_programs
-  if built asan $?; then
+  if built asan $? "$until"; then
     # Leaks are found; the suppressions name only system libraries.
     ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0" \
       UBSAN_OPTIONS=print_stacktrace=1 run_suite build-asan "$until" after --rotate --sanitized
@@ -453,8 +488,8 @@ else
 fi
 
 # Fuzz targets, in parallel on half the cores. The pass fails on any
-# reproducer a target left during it, even when time ended the pass before
-# fuzz.sh could say so.
+# reproducer a target left during it (named as fuzz_reproducers.sh says),
+# even when time ended the pass before fuzz.sh could say so.
 reason=$(skip_reason fuzz EQ_SKIP_FUZZ "$tsan_keeps")
 if [ -n "$reason" ]; then
   summary+=("fuzz skipped ($reason)")
@@ -471,13 +506,15 @@ else
     bounded_to_log "$until" "$fuzz_log" bash scripts/fuzz.sh "${EQ_FUZZ_SECONDS:-60}"
   status=$?
   last=$(tail -n 1 "$fuzz_log")
-  reproducers=$(find build-fuzz/fuzz-artifacts -newer "$fuzz_begun" -type f \
-    \( -name 'crash-*' -o -name 'leak-*' -o -name 'oom-*' -o -name 'timeout-*' \) | sort)
+  reproducers=$(fuzz_reproducers build-fuzz/fuzz-artifacts "$fuzz_begun")
   if [ -n "$reproducers" ]; then
     failed=1
     summary+=("fuzz failed ($(wc -l <<<"$reproducers") reproducers: $(tr '\n' ' ' <<<"$reproducers" | sed 's/ $//'))")
-  elif [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+  elif { [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; } && time_ended "$until"; then
     summary+=("fuzz cut during its build or runs (time budget)")
+  elif [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+    failed=1
+    summary+=("fuzz failed (ended with status $status before its time)")
   elif [ "$status" -ne 0 ]; then
     failed=1
     summary+=("fuzz failed (${last#fuzz: })")
@@ -504,7 +541,7 @@ else
   until=$((deadline - tsan_reserve))
   build_until build-tsan "$until" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEQ_SANITIZE=thread \
     "${sanitizer_tree[@]}" -- threaded_test_programs
-  if built tsan $?; then
+  if built tsan $? "$until"; then
     # llvmpipe rasterises on the calling thread: its own workers hand work
     # over through fences the sanitizer cannot see.
     LP_NUM_THREADS=0 \

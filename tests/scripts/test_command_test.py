@@ -6,18 +6,21 @@
   test_command_test.py --list  the cases' names
 
 Each case copies the command, with build.sh, into a fresh folder beside a
-stand-in project (stand_in/): tests that pass, fail, fail once, hang or
-print a sanitizer report, in the plain, address or thread tree as the case
-says; a fuzz.sh that runs cleanly or crashes and then hangs; an xvfb-run
-that runs the command without a display or fails to start. The folder is a
-git checkout whose commit makes the cut passes start at the test the case
-names. The command runs with CI=true and the case's budget; the case checks
-its exit code, that it ended within the budget and two minutes, and the
-words of its last line (and, for a sanitizer report, that the report was
-printed above that line).
+stand-in project (stand_in/): tests that pass, fail, fail once, hang, print
+a sanitizer report or kill ctest, in the plain, address or thread tree as
+the case says; a build of a sanitizer tree that is killed; a fuzz.sh that
+runs cleanly, leaves reproducers named as fuzz.sh names them and then hangs,
+or is killed; an xvfb-run that runs the command without a display or fails
+to start. The folder is a git checkout whose commit makes the cut passes
+start at the test the case names. The command runs with CI=true and the
+case's budget; the case checks its exit code, that it ended within the
+budget and two minutes, and the words of its last line (those it must have
+and those it must not), and what must be printed above that line.
 
-EQ_TEST_COMMAND_SCRIPTS names another folder to take test.sh and build.sh
-from (to try an earlier version of the command).
+EQ_TEST_COMMAND_SCRIPTS names another folder to take test.sh, build.sh and
+ctest_results.py from (to try an earlier version of the command). The
+naming of fuzz reproducers (fuzz_reproducers.sh) always comes from this
+source: it is the real fuzz.sh's, which the stand-in fuzz.sh plays.
 """
 
 import os
@@ -27,6 +30,8 @@ import subprocess
 import sys
 import tempfile
 import time
+
+import case_table
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
@@ -41,13 +46,28 @@ LIMIT = 10
 HANG_LIMIT = 200
 
 
+def reproducer_kinds():
+    """The kinds of reproducer libFuzzer writes, as fuzz_reproducers.sh lists them."""
+    return subprocess.run(
+        ["bash", "-c", 'source "$1"; echo "${fuzz_reproducer_kinds[@]}"', "kinds",
+         os.path.join(SOURCE, "scripts", "fuzz_reproducers.sh")],
+        check=True, capture_output=True, text=True).stdout.split()
+
+
+KINDS = reproducer_kinds()
+ARTIFACTS = "build-fuzz/fuzz-artifacts/fuzz_frame_receive-"
+
+
 def case(budget, exit_code, words, tests=None, start=1, fuzz="ok", display_fails_for="",
-         limits=None, printed=()):
+         limits=None, printed=(), absent=(), kill_build=""):
+    """display_fails_for: words (separated by spaces) any of which, in a
+    command, makes the display fail to start; kill_build: the tree
+    (address or thread) whose build is killed."""
     rows = dict(PASSING)
     rows.update(tests or {})
     return {"budget": budget, "exit": exit_code, "words": words, "tests": rows, "start": start,
             "fuzz": fuzz, "display_fails_for": display_fails_for, "limits": limits or {},
-            "printed": printed}
+            "printed": printed, "absent": absent, "kill_build": kill_build}
 
 
 CASES = {
@@ -88,8 +108,40 @@ CASES = {
         40, 1, ["plain failed (1 of 4 tests)"],
         tests={"A": ("flaky-hang", "pass", "pass")}, limits={"A": HANG_LIMIT}),
     "aFuzzCrashFailsThePassThatTimeEnded": case(
-        40, 1, ["fuzz failed (1 reproducers: build-fuzz/fuzz-artifacts/crash-"],
+        40, 1, ["fuzz failed (1 reproducers: " + ARTIFACTS + "crash-"],
         fuzz="crash-then-hang"),
+    # With this budget the fuzz pass starts and its stand-in hangs until the
+    # pass's share of the time ends.
+    "aFuzzReproducerOfEveryKindFailsThePassThatTimeEnded": case(
+        150, 1, ["fuzz failed (%d reproducers: " % len(KINDS)]
+        + [ARTIFACTS + kind + "-" for kind in KINDS],
+        fuzz="every-kind-then-hang"),
+    # The address pass's first part (#3 and #4) and the rerun cannot start
+    # their display; in its second part A hangs until time cuts it.
+    "aPartThatCannotStartFailsThoughAnotherPartIsCut": case(
+        150, 1, ["asan failed (2 of 3 tests; 1 cut by the time budget)"],
+        tests={"A": ("pass", "hang", "pass")}, limits={"A": HANG_LIMIT}, start=3,
+        display_fails_for="3,4 --rerun-failed",
+        printed=["Test #3: C: no result", "Test #4: D: no result"]),
+    # With a label ctest's -I counts only the labelled tests: of the thread
+    # pass's parts "3,4" and "1,2", the second runs C and D, and time cuts
+    # it. C's limit leaves the pass room to start, and its stop time (half
+    # the time left) comes first.
+    "aHangInTheThreadPassIsCutWithItsPart": case(
+        150, 0, ["tsan cut after 1 of 2 tests (time budget)"],
+        tests={"C": ("pass", "pass", "hang")}, limits={"C": 100}, start=3),
+    "aThreadSanitizerCrashFailsThePassThoughTheRerunPasses": case(
+        600, 1, ["tsan failed (1 of 2 tests, 1 of them with a sanitizer report in the first run "
+                 "and a rerun that passed: C"],
+        tests={"C": ("pass", "pass", "tsan-segv")}, start=3,
+        printed=["ERROR: ThreadSanitizer: SEGV on unknown address"]),
+    # A SIGKILL long before the stop time, as from the out-of-memory killer:
+    # of ctest in the address pass's first part (the second part still
+    # runs), of the fuzz run and of the thread tree's build.
+    "anOutsideKillIsAFailureNotTheBudgets": case(
+        150, 1, ["asan failed (1 of 4 tests)", "fuzz failed (", "tsan failed (build"],
+        tests={"D": ("pass", "kill-ctest", "pass")}, start=3, fuzz="killed",
+        kill_build="thread", absent=["passed only on a second run", "time budget"]),
 }
 
 
@@ -120,6 +172,8 @@ def make_project(folder, row, scripts):
     for name in ("test.sh", "build.sh", "ctest_results.py"):
         if os.path.exists(os.path.join(scripts, name)):
             shutil.copy(os.path.join(scripts, name), os.path.join(folder, "scripts", name))
+    shutil.copy(os.path.join(SOURCE, "scripts", "fuzz_reproducers.sh"),
+                os.path.join(folder, "scripts", "fuzz_reproducers.sh"))
     shutil.move(os.path.join(folder, "fuzz.sh"), os.path.join(folder, "scripts", "fuzz.sh"))
     with open(os.path.join(folder, "scripts", "install-deps.sh"), "w") as f:
         f.write("exit 0\n")
@@ -163,7 +217,8 @@ def run_case(name):
         env.update(CI="true", EQ_TEST_BUDGET=str(row["budget"]), EQ_TEST_JOBS="2",
                    PATH=bin_dir + os.pathsep + env.get("PATH", ""),
                    STAND_IN_FUZZ=row["fuzz"],
-                   STAND_IN_DISPLAY_FAILS_FOR=row["display_fails_for"])
+                   STAND_IN_DISPLAY_FAILS_FOR=row["display_fails_for"],
+                   STAND_IN_KILL_BUILD=row["kill_build"])
         began = time.monotonic()
         command = subprocess.Popen(["bash", os.path.join(folder, "scripts", "test.sh")],
                                    cwd=folder, env=env, stdout=subprocess.PIPE,
@@ -196,6 +251,9 @@ def run_case(name):
         for words in row["words"]:
             if words not in last:
                 faults.append("the last line lacks: " + words)
+        for words in row["absent"]:
+            if words in last:
+                faults.append("the last line has: " + words)
         for words in row["printed"]:
             if not any(words in line for line in lines[:-1]):
                 faults.append("not printed above the last line: " + words)
@@ -208,15 +266,6 @@ def run_case(name):
         shutil.rmtree(folder, ignore_errors=True)
 
 
-def main(argv):
-    if len(argv) == 2 and argv[1] == "--list":
-        print("\n".join(CASES))
-        return 0
-    if len(argv) == 2 and argv[1] in CASES:
-        return run_case(argv[1])
-    sys.stderr.write(__doc__)
-    return 2
-
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(case_table.main(sys.argv, CASES, run_case, __doc__))

@@ -3,8 +3,13 @@
 # a file that exists once the test has run.
 #   pass, fail     every run;
 #   flaky          fails its first run, passes the next;
-#   report         its first run prints a sanitizer report and fails, the
-#                  next passes;
+#   report         its first run prints an AddressSanitizer report and
+#                  fails, the next passes;
+#   tsan-segv      its first run prints the report ThreadSanitizer gives for
+#                  a SEGV and fails, the next passes;
+#   kill-ctest     its first run kills ctest (SIGKILL, as the out-of-memory
+#                  killer would) a second after it started, while the other
+#                  tests of its part have long ended; the next runs fail;
 #   hang           never ends by itself;
 #   flaky-hang     fails its first run, never ends the next;
 #   gone           fails its first run and removes itself, so that ctest
@@ -21,6 +26,21 @@ case $behaviour in
     [ "$first" = 0 ] && exit 0
     echo "==4242==ERROR: AddressSanitizer: heap-use-after-free on address 0x602000000010"
     echo "    #0 0x55d5 in stand_in stand_in.cpp:7"
+    exit 1
+    ;;
+  tsan-segv)
+    [ "$first" = 0 ] && exit 0
+    echo "ThreadSanitizer:DEADLYSIGNAL"
+    echo "==79==ERROR: ThreadSanitizer: SEGV on unknown address 0x000000000000 (pc 0x55d5 bp 0x0 sp 0x7ffc T79)"
+    echo "    #0 0x55d5 in stand_in stand_in.cpp:7"
+    exit 66
+    ;;
+  kill-ctest)
+    if [ "$first" = 1 ]; then
+      sleep 1
+      kill -KILL "$PPID"
+    fi
+    echo "stand_in_test.sh:1: Failure"
     exit 1
     ;;
   hang) exec sleep 1000 ;;
