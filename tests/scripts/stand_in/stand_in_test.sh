@@ -8,8 +8,8 @@
 #   tsan-segv      its first run prints the report ThreadSanitizer gives for
 #                  a SEGV and fails, the next passes;
 #   kill-ctest     its first run kills ctest (SIGKILL, as the out-of-memory
-#                  killer would) a second after it started, while the other
-#                  tests of its part have long ended; the next runs fail;
+#                  killer would) three seconds after it started, when the
+#                  other tests of its part have long ended; the next runs fail;
 #   hang           never ends by itself;
 #   flaky-hang     fails its first run, never ends the next;
 #   gone           fails its first run and removes itself, so that ctest
@@ -37,7 +37,7 @@ case $behaviour in
     ;;
   kill-ctest)
     if [ "$first" = 1 ]; then
-      sleep 1
+      sleep 3
       kill -KILL "$PPID"
     fi
     echo "stand_in_test.sh:1: Failure"
