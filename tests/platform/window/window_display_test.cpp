@@ -5,7 +5,9 @@
 // left). Each test points DISPLAY at a display number of its own, so the
 // program runs apart from the GL tests.
 #include <SDL.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/window/platform_window.h"
 
@@ -32,6 +35,27 @@ int freeDisplayNumber() {
             !fs::exists("/tmp/.X11-unix/X" + name)) {
             return n;
         }
+    }
+}
+
+// Marks every library loaded so far never to be unloaded. The leak check of
+// the address-sanitized build runs at the process's end; the GL driver that
+// a window loads brings ICU (through LLVM), whose one-time data only ICU
+// points to, and when the fixture closes the display the driver is
+// unloaded with all it brought, so that data would read as leaked.
+void keepLoadedLibrariesMapped() {
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* found) {
+            if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') {
+                static_cast<std::vector<std::string>*>(found)->emplace_back(info->dlpi_name);
+            }
+            return 0;
+        },
+        &names);
+    // Outside the walk, which holds the loader's lock.
+    for (const std::string& name : names) {
+        dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     }
 }
 
@@ -83,6 +107,7 @@ TEST_F(WindowOnMissingDisplay, opensWithLoadableGlOnceItsServerTakesConnections)
     std::thread starter = startServerAfter(std::chrono::milliseconds(300));
     const auto result = window.open("Emberquill", 640, 300, 24, false);
     starter.join();
+    keepLoadedLibrariesMapped();
     ASSERT_EQ(result, PlatformWindow::OpenResult::Ok);
     EXPECT_EQ(window.loadGlFunctions(), 0);
     EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
